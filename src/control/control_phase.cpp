@@ -1,0 +1,8 @@
+// The control-file reading phase.
+#include "driver/run.h"
+
+namespace quorvane {
+
+void Run::ReadControlFile() {}
+
+}  // namespace quorvane

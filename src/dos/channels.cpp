@@ -1,0 +1,88 @@
+// Numbered file channels with the three DOS open modes.
+#include "dos/channels.h"
+
+#include <cassert>
+
+namespace quorvane {
+
+Channels::~Channels() {
+  // Buffered output is written out on a normal close; here the run is being
+  // torn down, so errors can no longer be reported.
+  for (auto& slot : slots_) {
+    if (slot && slot->writer) {
+      try {
+        slot->writer->Flush();
+      } catch (const RunError&) {
+      }
+    }
+    slot.reset();
+  }
+}
+
+void Channels::Open(int channel, std::string_view name, OpenMode mode) {
+  assert(channel >= 1 && channel <= kMaxChannel && "channel number out of range");
+  std::string subject(name);
+  if (slots_[channel]) throw RunError(DosError::kFileAlreadyOpen, subject);
+  auto slot = std::make_unique<Slot>();
+  slot->mode = mode;
+  slot->name = subject;
+  if (mode == OpenMode::kInput) {
+    slot->reader = std::make_unique<TextReader>(files_.OpenInput(name, &slot->host_path), subject);
+  } else {
+    HostName target = files_.ResolveForCreate(name);
+    if (target.ok) {
+      for (const auto& other : slots_) {
+        if (other && other->host_path == target.path) throw RunError(DosError::kFileAlreadyOpen, subject);
+      }
+    }
+    slot->writer = std::make_unique<TextWriter>(files_.OpenOutput(name, mode == OpenMode::kAppend, &slot->host_path));
+  }
+  slots_[channel] = std::move(slot);
+}
+
+void Channels::Close(int channel) {
+  assert(channel >= 1 && channel <= kMaxChannel && "channel number out of range");
+  if (!slots_[channel]) return;
+  std::unique_ptr<Slot> slot = std::move(slots_[channel]);
+  if (slot->writer) slot->writer->Flush();
+}
+
+void Channels::CloseAll() {
+  for (int channel = 1; channel <= kMaxChannel; ++channel) Close(channel);
+}
+
+bool Channels::IsOpen(int channel) const {
+  return channel >= 1 && channel <= kMaxChannel && slots_[channel] != nullptr;
+}
+
+const std::string& Channels::HostPath(int channel) const {
+  assert(IsOpen(channel) && "channel is not open");
+  return slots_[channel]->host_path;
+}
+
+Channels::Slot& Channels::Used(int channel) {
+  assert(IsOpen(channel) && "channel is not open");
+  return *slots_[channel];
+}
+
+TextReader& Channels::Reader(int channel) {
+  Slot& slot = Used(channel);
+  assert(slot.reader && "channel is not open for input");
+  return *slot.reader;
+}
+
+TextWriter& Channels::Writer(int channel) {
+  Slot& slot = Used(channel);
+  assert(slot.writer && "channel is not open for output");
+  return *slot.writer;
+}
+
+bool Channels::AtEnd(int channel) { return Reader(channel).AtEnd(); }
+std::string Channels::ReadLine(int channel) { return Reader(channel).ReadLine(); }
+std::string Channels::ReadField(int channel) { return Reader(channel).ReadField(); }
+std::string Channels::ReadRecord(int channel) { return Reader(channel).ReadRecord(); }
+void Channels::Print(int channel, std::string_view text) { Writer(channel).Print(text); }
+void Channels::PrintLine(int channel, std::string_view text) { Writer(channel).PrintLine(text); }
+void Channels::WriteRecord(int channel, std::string_view text) { Writer(channel).WriteRecord(text); }
+
+}  // namespace quorvane

@@ -1,0 +1,43 @@
+// The errors that stop a run, with their DOS names and exit codes.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace quorvane {
+
+enum class DosError {
+  kFileNotFound,
+  kPathNotFound,
+  kAccessError,
+  kBadFileName,
+  kFileAlreadyOpen,
+  kInputPastEnd,
+  kDiskFull,
+  kIllegalFunctionCall,
+  kOutOfMemory,
+};
+
+// The error's name as the operator sees it, such as "File not found".
+std::string_view DosErrorName(DosError error);
+
+// The exit code of a run stopped by the error; distinct per error and never 0.
+int DosErrorExitCode(DosError error);
+
+// Thrown by the file, string and environment operations when the run cannot
+// go on; only the run itself catches it, reports it once and ends the run.
+class RunError : public std::runtime_error {
+ public:
+  RunError(DosError error, std::string subject);
+
+  DosError error() const { return error_; }
+  // The file or operation the error concerns (may be empty).
+  const std::string& subject() const { return subject_; }
+
+ private:
+  DosError error_;
+  std::string subject_;
+};
+
+}  // namespace quorvane

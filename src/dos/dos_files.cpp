@@ -1,0 +1,240 @@
+// Files by DOS name on a case-sensitive host file system.
+#include "dos/dos_files.h"
+
+#include <algorithm>
+
+namespace quorvane {
+namespace {
+
+char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string Join(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && directory.back() == '/') return directory + name;
+  return directory + "/" + name;
+}
+
+// DOS matching within one field: "*" matches the rest of the field, "?" one
+// byte or the end of the field.
+bool FieldMatches(std::string_view pattern, std::string_view field) {
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '*') return true;
+    if (pattern[i] == '?') {
+      if (j < field.size()) ++j;
+    } else if (j < field.size() && Fold(pattern[i]) == Fold(field[j])) {
+      ++j;
+    } else {
+      return false;
+    }
+  }
+  return j == field.size();
+}
+
+void SplitExtension(std::string_view name, std::string_view& base, std::string_view& extension) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) {
+    base = name;
+    extension = {};
+  } else {
+    base = name.substr(0, dot);
+    extension = name.substr(dot + 1);
+  }
+}
+
+std::string_view WithoutNul(std::string_view text) {
+  if (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+  return text;
+}
+
+bool EndsInSeparator(std::string_view name) { return !name.empty() && IsSeparator(name.back()); }
+
+void PutLittleEndian(std::string& out, unsigned long value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
+
+std::string DirectoryEntry::Bytes() const {
+  std::string out = name.substr(0, 12);
+  out.resize(12, ' ');
+  out += date_text.substr(0, 8);
+  out.resize(20, ' ');
+  out += time_text.substr(0, 5);
+  out.resize(25, ' ');
+  PutLittleEndian(out, size, 4);
+  PutLittleEndian(out, attribute, 2);
+  for (int v : {month, day, year, hour, minute}) PutLittleEndian(out, static_cast<unsigned long>(v) & 0xFFFF, 2);
+  return out;
+}
+
+bool DosPatternMatches(std::string_view pattern, std::string_view name) {
+  std::string_view pattern_base, pattern_extension, name_base, name_extension;
+  SplitExtension(pattern, pattern_base, pattern_extension);
+  SplitExtension(name, name_base, name_extension);
+  return FieldMatches(pattern_base, name_base) && FieldMatches(pattern_extension, name_extension);
+}
+
+bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+DosFiles::DosFiles(std::string host_directory) : host_directory_(std::move(host_directory)) {
+  if (host_directory_.empty()) host_directory_ = "/";
+  if (host_directory_.size() > 1 && host_directory_.back() == '/') host_directory_.pop_back();
+}
+
+DosFiles DosFiles::ForProcess() { return DosFiles(host::CurrentHostDirectory()); }
+
+std::string DosFiles::CurrentDrive() const { return "C:"; }
+
+std::string DosFiles::CurrentDirectory() const {
+  std::string directory = host_directory_.substr(1);
+  std::replace(directory.begin(), directory.end(), '/', '\\');
+  return directory;
+}
+
+DosFiles::Split DosFiles::SplitName(std::string_view name) const {
+  Split split;
+  if (name.empty() || name.find('\0') != std::string_view::npos) return split;
+  std::string_view rest = name;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    char drive = Fold(rest[0]);
+    if (drive < 'A' || drive > 'Z') return split;
+    if (drive != 'C') {
+      split.error = DosError::kPathNotFound;
+      return split;
+    }
+    rest.remove_prefix(2);
+  }
+  split.start = (!rest.empty() && IsSeparator(rest[0])) ? "/" : host_directory_;
+  std::size_t at = 0;
+  while (at < rest.size()) {
+    std::size_t end = at;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    if (end > at) split.components.emplace_back(rest.substr(at, end - at));
+    at = end + 1;
+  }
+  split.ok = true;
+  return split;
+}
+
+HostName DosFiles::ResolveDirectory(const Split& split) const {
+  HostName result;
+  std::string path = split.start;
+  for (std::size_t i = 0; i + 1 < split.components.size(); ++i) {
+    const std::string& component = split.components[i];
+    std::string exact = Join(path, component);
+    if (component == "." || component == ".." || host::IsDirectory(exact)) {
+      path = exact;
+      continue;
+    }
+    bool found = false;
+    for (const std::string& entry : host::ListDirectory(path)) {
+      if (SameFolded(entry, component) && host::IsDirectory(Join(path, entry))) {
+        path = Join(path, entry);
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      result.error = DosError::kPathNotFound;
+      return result;
+    }
+  }
+  result.ok = true;
+  result.path = path;
+  return result;
+}
+
+HostName DosFiles::ResolveExisting(std::string_view name) const {
+  name = WithoutNul(name);
+  Split split = SplitName(name);
+  if (!split.ok) return HostName{false, split.error, {}};
+  if (split.components.empty()) return HostName{true, DosError::kFileNotFound, split.start};
+  HostName directory = ResolveDirectory(split);
+  if (!directory.ok) return directory;
+  const std::string& last = split.components.back();
+  std::string exact = Join(directory.path, last);
+  if (last == "." || last == ".." || host::Exists(exact)) return HostName{true, DosError::kFileNotFound, exact};
+  for (const std::string& entry : host::ListDirectory(directory.path)) {
+    if (SameFolded(entry, last)) return HostName{true, DosError::kFileNotFound, Join(directory.path, entry)};
+  }
+  return HostName{false, DosError::kFileNotFound, {}};
+}
+
+HostName DosFiles::ResolveForCreate(std::string_view name) const {
+  if (EndsInSeparator(name) || HasWildcard(name)) return HostName{false, DosError::kBadFileName, {}};
+  Split split = SplitName(name);
+  if (!split.ok) return HostName{false, split.error, {}};
+  if (split.components.empty()) return HostName{false, DosError::kBadFileName, {}};
+  HostName existing = ResolveExisting(name);
+  if (existing.ok) return existing;
+  HostName directory = ResolveDirectory(split);
+  if (!directory.ok) return directory;
+  return HostName{true, DosError::kFileNotFound, Join(directory.path, split.components.back())};
+}
+
+int DosFiles::FileMissing(std::string_view path) const {
+  path = WithoutNul(path);
+  if (path.empty()) return -1;
+  return ResolveExisting(path).ok ? 0 : -1;
+}
+
+int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int attribute_mask) const {
+  if (pattern.empty() || pattern.back() != '\0') return -1;
+  pattern.remove_suffix(1);
+  Split split = SplitName(pattern);
+  if (!split.ok) return split.error == DosError::kPathNotFound ? 3 : 2;
+  if (split.components.empty() || EndsInSeparator(pattern)) return 2;
+  HostName directory = ResolveDirectory(split);
+  if (!directory.ok) return 3;
+  const std::string& wanted = split.components.back();
+  const bool want_directories = (attribute_mask & 0x10) != 0;
+  const bool want_hidden = (attribute_mask & 0x02) != 0;
+
+  auto acceptable = [&](const std::string& name, std::string& path) {
+    if (name.empty() || (name[0] == '.' && !want_hidden)) return false;
+    path = Join(directory.path, name);
+    return host::IsOrdinaryFile(path) || (want_directories && host::IsDirectory(path));
+  };
+
+  std::vector<std::string> names = host::ListDirectory(directory.path);
+  // An exact name wins over names that only match without regard to case.
+  std::string path;
+  auto exact = std::find(names.begin(), names.end(), wanted);
+  if (!HasWildcard(wanted) && exact != names.end() && acceptable(*exact, path)) {
+    return host::ReadEntry(path, entry) ? 0 : 2;
+  }
+  for (const std::string& name : names) {
+    if (DosPatternMatches(wanted, name) && acceptable(name, path)) return host::ReadEntry(path, entry) ? 0 : 2;
+  }
+  return 18;
+}
+
+void DosFiles::DeleteFiles(std::string_view pattern) const {
+  pattern = WithoutNul(pattern);
+  std::string subject(pattern);
+  Split split = SplitName(pattern);
+  if (!split.ok) throw RunError(split.error, subject);
+  if (split.components.empty() || EndsInSeparator(pattern)) throw RunError(DosError::kFileNotFound, subject);
+  HostName directory = ResolveDirectory(split);
+  if (!directory.ok) throw RunError(directory.error, subject);
+  std::vector<std::string> doomed;
+  for (const std::string& name : host::ListDirectory(directory.path)) {
+    if (name[0] == '.') continue;
+    std::string path = Join(directory.path, name);
+    if (DosPatternMatches(split.components.back(), name) && host::IsOrdinaryFile(path)) doomed.push_back(path);
+  }
+  if (doomed.empty()) throw RunError(DosError::kFileNotFound, subject);
+  for (const std::string& path : doomed) host::RemoveFile(path, subject);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,125 @@
+// Files by DOS name on a case-sensitive host file system.
+//
+// "\" and "/" both separate components; each component is matched against
+// what exists without regard to letter case, an exact match winning; a file
+// that does not exist yet is created with the name as given. "C:" stands for
+// the host root; any other drive letter gives "Path not found".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/dos_error.h"
+#include "util/text_forms.h"
+
+namespace quorvane {
+
+// What a directory search reports for the file it found.
+struct DirectoryEntry {
+  std::string name;       // the name as it stands on the host
+  std::string date_text;  // mm/dd/yy
+  std::string time_text;  // hh:mm
+  std::uint32_t size = 0;
+  std::uint16_t attribute = 0;
+  int month = 0;
+  int day = 0;
+  int year = 0;  // the year minus 1900
+  int hour = 0;
+  int minute = 0;
+
+  // The 41-byte DOS record: name (12, blank-padded), date text (8), time
+  // text (5), size (4), attribute, month, day, year, hour, minute (2 each),
+  // numbers least significant byte first.
+  std::string Bytes() const;
+};
+
+// A name resolved onto the host.
+struct HostName {
+  bool ok = false;
+  DosError error = DosError::kFileNotFound;
+  std::string path;  // the host path, when ok
+};
+
+// Whether a DOS name (no path) matches a DOS pattern with "*" and "?", each
+// applied within the name and within the extension, letters of either case.
+bool DosPatternMatches(std::string_view pattern, std::string_view name);
+
+// Whether a DOS name holds a pattern character.
+bool HasWildcard(std::string_view name);
+
+class DosFiles {
+ public:
+  // host_directory: the absolute host path that is the current directory.
+  explicit DosFiles(std::string host_directory);
+
+  // The current directory of the real process.
+  static DosFiles ForProcess();
+
+  const std::string& host_directory() const { return host_directory_; }
+
+  // "C:".
+  std::string CurrentDrive() const;
+  // The current directory without drive and leading backslash, "\" between
+  // components; empty at the root.
+  std::string CurrentDirectory() const;
+
+  // The host path of an existing file or directory.
+  HostName ResolveExisting(std::string_view name) const;
+  // The host path for a file to create or replace: its directory must exist;
+  // an existing file of that name in another letter case is reused.
+  HostName ResolveForCreate(std::string_view name) const;
+
+  // 0 when a file or directory of that name exists, -1 otherwise. A trailing
+  // NUL byte (as DOS callers pass it) is not part of the name.
+  int FileMissing(std::string_view path) const;
+
+  // The first ordinary file that matches the pattern (which must end in a NUL
+  // byte; -1 otherwise, and for an empty pattern). 0 and entry filled when
+  // found; 18 when the directory exists and nothing matches; 3 when the
+  // directory does not exist; 2 when the pattern names no file at all.
+  int FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int attribute_mask) const;
+
+  // Deletes every ordinary file that matches the pattern; "File not found"
+  // when none does.
+  void DeleteFiles(std::string_view pattern) const;
+
+  // Opens a file for reading; stops the run with the error's name.
+  std::unique_ptr<ByteSource> OpenInput(std::string_view name, std::string* host_path) const;
+  // Creates or empties (append = false) or opens for adding at its end
+  // (append = true; a Ctrl-Z among the last 128 bytes is where writing
+  // continues) a file; stops the run with the error's name.
+  std::unique_ptr<ByteSink> OpenOutput(std::string_view name, bool append, std::string* host_path) const;
+
+ private:
+  struct Split {
+    bool ok = false;
+    DosError error = DosError::kBadFileName;
+    std::string start;                    // host directory the components begin in
+    std::vector<std::string> components;  // DOS components
+  };
+  Split SplitName(std::string_view name) const;
+  // Walks all components but the last as directories. Path not found when
+  // one is missing.
+  HostName ResolveDirectory(const Split& split) const;
+
+  std::string host_directory_;
+};
+
+// Host-side helpers (dos_files_posix.cpp).
+namespace host {
+bool IsDirectory(const std::string& path);
+bool Exists(const std::string& path);
+// Names in a directory (without "." and ".."), sorted; empty when unreadable.
+std::vector<std::string> ListDirectory(const std::string& path);
+bool ReadEntry(const std::string& path, DirectoryEntry& entry);
+bool IsOrdinaryFile(const std::string& path);
+DosError ErrorFromErrno(int error_number, DosError not_found);
+std::string CurrentHostDirectory();
+// Removes a file; stops the run with the error named after subject.
+void RemoveFile(const std::string& path, const std::string& subject);
+}  // namespace host
+
+}  // namespace quorvane

@@ -1,0 +1,34 @@
+// The program's environment and command tail.
+#include "dos/environment.h"
+
+#include "dos/dos_error.h"
+
+namespace quorvane {
+
+std::string DosEnvironment::EnvironmentValue(std::string_view name) const {
+  if (name.empty() || name.find_first_of(" =") != std::string_view::npos) {
+    throw RunError(DosError::kIllegalFunctionCall, "EnvironmentValue");
+  }
+  std::optional<std::string> value = host_.Get(std::string(name));
+  if (value) return *value;
+  if (name == "COMSPEC") return default_comspec_;
+  return {};
+}
+
+std::string BuildCommandTail(int argc, const char* const* argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
+}
+
+long long CommandTailLength(std::string_view tail) { return static_cast<long long>(tail.size()); }
+
+std::string CommandTail(std::string_view tail) {
+  std::size_t first = tail.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(tail.substr(first));
+}
+
+}  // namespace quorvane

@@ -1,0 +1,117 @@
+// The run driver: start-up, the fixed sequence of phases and the end.
+#include "driver/run.h"
+
+#include <new>
+
+#include "control/junkyard.h"
+#include "util/tables.h"
+
+namespace quorvane {
+namespace {
+
+// Error texts name files from the control file; no byte of them may reach a
+// terminal as a control sequence.
+std::string Printable(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Run::Run(const Host& host_in)
+    : host(host_in),
+      screen(*host.screen),
+      clock(*host.clock),
+      files(*host.files),
+      environment(*host.environment, host.default_comspec),
+      channels(*host.files) {}
+
+int Run::Execute() {
+  try {
+    StartUp();
+    ReadControlFile();
+    channels.Close(kControlChannel);
+    if (ReportFilesGiven()) {
+      const long long file_count = IncludeCount;
+      for (long long index = 1; index <= file_count; ++index) ReadFeed(IncludeList[index]);
+      channels.Close(kMasterChannel);
+      channels.Close(kJunkyardChannel);
+      ShowFeedSummary();
+      SortAreaLines();
+      CombineLikeAreas();
+      SortDistributionNodes();
+      WriteReports();
+      if (settings.UplinkGiven) WriteFlowFile();
+      channels.CloseAll();
+      if (settings.ArchiveGiven) ArchiveMasterReport();
+    }
+    EndRun();
+    return 0;
+  } catch (const RunError& error) {
+    std::string message(DosErrorName(error.error()));
+    if (!error.subject().empty()) message += ": " + error.subject();
+    ReportStop(message);
+    return DosErrorExitCode(error.error());
+  } catch (const std::bad_alloc&) {
+    ReportStop(std::string(DosErrorName(DosError::kOutOfMemory)));
+    return DosErrorExitCode(DosError::kOutOfMemory);
+  }
+}
+
+void Run::ReportStop(const std::string& message) {
+  screen.PrintLine({message});
+  screen.Settle();
+  if (host.errors != nullptr) *host.errors << "quorvane: " << Printable(message) << '\n' << std::flush;
+  // Whatever was written so far stays on disk; a second failure while
+  // closing cannot be reported any more.
+  try {
+    channels.CloseAll();
+  } catch (const RunError&) {
+  }
+}
+
+void Run::StartUp() {
+  Redimension(ScreenSaveBuffer, 10);
+  Redimension(ExcludeList, 50);
+  Redimension(IncludeList, 500);
+  Redimension(NodeList, 500);
+  Redimension(AreaLines, 5000);
+  screen.Clear();
+  PhaseTimer = SecondsSinceMidnight(clock.Now());
+  ControlFileName = CommandTailLength(host.command_tail) == 0 ? "CRUISE.CTL" : CommandTail(host.command_tail);
+  channels.Open(kControlChannel, ControlFileName, OpenMode::kInput);
+  channels.Open(kMasterChannel, "MASTER.QVL", OpenMode::kOutput);
+  channels.Open(kJunkyardChannel, "JUNKYARD.QVL", OpenMode::kOutput);
+  Junk(JunkyardBanner());
+}
+
+bool Run::ReportFilesGiven() {
+  if (IncludeCount >= 1) return true;
+  screen.PrintLine({StopLine()});
+  Junk(StopLine());
+  return false;
+}
+
+void Run::EndRun() {
+  screen.Locate(24, 1);
+  channels.CloseAll();
+  screen.Settle();
+}
+
+void Run::Junk(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) channels.PrintLine(kJunkyardChannel, line);
+}
+
+void Run::Junk(const std::string& line) { channels.PrintLine(kJunkyardChannel, line); }
+
+}  // namespace quorvane

@@ -1,0 +1,115 @@
+// One run of the hub: its settings, tables, counters, channels and screen,
+// and its phases in the order they run.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "control/control_settings.h"
+#include "driver/console.h"
+#include "dos/channels.h"
+#include "dos/clock.h"
+#include "dos/dos_files.h"
+#include "dos/environment.h"
+#include "dos/program_runner.h"
+#include "dos/text_screen.h"
+
+namespace quorvane {
+
+// The machine the run works on. Tests pass a scratch directory, a fixed
+// clock, a map environment, a recording runner and a virtual screen.
+struct Host {
+  const DosFiles* files = nullptr;
+  Clock* clock = nullptr;
+  const Environment* environment = nullptr;
+  ProgramRunner* runner = nullptr;
+  TextScreen* screen = nullptr;
+  std::ostream* errors = nullptr;  // where a stopped run says why (standard error)
+  std::string command_tail;        // as DOS records it: one blank, then the arguments
+  std::string default_comspec;     // COMSPEC when the host environment has none
+};
+
+// Channel numbers, each in one role at a time.
+inline constexpr int kControlChannel = 1;  // control file, report files, MASTER.QVL, flow file, FLATOUT.BAT
+inline constexpr int kMasterChannel = 2;   // MASTER.QVL while feeds are read; then the master report
+inline constexpr int kJunkyardChannel = 3;
+inline constexpr int kUplinkChannel = 5;
+inline constexpr int kAddInfoChannel = 6;
+
+class Run {
+ public:
+  explicit Run(const Host& host);
+
+  // The whole run. Returns the exit code: 0 for a run that reached its end,
+  // the stopping error's code otherwise, after its name and subject have
+  // been shown on the screen and written to the error stream.
+  int Execute();
+
+  // The phases, in the order Execute calls them.
+  void StartUp();
+  void ReadControlFile();
+  // False after showing the stop message when no report file was found.
+  bool ReportFilesGiven();
+  void ReadFeed(const std::string& report_file);
+  void ShowFeedSummary();
+  void SortAreaLines();
+  void CombineLikeAreas();
+  void SortDistributionNodes();
+  void WriteReports();
+  void OpenUplinkReport();
+  void WriteHubLine(const std::string& area_name, const std::string& node_text);
+  void WriteReportTrailer();
+  void WriteFlowFile();
+  void ArchiveMasterReport();
+  void EndRun();
+
+  // Writes whole lines to the junkyard log.
+  void Junk(const std::vector<std::string>& lines);
+  void Junk(const std::string& line);
+
+  // --- The run's state. Phases in several files and tests use it. ---
+  Host host;
+  TextScreen& screen;
+  Clock& clock;
+  const DosFiles& files;
+  DosEnvironment environment;
+  Channels channels;
+
+  std::string ControlFileName;
+  ControlSettings settings;
+
+  // The shared tables; a table of upper bound u has the entries 0 to u.
+  // IncludeList and ExcludeList hold entries 1 to IncludeCount and
+  // ExcludeCount and grow as needed.
+  std::vector<std::uint16_t> ScreenSaveBuffer;
+  std::vector<std::string> ExcludeList;
+  std::vector<std::string> IncludeList;
+  std::vector<std::string> NodeList;
+  std::vector<std::string> AreaLines;
+
+  long long IncludeCount = 0;
+  long long ExcludeCount = 0;
+  bool MissingFiles = false;
+  long long AreaRecordCount = 0;
+  long long RecordsRead = 0;
+  long long SortPassCount = 0;
+  long long CombinedRecordCount = 0;
+  float PhaseTimer = 0.0f;
+  BoxRows box;  // BoxRow and MessageRow
+  std::string HubFileName;
+
+  // One-character constants shared by all phases.
+  const std::string JulianLetter = "J";
+  const std::string Slash = "/";
+  const std::string Dash = "-";
+  const std::string Hash = "#";
+  const std::string Tab = "\t";
+  const std::string Blank = " ";
+
+ private:
+  void ReportStop(const std::string& message);
+};
+
+}  // namespace quorvane

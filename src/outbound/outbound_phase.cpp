@@ -1,0 +1,10 @@
+// The outbound flow file and the dated archive.
+#include "driver/run.h"
+
+namespace quorvane {
+
+void Run::WriteFlowFile() {}
+
+void Run::ArchiveMasterReport() {}
+
+}  // namespace quorvane

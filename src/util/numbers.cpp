@@ -1,0 +1,149 @@
+// Numbers as text and text as numbers.
+#include "util/numbers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace quorvane {
+
+std::string IntegerText(long long value) {
+  if (value < 0) {
+    // Negate in unsigned arithmetic so the smallest value does not overflow.
+    unsigned long long magnitude = 0ULL - static_cast<unsigned long long>(value);
+    return "-" + std::to_string(magnitude);
+  }
+  return " " + std::to_string(value);
+}
+
+std::string HexText(long long value) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  unsigned v = static_cast<unsigned>(static_cast<unsigned long long>(value) & 0xFFFFu);
+  std::string result;
+  do {
+    result.insert(result.begin(), kDigits[v & 0xF]);
+    v >>= 4;
+  } while (v != 0);
+  return result;
+}
+
+std::string SingleText(float value) {
+  if (std::isnan(value)) return " NaN";
+  std::string sign = std::signbit(value) && value != 0.0f ? "-" : " ";
+  double magnitude = std::fabs(static_cast<double>(value));
+  if (std::isinf(magnitude)) return sign + "Inf";
+  if (magnitude == 0.0) return " 0";
+
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.6e", magnitude);
+  // buffer: d.dddddde[+-]XX
+  std::string digits;
+  digits.push_back(buffer[0]);
+  digits.append(buffer + 2, buffer + 8);
+  int exponent = std::atoi(buffer + 9);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int n = static_cast<int>(digits.size());
+  const int x = exponent - (n - 1);
+
+  std::string body;
+  if (x >= -7 && x <= 7 && n + x <= 7) {
+    if (x >= 0) {
+      body = digits + std::string(static_cast<std::size_t>(x), '0');
+    } else {
+      const int after = -x;
+      if (n > after) {
+        body = digits.substr(0, static_cast<std::size_t>(n - after)) + "." +
+               digits.substr(static_cast<std::size_t>(n - after));
+      } else {
+        body = "." + std::string(static_cast<std::size_t>(after - n), '0') + digits;
+      }
+    }
+  } else {
+    body = digits.substr(0, 1);
+    if (n > 1) body += "." + digits.substr(1);
+    const int shown = x + n - 1;
+    char exp_text[16];
+    std::snprintf(exp_text, sizeof exp_text, "E%c%02d", shown < 0 ? '-' : '+', shown < 0 ? -shown : shown);
+    body += exp_text;
+  }
+  return sign + body;
+}
+
+std::string NumberItem(long long value) { return IntegerText(value) + " "; }
+
+std::string NumberItem(float value) { return SingleText(value) + " "; }
+
+static int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 99;
+}
+
+double NumberValue(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+  if (i < text.size() && text[i] == '&') {
+    ++i;
+    int base = 8;
+    if (i < text.size() && (text[i] == 'H' || text[i] == 'h')) {
+      base = 16;
+      ++i;
+    } else if (i < text.size() && (text[i] == 'O' || text[i] == 'o')) {
+      ++i;
+    } else if (!(i < text.size() && text[i] >= '0' && text[i] <= '9')) {
+      return 0;
+    }
+    double value = 0;
+    for (; i < text.size() && DigitValue(text[i]) < base; ++i) value = value * base + DigitValue(text[i]);
+    return value;
+  }
+
+  // Collect the bytes that make up the decimal number, skipping the ignored
+  // ones, and hand the clean text to strtod.
+  auto ignored = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  auto skip = [&] {
+    while (i < text.size() && ignored(text[i])) ++i;
+  };
+  std::string clean;
+  skip();
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) clean.push_back(text[i++]);
+  bool any_digit = false;
+  for (skip(); i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, skip()) {
+    clean.push_back(text[i]);
+    any_digit = true;
+  }
+  if (i < text.size() && text[i] == '.') {
+    clean.push_back('.');
+    for (++i, skip(); i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, skip()) {
+      clean.push_back(text[i]);
+      any_digit = true;
+    }
+  }
+  if (!any_digit) return 0;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    std::string exponent = "e";
+    ++i;
+    skip();
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) exponent.push_back(text[i++]);
+    bool exp_digit = false;
+    for (skip(); i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, skip()) {
+      exponent.push_back(text[i]);
+      exp_digit = true;
+    }
+    if (exp_digit) clean += exponent;
+  }
+  return std::strtod(clean.c_str(), nullptr);
+}
+
+double Floor(double value) { return std::floor(value); }
+
+long long RoundToInteger(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 9.2e18) return std::numeric_limits<long long>::max();
+  if (value <= -9.2e18) return std::numeric_limits<long long>::min();
+  return static_cast<long long>(std::nearbyint(value));
+}
+
+}  // namespace quorvane

@@ -1,0 +1,42 @@
+// Byte-string operations: parts, searching, case, blanks and byte order.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvane {
+
+// The first n bytes of text (all of it when n is at least its length).
+// A negative n stops the run with "Illegal function call".
+std::string LeftPart(std::string_view text, long long n);
+
+// The last n bytes of text (all of it when n is at least its length).
+// A negative n stops the run with "Illegal function call".
+std::string RightPart(std::string_view text, long long n);
+
+// 1-based position of the first occurrence of pattern that begins at or
+// after start; 0 when there is none. An empty pattern gives start when start
+// does not exceed the length of text, else 0; an empty text gives 0.
+// A start below 1 stops the run with "Illegal function call".
+long long FindText(long long start, std::string_view text, std::string_view pattern);
+long long FindText(std::string_view text, std::string_view pattern);
+
+// Letters a to z in capitals; every other byte unchanged.
+std::string UpperCase(std::string_view text);
+
+// Without leading (TrimLeft) or trailing (TrimRight) blanks, 0x20 only.
+std::string TrimLeft(std::string_view text);
+std::string TrimRight(std::string_view text);
+
+// n blanks. A negative n stops the run with "Illegal function call".
+std::string Blanks(long long n);
+
+// The one-byte string of code. A code outside 0 to 255 stops the run with
+// "Illegal function call".
+std::string CharOf(long long code);
+
+// Byte order: unsigned bytes from the first, a proper prefix first.
+// (std::string's own comparison is this order; the name says so at the call.)
+inline bool ByteLess(std::string_view a, std::string_view b) { return a < b; }
+
+}  // namespace quorvane

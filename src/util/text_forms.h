@@ -1,0 +1,88 @@
+// Reading DOS text files in the line, field and record forms, and writing
+// them in the print and write forms.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quorvane {
+
+// Where a reader's bytes come from: a file, or a string in tests.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Fills up to size bytes; returns how many, 0 at the physical end.
+  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+};
+
+// Where a writer's bytes go.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Writes all of bytes or stops the run (a full disk is "Disk full").
+  virtual void Write(std::string_view bytes) = 0;
+  // Hands everything buffered to the host; stops the run on failure.
+  virtual void Flush() = 0;
+};
+
+std::unique_ptr<ByteSource> StringSource(std::string bytes);
+
+// Reads a DOS text file. A line (and an unquoted field) ends at CR LF, at a
+// lone CR or at a lone LF, so files from DOS and from Linux editors read
+// alike; NUL bytes are dropped; a Ctrl-Z ends the file. Reading when AtEnd()
+// is true stops the run with "Input past end of file". Only the current
+// line is held, whatever the size of the file.
+class TextReader {
+ public:
+  // name is what an error report names.
+  TextReader(std::unique_ptr<ByteSource> source, std::string name);
+
+  // True when the next byte would be the physical end or a Ctrl-Z.
+  bool AtEnd();
+
+  // Line form: the bytes up to the line end, without it.
+  std::string ReadLine();
+
+  // Field form: one item. Blanks before it are skipped; a quoted item runs to
+  // the next double quote (commas and line ends included), and what follows
+  // up to a comma or line end is consumed; an unquoted item runs to the next
+  // comma or line end, loses leading tabs and trailing blanks.
+  std::string ReadField();
+
+  // One record written in the write form: the whole line with its enclosing
+  // double quotes removed, the exact inverse of WriteRecord even when the
+  // text itself holds double quotes or commas.
+  std::string ReadRecord();
+
+ private:
+  int Peek();
+  int Get();
+  void CheckNotAtEnd();
+
+  std::unique_ptr<ByteSource> source_;
+  std::string name_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool exhausted_ = false;
+};
+
+// Writes a DOS text file in the print form: strings byte for byte, lines
+// ended by CR LF, never wrapped.
+class TextWriter {
+ public:
+  explicit TextWriter(std::unique_ptr<ByteSink> sink);
+
+  void Print(std::string_view text);
+  void PrintLine(std::string_view text);
+  // Write form: the text in double quotes (inner quotes unchanged), CR LF.
+  void WriteRecord(std::string_view text);
+  void Flush();
+
+ private:
+  std::unique_ptr<ByteSink> sink_;
+};
+
+}  // namespace quorvane

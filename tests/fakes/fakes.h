@@ -1,0 +1,117 @@
+// Test doubles for the host: a clock that moves only when told, a map
+// environment, a recording program runner, a scratch directory, and a
+// fixture that wires them into a Run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dos/clock.h"
+#include "dos/dos_files.h"
+#include "dos/environment.h"
+#include "dos/program_runner.h"
+#include "dos/text_screen.h"
+#include "driver/run.h"
+
+namespace quorvane::testing {
+
+// Stands still unless advanced; Sleep advances it.
+class FakeClock : public Clock {
+ public:
+  FakeClock();
+  explicit FakeClock(const DosDateTime& start) : now_(start) {}
+  DosDateTime Now() override;
+  void Sleep(double seconds) override { Advance(seconds); }
+  // Moves the clock on; carries into minutes, hours and days.
+  void Advance(double seconds);
+  void Set(const DosDateTime& now) { now_ = now; }
+  // Each Now() moves the clock on by this many hundredths afterwards.
+  void SetStep(int hundredths) { step_ = hundredths; }
+  double slept() const { return slept_; }
+
+ private:
+  DosDateTime now_;
+  int step_ = 0;
+  double slept_ = 0;
+};
+
+DosDateTime MakeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                         int hundredths = 0);
+
+class MapEnvironment : public Environment {
+ public:
+  std::optional<std::string> Get(const std::string& name) const override;
+  std::map<std::string, std::string> values;
+};
+
+// Records every command line and answers with a fixed result.
+class RecordingRunner : public ProgramRunner {
+ public:
+  int RunProgram(const std::string& command_line) override {
+    command_lines.push_back(command_line);
+    if (on_run) on_run(command_line);
+    return result;
+  }
+  std::vector<std::string> command_lines;
+  int result = 0;
+  std::function<void(const std::string&)> on_run;
+};
+
+// A fresh directory under the system's temporary directory, removed after.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string PathOf(const std::string& relative) const { return path_ + "/" + relative; }
+  // Writes bytes to a file (directories made as needed).
+  void Write(const std::string& relative, const std::string& bytes) const;
+  std::string Read(const std::string& relative) const;
+  bool Exists(const std::string& relative) const;
+  void MakeDirectory(const std::string& relative) const;
+  // Sets a file's modification time (local time).
+  void SetModified(const std::string& relative, const DosDateTime& when) const;
+
+ private:
+  std::string path_;
+};
+
+// Reads a whole host file; empty when it does not exist.
+std::string ReadHostFile(const std::string& path);
+
+// Joins lines with CR LF after each: the bytes a DOS text file holds.
+std::string DosLines(const std::vector<std::string>& lines);
+
+// A Run on a scratch directory with a fake clock, environment and runner.
+class RunFixture : public ::testing::Test {
+ protected:
+  RunFixture();
+
+  // A new Run for the given command tail (as DOS records it).
+  quorvane::Run& MakeRun(const std::string& command_tail = "");
+  // MakeRun and Execute; returns the exit code.
+  int ExecuteRun(const std::string& command_tail = "");
+
+  // The screen row (1 to 25) as text with trailing blanks removed.
+  std::string ScreenRow(int row) const;
+
+  ScratchDirectory scratch;
+  DosFiles files;
+  FakeClock clock;
+  MapEnvironment environment;
+  RecordingRunner runner;
+  TextScreen screen;
+  std::ostringstream errors;
+  std::unique_ptr<quorvane::Run> run;
+};
+
+}  // namespace quorvane::testing
