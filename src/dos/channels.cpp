@@ -2,6 +2,7 @@
 #include "dos/channels.h"
 
 #include <cassert>
+#include <optional>
 
 namespace quorvane {
 
@@ -11,7 +12,7 @@ Channels::~Channels() {
   for (auto& slot : slots_) {
     if (slot && slot->writer) {
       try {
-        slot->writer->Flush();
+        slot->writer->Close();
       } catch (const RunError&) {
       }
     }
@@ -32,7 +33,9 @@ void Channels::Open(int channel, std::string_view name, OpenMode mode) {
     HostName target = files_.ResolveForCreate(name);
     if (target.ok) {
       for (const auto& other : slots_) {
-        if (other && other->host_path == target.path) throw RunError(DosError::kFileAlreadyOpen, subject);
+        if (other && host::SameFile(other->host_path, target.path)) {
+          throw RunError(DosError::kFileAlreadyOpen, subject);
+        }
       }
     }
     slot->writer = std::make_unique<TextWriter>(files_.OpenOutput(name, mode == OpenMode::kAppend, &slot->host_path));
@@ -43,12 +46,22 @@ void Channels::Open(int channel, std::string_view name, OpenMode mode) {
 void Channels::Close(int channel) {
   assert(channel >= 1 && channel <= kMaxChannel && "channel number out of range");
   if (!slots_[channel]) return;
+  // The channel is free again even when the file cannot be closed cleanly.
   std::unique_ptr<Slot> slot = std::move(slots_[channel]);
-  if (slot->writer) slot->writer->Flush();
+  if (slot->writer) slot->writer->Close();
 }
 
 void Channels::CloseAll() {
-  for (int channel = 1; channel <= kMaxChannel; ++channel) Close(channel);
+  // Every channel is closed; the first failure is reported afterwards.
+  std::optional<RunError> first_error;
+  for (int channel = 1; channel <= kMaxChannel; ++channel) {
+    try {
+      Close(channel);
+    } catch (const RunError& error) {
+      if (!first_error) first_error = error;
+    }
+  }
+  if (first_error) throw *first_error;
 }
 
 bool Channels::IsOpen(int channel) const {

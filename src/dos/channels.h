@@ -29,8 +29,10 @@ class Channels {
   // again for output or append ("File already open"); nor can a channel be
   // opened twice.
   void Open(int channel, std::string_view name, OpenMode mode);
-  // Writes out what is buffered. Closing a free channel does nothing.
+  // Writes out what is buffered and frees the channel (also when that
+  // fails, e.g. "Disk full"). Closing a free channel does nothing.
   void Close(int channel);
+  // Closes every channel, then reports the first failure, if any.
   void CloseAll();
   bool IsOpen(int channel) const;
   // The host path of the open file.

@@ -14,6 +14,7 @@ std::string_view DosErrorName(DosError error) {
     case DosError::kDiskFull: return "Disk full";
     case DosError::kIllegalFunctionCall: return "Illegal function call";
     case DosError::kOutOfMemory: return "Out of memory";
+    case DosError::kInternalError: return "Internal error";
   }
   return "Unknown error";
 }
@@ -31,6 +32,7 @@ int DosErrorExitCode(DosError error) {
     case DosError::kDiskFull: return 61;
     case DosError::kIllegalFunctionCall: return 5;
     case DosError::kOutOfMemory: return 7;
+    case DosError::kInternalError: return 51;
   }
   return 1;
 }

@@ -17,6 +17,7 @@ enum class DosError {
   kDiskFull,
   kIllegalFunctionCall,
   kOutOfMemory,
+  kInternalError,  // a fault of the program itself, never of its input
 };
 
 // The error's name as the operator sees it, such as "File not found".

@@ -227,6 +227,14 @@ void DosFiles::DeleteFiles(std::string_view pattern) const {
   if (split.components.empty() || EndsInSeparator(pattern)) throw RunError(DosError::kFileNotFound, subject);
   HostName directory = ResolveDirectory(split);
   if (!directory.ok) throw RunError(directory.error, subject);
+  if (!HasWildcard(split.components.back())) {
+    // A plain name deletes the one file it resolves to (an exact match
+    // winning), never its namesakes in other letter cases.
+    HostName existing = ResolveExisting(pattern);
+    if (!existing.ok || !host::IsOrdinaryFile(existing.path)) throw RunError(DosError::kFileNotFound, subject);
+    host::RemoveFile(existing.path, subject);
+    return;
+  }
   std::vector<std::string> doomed;
   for (const std::string& name : host::ListDirectory(directory.path)) {
     if (name[0] == '.') continue;

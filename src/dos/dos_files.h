@@ -82,8 +82,9 @@ class DosFiles {
   // directory does not exist; 2 when the pattern names no file at all.
   int FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int attribute_mask) const;
 
-  // Deletes every ordinary file that matches the pattern; "File not found"
-  // when none does.
+  // Deletes every ordinary file that matches the pattern; a name without
+  // "*" or "?" deletes just the file it resolves to. "File not found" when
+  // none matches.
   void DeleteFiles(std::string_view pattern) const;
 
   // Opens a file for reading; stops the run with the error's name.
@@ -116,6 +117,9 @@ bool Exists(const std::string& path);
 std::vector<std::string> ListDirectory(const std::string& path);
 bool ReadEntry(const std::string& path, DirectoryEntry& entry);
 bool IsOrdinaryFile(const std::string& path);
+// Whether two host paths name the same file (the same inode when both exist,
+// the same normalised path otherwise).
+bool SameFile(const std::string& a, const std::string& b);
 DosError ErrorFromErrno(int error_number, DosError not_found);
 std::string CurrentHostDirectory();
 // Removes a file; stops the run with the error named after subject.

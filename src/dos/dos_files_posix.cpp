@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "dos/dos_files.h"
 
@@ -27,6 +28,15 @@ bool Exists(const std::string& path) {
 bool IsOrdinaryFile(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat info_a {};
+  struct stat info_b {};
+  if (stat(a.c_str(), &info_a) == 0 && stat(b.c_str(), &info_b) == 0) {
+    return info_a.st_dev == info_b.st_dev && info_a.st_ino == info_b.st_ino;
+  }
+  return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
 }
 
 std::vector<std::string> ListDirectory(const std::string& path) {
@@ -123,13 +133,26 @@ class FileSink : public ByteSink {
   FileSink(std::FILE* file, std::string subject) : file_(file), subject_(std::move(subject)) {
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
   }
-  ~FileSink() override { std::fclose(file_); }
+  ~FileSink() override {
+    if (file_ != nullptr) std::fclose(file_);
+  }
   void Write(std::string_view bytes) override {
     if (bytes.empty()) return;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Fail();
   }
   void Flush() override {
     if (std::fflush(file_) != 0) Fail();
+  }
+  // A file system may report a full disk only when the file is closed.
+  void Close() override {
+    if (file_ == nullptr) return;
+    std::FILE* file = file_;
+    file_ = nullptr;
+    const bool flushed = std::fflush(file) == 0;
+    const int flush_error = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!flushed) errno = flush_error;
+    if (!flushed || !closed) Fail();
   }
 
  private:

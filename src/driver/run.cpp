@@ -1,6 +1,7 @@
 // The run driver: start-up, the fixed sequence of phases and the end.
 #include "driver/run.h"
 
+#include <exception>
 #include <new>
 
 #include "control/junkyard.h"
@@ -10,12 +11,13 @@ namespace quorvane {
 namespace {
 
 // Error texts name files from the control file; no byte of them may reach a
-// terminal as a control sequence.
+// terminal as a control sequence (C0, DEL, or the C1 range that 8-bit
+// terminals obey).
 std::string Printable(const std::string& text) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7F) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
       out += "\\x";
       out += kHex[c >> 4];
       out += kHex[c & 0xF];
@@ -65,6 +67,11 @@ int Run::Execute() {
   } catch (const std::bad_alloc&) {
     ReportStop(std::string(DosErrorName(DosError::kOutOfMemory)));
     return DosErrorExitCode(DosError::kOutOfMemory);
+  } catch (const std::exception& error) {
+    // A fault of the program: the operator still gets a report and a
+    // non-zero exit code instead of an abort.
+    ReportStop(std::string(DosErrorName(DosError::kInternalError)) + ": " + error.what());
+    return DosErrorExitCode(DosError::kInternalError);
   }
 }
 

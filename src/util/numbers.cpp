@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace quorvane {
@@ -35,13 +36,27 @@ std::string SingleText(float value) {
   if (std::isinf(magnitude)) return sign + "Inf";
   if (magnitude == 0.0) return " 0";
 
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6e", magnitude);
-  // buffer: d.dddddde[+-]XX
-  std::string digits;
-  digits.push_back(buffer[0]);
-  digits.append(buffer + 2, buffer + 8);
-  int exponent = std::atoi(buffer + 9);
+  // The exact decimal expansion of the float (a float never needs more than
+  // 112 significant digits), so that the eighth digit alone decides the
+  // rounding: 5 or more rounds up, also on an exact tie.
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, "%.120e", magnitude);
+  // buffer: d.ddd...de[+-]XX
+  const char* exponent_mark = std::strchr(buffer, 'e');
+  int exponent = std::atoi(exponent_mark + 1);
+  std::string digits(1, buffer[0]);
+  digits.append(buffer + 2, 6);
+  if (buffer[8] >= '5') {
+    int at = 6;
+    while (at >= 0 && digits[static_cast<std::size_t>(at)] == '9') digits[static_cast<std::size_t>(at--)] = '0';
+    if (at < 0) {
+      digits.insert(digits.begin(), '1');
+      digits.pop_back();
+      ++exponent;
+    } else {
+      ++digits[static_cast<std::size_t>(at)];
+    }
+  }
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   const int n = static_cast<int>(digits.size());
   const int x = exponent - (n - 1);

@@ -140,4 +140,6 @@ void TextWriter::WriteRecord(std::string_view text) {
 
 void TextWriter::Flush() { sink_->Flush(); }
 
+void TextWriter::Close() { sink_->Close(); }
+
 }  // namespace quorvane

@@ -25,6 +25,9 @@ class ByteSink {
   virtual void Write(std::string_view bytes) = 0;
   // Hands everything buffered to the host; stops the run on failure.
   virtual void Flush() = 0;
+  // Flushes and releases the file; stops the run on failure. Nothing may be
+  // written afterwards.
+  virtual void Close() { Flush(); }
 };
 
 std::unique_ptr<ByteSource> StringSource(std::string bytes);
@@ -80,6 +83,7 @@ class TextWriter {
   // Write form: the text in double quotes (inner quotes unchanged), CR LF.
   void WriteRecord(std::string_view text);
   void Flush();
+  void Close();
 
  private:
   std::unique_ptr<ByteSink> sink_;

@@ -1,0 +1,89 @@
+// Taking lines apart into blank-delimited words, and single-character edits.
+#include "util/words.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorvane {
+namespace {
+
+TEST(WordsTest, NthWordAndWordCount) {
+  const std::string spaced = "  alpha   beta ";
+  const std::string tabbed = std::string("a\tb");
+  struct Case {
+    const char* description;
+    std::string text;
+    long long n;
+    std::string word;
+    long long count;
+  } cases[] = {
+      {"first word after leading blanks", spaced, 1, "alpha", 2},
+      {"second word after a run of blanks", spaced, 2, "beta", 2},
+      {"no third word", spaced, 3, "", 2},
+      {"n of 0", spaced, 0, "", 2},
+      {"negative n", spaced, -1, "", 2},
+      {"a tab does not separate", tabbed, 1, tabbed, 1},
+      {"word ending at the last byte", "x yz", 2, "yz", 2},
+      {"empty text", "", 1, "", 0},
+      {"blanks only", "    ", 1, "", 0},
+      {"single blanks around two words", " a  b ", 2, "b", 2},
+      {"commas belong to words", "1:250/12,2 X", 1, "1:250/12,2", 2},
+      {"NUL and high bytes are word bytes", std::string("\x00\xE9 z", 4), 1, std::string("\x00\xE9", 2), 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NthWord(c.text, c.n), c.word) << c.description;
+    EXPECT_EQ(WordCount(c.text), c.count) << c.description;
+  }
+}
+
+TEST(WordsTest, WordCountIsExactBeyondSixteenBits) {
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "w ";
+  EXPECT_EQ(WordCount(text), 40000);
+  EXPECT_EQ(NthWord(text + "last", 40001), "last");
+}
+
+TEST(WordsTest, ReplaceChar) {
+  struct Case {
+    const char* description;
+    std::string target;
+    std::string from;
+    std::string to;
+    std::string expected;
+  } cases[] = {
+      {"slashes to dashes", "1/2/3", "/", "-", "1-2-3"},
+      {"empty target", "", "/", "-", ""},
+      {"empty from", "1/2", "", "-", "1/2"},
+      {"two-byte from", "1/2", "/2", "-", "1/2"},
+      {"empty to", "1/2", "/", "", "1/2"},
+      {"two-byte to", "1/2", "/", "--", "1/2"},
+      {"no cascade into a later replacement", "a-b/c", "/", "-", "a-b-c"},
+      {"by itself", "a/b", "/", "/", "a/b"},
+      {"length never changes", "///", "/", " ", "   "},
+  };
+  for (Case& c : cases) {
+    ReplaceChar(c.target, c.from, c.to);
+    EXPECT_EQ(c.target, c.expected) << c.description;
+  }
+}
+
+TEST(WordsTest, RemoveChar) {
+  struct Case {
+    const char* description;
+    std::string text;
+    std::string ch;
+    std::string expected;
+  } cases[] = {
+      {"hashes removed", "#ab#c#", "#", "abc"},
+      {"only the first byte of ch counts", "abc", "bc", "ac"},
+      {"all removed", "###", "#", ""},
+      {"empty text", "", "#", ""},
+      {"tabs stripped from a feed line", "ECHO\t1:150/1\t2", "\t", "ECHO1:150/12"},
+      {"nothing to remove", "abc", "z", "abc"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RemoveChar(c.text, c.ch), c.expected) << c.description;
+}
+
+}  // namespace
+}  // namespace quorvane
