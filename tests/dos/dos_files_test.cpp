@@ -1,0 +1,316 @@
+// Files by DOS name on a scratch directory: letter case, separators, drives,
+// creating and reusing files, directory search codes and entries, deletion.
+#include "dos/dos_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fakes/fakes.h"
+
+namespace quorvane::testing {
+namespace {
+
+// "error: <name>" when the call stops the run, else what it returns.
+std::string Outcome(const std::function<std::string()>& call) {
+  try {
+    return call();
+  } catch (const RunError& error) {
+    return "error: " + std::string(DosErrorName(error.error()));
+  }
+}
+
+std::string ReadAll(std::unique_ptr<ByteSource> source) {
+  std::string bytes;
+  char buffer[256];
+  while (std::size_t n = source->Read(buffer, sizeof buffer)) bytes.append(buffer, n);
+  return bytes;
+}
+
+// The host names in a scratch subdirectory, sorted.
+std::vector<std::string> Listing(const ScratchDirectory& scratch, const std::string& relative = "") {
+  return host::ListDirectory(relative.empty() ? scratch.path() : scratch.PathOf(relative));
+}
+
+// The scratch directory as a DOS path from the root: "\TMP\QUORVANE-TEST-..."
+std::string DosPathOf(const ScratchDirectory& scratch) {
+  std::string path = scratch.path();
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return path;
+}
+
+class DosFilesTest : public ::testing::Test {
+ protected:
+  DosFilesTest() : files(scratch.path()) {}
+  ScratchDirectory scratch;
+  DosFiles files;
+};
+
+TEST_F(DosFilesTest, OpeningExistingFilesByDosName) {
+  scratch.Write("Hub/Reports/250-12.qvl", "report");
+  scratch.Write("ECHO.TXT", "capitals");
+  scratch.Write("Echo.txt", "mixed");
+  scratch.Write("only.ctl", "lower");
+  scratch.MakeDirectory("Outbound");
+  const std::string root = DosPathOf(scratch);
+  struct Case {
+    const char* description;
+    std::string name;
+    std::string expected;
+  } cases[] = {
+      {"case-insensitive file", "ONLY.CTL", "lower"},
+      {"backslashes, every component case-blind", "HUB\\REPORTS\\250-12.QVL", "report"},
+      {"slashes", "hub/reports/250-12.QVL", "report"},
+      {"mixed separators", "Hub\\reports/250-12.Qvl", "report"},
+      {"doubled separators", "HUB\\\\REPORTS\\250-12.QVL", "report"},
+      {"dot and dot-dot components", ".\\HUB\\..\\ONLY.CTL", "lower"},
+      {"exact match wins: capitals", "ECHO.TXT", "capitals"},
+      {"exact match wins: mixed", "Echo.txt", "mixed"},
+      {"from the root", root + "\\HUB\\REPORTS\\250-12.QVL", "report"},
+      {"C: is the host root", "C:" + root + "\\ONLY.CTL", "lower"},
+      {"small c:", "c:" + root + "\\ONLY.CTL", "lower"},
+      {"C: without a backslash is the current directory", "C:ONLY.CTL", "lower"},
+      {"trailing NUL is not part of the name", std::string("ONLY.CTL\0", 9), "lower"},
+      {"no such file", "NONE.CTL", "error: File not found"},
+      {"no such directory", "NODIR\\ONLY.CTL", "error: Path not found"},
+      {"a file used as a directory", "ONLY.CTL\\X", "error: Path not found"},
+      {"another drive", "D:\\ONLY.CTL", "error: Path not found"},
+      {"another drive without backslash", "A:ONLY.CTL", "error: Path not found"},
+      {"empty name", "", "error: Bad file name"},
+      {"wildcard", "*.CTL", "error: Bad file name"},
+      {"trailing separator", "ONLY.CTL\\", "error: Bad file name"},
+      {"a directory", "OUTBOUND", "error: Path/File access error"},
+      {"NUL inside the name", std::string("ONLY\0.CTL", 9), "error: Bad file name"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Outcome([&] { return ReadAll(files.OpenInput(c.name, nullptr)); }), c.expected) << c.description;
+  }
+}
+
+TEST_F(DosFilesTest, CreatingFiles) {
+  scratch.Write("master.qvl", "earlier run\r\n");
+  scratch.MakeDirectory("Hub");
+  struct Case {
+    const char* description;
+    std::string name;
+    std::string expected;  // the host file written, relative to scratch, or the error
+  } cases[] = {
+      {"an existing file in another case is reused", "MASTER.QVL", "master.qvl"},
+      {"a new file keeps the name as given", "JUNKYARD.QVL", "JUNKYARD.QVL"},
+      {"a new file in a directory matched case-blind", "HUB\\250-1.QVL", "Hub/250-1.QVL"},
+      {"a new file with a slash", "hub/New.Txt", "Hub/New.Txt"},
+      {"missing directory", "NODIR\\X.QVL", "error: Path not found"},
+      {"another drive", "E:X.QVL", "error: Path not found"},
+      {"wildcard", "X?.QVL", "error: Bad file name"},
+      {"empty name", "", "error: Bad file name"},
+      {"trailing separator", "HUB\\", "error: Bad file name"},
+      {"a directory", "HUB", "error: Path/File access error"},
+  };
+  for (const Case& c : cases) {
+    std::string outcome = Outcome([&] {
+      std::string host_path;
+      std::unique_ptr<ByteSink> sink = files.OpenOutput(c.name, false, &host_path);
+      sink->Write("new\r\n");
+      sink->Close();
+      return host_path.substr(scratch.path().size() + 1);
+    });
+    EXPECT_EQ(outcome, c.expected) << c.description;
+    if (outcome.rfind("error", 0) != 0) {
+      EXPECT_EQ(scratch.Read(outcome), "new\r\n") << c.description;
+    }
+  }
+  EXPECT_EQ(Listing(scratch), (std::vector<std::string>{"Hub", "JUNKYARD.QVL", "master.qvl"}))
+      << "no doubled MASTER.QVL, nothing else created";
+  EXPECT_EQ(Listing(scratch, "Hub"), (std::vector<std::string>{"250-1.QVL", "New.Txt"}));
+}
+
+TEST_F(DosFilesTest, FileMissing) {
+  scratch.Write("Outbound/00FA000C.FLO", "");
+  scratch.Write(".hidden", "");
+  struct Case {
+    const char* description;
+    std::string path;
+    int expected;
+  } cases[] = {
+      {"existing file, other case, with NUL", std::string("OUTBOUND\\00FA000C.FLO\0", 22), 0},
+      {"existing directory", std::string("OUTBOUND\0", 9), 0},
+      {"hidden file", std::string(".HIDDEN\0", 8), 0},
+      {"missing file", std::string("OUTBOUND\\00FA000D.FLO\0", 22), -1},
+      {"name in a missing directory", std::string("NODIR\\X.FLO\0", 12), -1},
+      {"empty string", "", -1},
+      {"NUL only", std::string("\0", 1), -1},
+      {"another drive", std::string("D:\\OUTBOUND\0", 12), -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(files.FileMissing(c.path), c.expected) << c.description;
+}
+
+TEST_F(DosFilesTest, FindFirstFileCodes) {
+  for (const char* name : {"250-12.QVL", "250-13.qvl", "150-1.QVL", "README", "notes.txt", ".hidden.QVL"}) {
+    scratch.Write(name, "x");
+  }
+  scratch.Write("Hub/250-99.QVL", "x");
+  scratch.MakeDirectory("DIR.QVL");
+  auto z = [](std::string pattern) { return pattern + std::string(1, '\0'); };
+  struct Case {
+    const char* description;
+    std::string pattern;
+    int code;
+    std::string name;  // of the entry found
+  } cases[] = {
+      {"exact name", z("250-12.QVL"), 0, "250-12.QVL"},
+      {"name in another case", z("250-13.QVL"), 0, "250-13.qvl"},
+      {"star in the name", z("*.QVL"), 0, "150-1.QVL"},
+      {"question mark in the name", z("250-1?.QVL"), 0, "250-12.QVL"},
+      {"question mark matches the end of the name", z("150-1?.QVL"), 0, "150-1.QVL"},
+      {"question marks never match more bytes", z("???.QVL"), 18, ""},
+      {"wildcards in the extension", z("250*.Q?L"), 0, "250-12.QVL"},
+      {"star in the extension", z("NOTES.T*"), 0, "notes.txt"},
+      {"star alone finds a name without extension", z("*"), 0, "README"},
+      {"star dot star", z("*.*"), 0, "150-1.QVL"},
+      {"in a subdirectory", z("hub\\*.qvl"), 0, "250-99.QVL"},
+      {"in a subdirectory from C:", z("C:" + DosPathOf(scratch) + "\\HUB\\250-99.QVL"), 0, "250-99.QVL"},
+      {"nothing matches", z("*.BBS"), 18, ""},
+      {"missing report file", z("MISSING.QVL"), 18, ""},
+      {"a blank is part of the name", z(" 250-12.QVL"), 18, ""},
+      {"directories are not ordinary files", z("DIR.QVL"), 18, ""},
+      {"hidden files are not ordinary files", z(".HIDDEN.QVL"), 18, ""},
+      {"missing directory", z("NODIR\\*.QVL"), 3, ""},
+      {"a file used as a directory", z("README\\X.QVL"), 3, ""},
+      {"another drive", z("D:\\*.QVL"), 3, ""},
+      {"the empty name of a blank line", z(""), 2, ""},
+      {"a directory name with a trailing separator", z("HUB\\"), 2, ""},
+      {"no NUL at the end", "250-12.QVL", -1, ""},
+      {"empty pattern", "", -1, ""},
+  };
+  for (const Case& c : cases) {
+    DirectoryEntry entry;
+    entry.name = "SENTINEL";
+    EXPECT_EQ(files.FindFirstFile(entry, c.pattern, 0), c.code) << c.description;
+    EXPECT_EQ(entry.name, c.code == 0 ? c.name : "SENTINEL") << c.description;
+  }
+}
+
+TEST_F(DosFilesTest, DirectoryEntryFromTheModificationTime) {
+  scratch.Write("250-12.QVL", "12345");
+  scratch.SetModified("250-12.QVL", MakeDateTime(1990, 3, 7, 14, 5, 33));
+  scratch.Write("ABCDEFGH.XYZ", std::string(70000, 'x'));
+  scratch.SetModified("ABCDEFGH.XYZ", MakeDateTime(2005, 7, 4, 9, 30, 0));
+  scratch.Write("A.B", "");
+  scratch.SetModified("A.B", MakeDateTime(1999, 12, 31, 23, 59, 59));
+  struct Case {
+    const char* description;
+    const char* name;
+    std::string date_text;
+    std::string time_text;
+    int year;
+    std::string bytes;
+  } cases[] = {
+      {"1990, seconds not kept", "250-12.QVL", "03/07/90", "14:05", 90,
+       std::string("250-12.QVL  03/07/9014:05\x05\0\0\0\x20\0\x03\0\x07\0\x5A\0\x0E\0\x05\0", 41)},
+      {"2005, eight-and-three name fills the field", "ABCDEFGH.XYZ", "07/04/05", "09:30", 105,
+       std::string("ABCDEFGH.XYZ07/04/0509:30\x70\x11\x01\0\x20\0\x07\0\x04\0\x69\0\x09\0\x1E\0", 41)},
+      {"short name padded with nine blanks", "A.B", "12/31/99", "23:59", 99,
+       std::string("A.B         12/31/9923:59\0\0\0\0\x20\0\x0C\0\x1F\0\x63\0\x17\0\x3B\0", 41)},
+  };
+  for (const Case& c : cases) {
+    DirectoryEntry entry;
+    ASSERT_EQ(files.FindFirstFile(entry, std::string(c.name) + std::string(1, '\0'), 0), 0) << c.description;
+    EXPECT_EQ(entry.date_text, c.date_text) << c.description;
+    EXPECT_EQ(entry.time_text, c.time_text) << c.description;
+    EXPECT_EQ(entry.year, c.year) << c.description;
+    EXPECT_EQ(entry.Bytes().size(), 41u) << c.description;
+    EXPECT_EQ(entry.Bytes(), c.bytes) << c.description;
+  }
+}
+
+TEST_F(DosFilesTest, DeleteFiles) {
+  struct Case {
+    const char* description;
+    std::vector<std::string> present;  // files made before the call
+    std::string pattern;
+    std::string outcome;
+    std::vector<std::string> left;  // host names left in the scratch directory
+  } cases[] = {
+      {"pattern deletes every match, either case", {"a.bak", "B.BAK", "c.txt"}, "*.BAK", "", {"c.txt"}},
+      {"plain name deletes the exact match only", {"FLATOUT.BAT", "flatout.bat"}, "FLATOUT.BAT", "", {"flatout.bat"}},
+      {"plain name in another case", {"FLATOUT.BAT"}, "flatout.bat", "", {}},
+      {"trailing NUL accepted", {"FLATOUT.BAT"}, std::string("FLATOUT.BAT\0", 12), "", {}},
+      {"question mark", {"X1.TMP", "X22.TMP"}, "X?.TMP", "", {"X22.TMP"}},
+      {"no match", {"keep.txt"}, "*.BAK", "error: File not found", {"keep.txt"}},
+      {"plain name missing", {}, "FLATOUT.BAT", "error: File not found", {}},
+      {"missing directory", {}, "NODIR\\*.*", "error: Path not found", {}},
+      {"another drive", {}, "D:FLATOUT.BAT", "error: Path not found", {}},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory here;
+    DosFiles dos(here.path());
+    for (const std::string& name : c.present) here.Write(name, "x");
+    here.MakeDirectory("SUB.BAK");  // directories are never deleted
+    EXPECT_EQ(Outcome([&] {
+                dos.DeleteFiles(c.pattern);
+                return std::string();
+              }),
+              c.outcome)
+        << c.description;
+    std::vector<std::string> left = c.left;
+    left.push_back("SUB.BAK");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(Listing(here), left) << c.description;
+  }
+}
+
+TEST(DosFilesHostTest, CurrentDriveAndDirectory) {
+  struct Case {
+    const char* host;
+    const char* directory;
+  } cases[] = {{"/", ""}, {"/home/hub", "home\\hub"}, {"/home/hub/", "home\\hub"}, {"/fido", "fido"}};
+  for (const Case& c : cases) {
+    DosFiles files(c.host);
+    EXPECT_EQ(files.CurrentDrive(), "C:") << c.host;
+    EXPECT_EQ(files.CurrentDirectory(), c.directory) << c.host;
+  }
+}
+
+TEST(DosFilesHostTest, HostErrorsByDosName) {
+  struct Case {
+    int error_number;
+    DosError expected;
+  } cases[] = {
+      {ENOENT, DosError::kFileNotFound}, {ENOTDIR, DosError::kPathNotFound}, {ENOSPC, DosError::kDiskFull},
+      {EDQUOT, DosError::kDiskFull},     {EACCES, DosError::kAccessError},   {EPERM, DosError::kAccessError},
+      {EROFS, DosError::kAccessError},   {ENAMETOOLONG, DosError::kBadFileName},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host::ErrorFromErrno(c.error_number, DosError::kFileNotFound), c.expected) << c.error_number;
+  }
+  EXPECT_EQ(host::ErrorFromErrno(ENOENT, DosError::kPathNotFound), DosError::kPathNotFound)
+      << "a missing name means what the caller says";
+}
+
+TEST(DosFilesHostTest, DosPatternMatching) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*.QVL", "250-12.qvl", true},  {"*.QVL", "250-12.QVX", false}, {"*", "README", true},
+      {"*", "A.B", false},            {"*.", "README", true},         {"*.*", "README", true},
+      {"?.B", "A.B", true},           {"?.B", ".B", true},            {"??.B", "A.B", true},
+      {"?.B", "AB.B", false},         {"A*Z.T", "AXY.T", true},        {"*.Q?L", "X.QL", false},     {"*.Q??", "X.QL", true},
+      {"ABC", "abc", true},           {"ABC", "ABCD", false},          {"A?C.*", "ABC.TXT", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosPatternMatches(c.pattern, c.name), c.matches) << c.pattern << " against " << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quorvane::testing

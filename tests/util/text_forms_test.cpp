@@ -1,0 +1,168 @@
+// The line, field and record forms on byte fixtures, and the print and
+// write forms.
+#include "util/text_forms.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dos/dos_error.h"
+#include "util/numbers.h"
+
+namespace quorvane {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string Bytes(const char* text, std::size_t size) { return std::string(text, size); }
+
+// Reads with the given form until the end-of-file test is true.
+Lines ReadAll(const std::string& bytes, const std::function<std::string(TextReader&)>& read) {
+  TextReader reader(StringSource(bytes), "TEST.TXT");
+  Lines items;
+  while (!reader.AtEnd()) {
+    items.push_back(read(reader));
+    if (items.size() > 100000) break;  // a reader that never ends must fail, not hang
+  }
+  return items;
+}
+
+class StringSink : public ByteSink {
+ public:
+  explicit StringSink(std::string& out) : out_(out) {}
+  void Write(std::string_view bytes) override { out_.append(bytes); }
+  void Flush() override {}
+
+ private:
+  std::string& out_;
+};
+
+TEST(TextFormsTest, LineForm) {
+  const std::string long_line(70000, 'x');
+  const std::string boundary_line(65535, 'y');  // its CR is the last byte of a 64K read, the LF the first of the next
+  struct Case {
+    const char* description;
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"CR LF with an empty line and no final line end", "a\r\n\r\nb", {"a", "", "b"}},
+      {"LF-only line ends", "a\nb\n", {"a", "b"}},
+      {"lone CR", "x\ry", {"x", "y"}},
+      {"LF then CR is two line ends", "a\n\rb", {"a", "", "b"}},
+      {"lone CR at the end", "a\r\n\r", {"a", ""}},
+      {"NUL bytes dropped", Bytes("a\0b\0\r\n\0", 7), {"ab", ""}},
+      {"Ctrl-Z in mid-file ends it", "one\r\ntw\x1Ao\r\nthree", {"one", "tw"}},
+      {"Ctrl-Z right after a line end", "one\r\n\x1A\r\ntwo", {"one"}},
+      {"Ctrl-Z first", "\x1A" "abc", {}},
+      {"empty file", "", {}},
+      {"no empty line after the final CR LF", "a\r\n", {"a"}},
+      {"blanks, tabs and high bytes kept", "  a\t\xE9  \r\n", {"  a\t\xE9  "}},
+      {"quotes and commas are line bytes", "\"a\",b\r\n", {"\"a\",b"}},
+      {"no limit on a line's length", long_line + "\r\nz", {long_line, "z"}},
+      {"CR LF split across reads", boundary_line + "\r\nz", {boundary_line, "z"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadAll(c.bytes, [](TextReader& r) { return r.ReadLine(); }), c.lines) << c.description;
+  }
+}
+
+TEST(TextFormsTest, FieldForm) {
+  struct Case {
+    const char* description;
+    std::string bytes;
+    Lines items;
+  } cases[] = {
+      {"blanks before skipped, blank after removed", "  one , two", {"one", "two"}},
+      {"three items on a line, then the next line", "a,b,c\r\nd", {"a", "b", "c", "d"}},
+      {"inner blanks kept", "a b c\r\n", {"a b c"}},
+      {"empty item between commas", "a,,b", {"a", "", "b"}},
+      {"leading tabs removed", "\t\tx  ,y", {"x", "y"}},
+      {"unquoted item ends at a lone LF", "a\nb", {"a", "b"}},
+      {"unquoted item ends at a lone CR", "a\rb", {"a", "b"}},
+      {"NUL dropped in an unquoted item", Bytes("a\0b", 3), {"ab"}},
+      {"Ctrl-Z ends the file", "a,b\x1A" "c", {"a", "b"}},
+      {"quoted item holds commas", "\"a,b\",c", {"a,b", "c"}},
+      {"blanks and a comma after the closing quote", "\"x\"  ,y", {"x", "y"}},
+      {"quoted items on CR LF lines", "\"x\"\r\n\"y\"\r\n", {"x", "y"}},
+      {"quoted item then a lone LF", "\"x\"\ny", {"x", "y"}},
+      {"byte after the closing quote begins the next item", "\"x\"z", {"x", "z"}},
+      {"line ends inside quotes belong to the item", "\"a\r\nb\"", {"a\r\nb"}},
+      {"quoted blanks kept", "\"  a  \"", {"  a  "}},
+      {"end of file before the closing quote", "\"abc", {"abc"}},
+      {"NUL dropped in a quoted item", Bytes("\"a\0b\"", 5), {"ab"}},
+      {"Ctrl-Z inside quotes ends the file", "\"ab\x1A" "cd\"", {"ab"}},
+      {"a record in the write form reads back whole", "\"a,b\"\r\n", {"a,b"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadAll(c.bytes, [](TextReader& r) { return r.ReadField(); }), c.items) << c.description;
+  }
+}
+
+TEST(TextFormsTest, ReadingAtTheEndStopsTheRun) {
+  struct Case {
+    const char* description;
+    std::string bytes;
+    int reads_before;  // line reads that succeed first
+    std::function<std::string(TextReader&)> read;
+  } cases[] = {
+      {"line from an empty file", "", 0, [](TextReader& r) { return r.ReadLine(); }},
+      {"field from an empty file", "", 0, [](TextReader& r) { return r.ReadField(); }},
+      {"record from an empty file", "", 0, [](TextReader& r) { return r.ReadRecord(); }},
+      {"line after the last line", "a\r\nb\r\n", 2, [](TextReader& r) { return r.ReadLine(); }},
+      {"field after a Ctrl-Z", "a\r\n\x1A" "b\r\n", 1, [](TextReader& r) { return r.ReadField(); }},
+  };
+  for (const Case& c : cases) {
+    TextReader reader(StringSource(c.bytes), "ADDINFO.TXT");
+    for (int i = 0; i < c.reads_before; ++i) reader.ReadLine();
+    EXPECT_TRUE(reader.AtEnd()) << c.description;
+    try {
+      c.read(reader);
+      ADD_FAILURE() << c.description << ": no error";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.error(), DosError::kInputPastEnd) << c.description;
+      EXPECT_EQ(error.subject(), "ADDINFO.TXT") << c.description;
+      EXPECT_STREQ(error.what(), "Input past end of file: ADDINFO.TXT") << c.description;
+    }
+  }
+}
+
+TEST(TextFormsTest, RecordFormRoundTrip) {
+  const Lines texts = {
+      "ECHO 150/1 150/2", "a,b", "say \"hi\" twice", "\"", "", "  blanks around  ", "ends in a quote\"",
+      "\"starts with a quote", "tab\there", "\xB3\xC4 high bytes",
+  };
+  std::string bytes;
+  TextWriter writer(std::make_unique<StringSink>(bytes));
+  for (const std::string& text : texts) writer.WriteRecord(text);
+  writer.Close();
+  EXPECT_EQ(bytes.substr(0, 20), "\"ECHO 150/1 150/2\"\r\n") << "quoted, then CR LF";
+  EXPECT_EQ(ReadAll(bytes, [](TextReader& r) { return r.ReadRecord(); }), texts);
+}
+
+TEST(TextFormsTest, WriteFormKeepsInnerQuotes) {
+  std::string bytes;
+  TextWriter writer(std::make_unique<StringSink>(bytes));
+  writer.WriteRecord("a \"b\" c");
+  EXPECT_EQ(bytes, "\"a \"b\" c\"\r\n") << "an inner double quote is not doubled";
+}
+
+TEST(TextFormsTest, PrintForm) {
+  std::string bytes;
+  TextWriter writer(std::make_unique<StringSink>(bytes));
+  writer.Print("Sorting a total of");
+  writer.Print(NumberItem(57LL));
+  writer.PrintLine("Areas sent");
+  writer.PrintLine("");
+  const std::string wide(300, '-');
+  writer.PrintLine(wide);
+  writer.Print("open line");
+  writer.Flush();
+  EXPECT_EQ(bytes, "Sorting a total of 57 Areas sent\r\n\r\n" + wide + "\r\nopen line")
+      << "items joined without separators, lines never wrapped";
+}
+
+}  // namespace
+}  // namespace quorvane
