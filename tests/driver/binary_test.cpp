@@ -131,22 +131,5 @@ TEST(BinaryTest, StoppedRunsHaveOneExitCodePerError) {
   }
 }
 
-TEST(BinaryTest, ExitCodesAreDistinct) {
-  const DosError errors[] = {
-      DosError::kFileNotFound, DosError::kPathNotFound,   DosError::kAccessError,
-      DosError::kBadFileName,  DosError::kFileAlreadyOpen, DosError::kInputPastEnd,
-      DosError::kDiskFull,     DosError::kIllegalFunctionCall, DosError::kOutOfMemory,
-      DosError::kInternalError,
-  };
-  std::vector<int> seen;
-  for (DosError error : errors) {
-    const int code = DosErrorExitCode(error);
-    EXPECT_GT(code, 0) << DosErrorName(error);
-    EXPECT_LT(code, 126) << DosErrorName(error) << ": clear of the shell's own codes";
-    for (int other : seen) EXPECT_NE(code, other) << DosErrorName(error);
-    seen.push_back(code);
-  }
-}
-
 }  // namespace
 }  // namespace quorvane::testing

@@ -2,6 +2,8 @@
 // report file, and the stopped run's report and exit code.
 #include "driver/run.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "control/junkyard.h"
@@ -51,6 +53,42 @@ TEST_F(RunDriverTest, CommandTailNamesTheControlFile) {
     quorvane::Run& run = MakeRun(c.tail);
     (void)run.Execute();
     EXPECT_EQ(run.ControlFileName, c.expected_name) << c.description;
+  }
+}
+
+TEST_F(RunDriverTest, StartUpCreatesTablesTakesTheTimerAndOpensThreeFiles) {
+  scratch.Write("CRUISE.CTL", DosLines({"ZONE 1"}));
+  clock.Set(MakeDateTime(1990, 3, 7, 14, 5, 0, 25));
+  quorvane::Run& run = MakeRun();
+  run.StartUp();
+  EXPECT_EQ(run.ScreenSaveBuffer.size(), 11u);
+  EXPECT_EQ(run.ExcludeList.size(), 51u);
+  EXPECT_EQ(run.IncludeList.size(), 501u);
+  EXPECT_EQ(run.NodeList.size(), 501u);
+  EXPECT_EQ(run.AreaLines.size(), 5001u);
+  EXPECT_FLOAT_EQ(run.PhaseTimer, 50700.25f);
+  EXPECT_EQ(run.channels.HostPath(kControlChannel), scratch.PathOf("CRUISE.CTL"));
+  EXPECT_EQ(run.channels.HostPath(kMasterChannel), scratch.PathOf("MASTER.QVL"));
+  EXPECT_EQ(run.channels.HostPath(kJunkyardChannel), scratch.PathOf("JUNKYARD.QVL"));
+  run.EndRun();
+  for (int channel = 1; channel <= Channels::kMaxChannel; ++channel) {
+    EXPECT_FALSE(run.channels.IsOpen(channel)) << "channel " << channel;
+  }
+  EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(JunkyardBanner()));
+}
+
+// JUNKYARD.QVL is a link to /dev/full, which fails every write with ENOSPC.
+TEST_F(RunDriverTest, AFullDiskStopsTheRunWithItsOwnExitCode) {
+  ASSERT_EQ(symlink("/dev/full", scratch.PathOf("JUNKYARD.QVL").c_str()), 0) << "needs the Linux device /dev/full";
+  scratch.Write("CRUISE.CTL", DosLines({"ZONE 1"}));
+  quorvane::Run& run = MakeRun();
+  EXPECT_EQ(run.Execute(), DosErrorExitCode(DosError::kDiskFull));
+  EXPECT_EQ(errors.str(), "quorvane: Disk full: JUNKYARD.QVL\n");
+  // The junkyard is written out when the end closes every file, with the
+  // cursor on row 24: the report lands there and the window scrolls.
+  EXPECT_EQ(ScreenRow(23), "Disk full: JUNKYARD.QVL");
+  for (int channel = 1; channel <= Channels::kMaxChannel; ++channel) {
+    EXPECT_FALSE(run.channels.IsOpen(channel)) << "channel " << channel;
   }
 }
 

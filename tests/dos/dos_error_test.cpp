@@ -1,0 +1,43 @@
+// The names and exit codes of the errors that stop a run.
+#include "dos/dos_error.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace quorvane {
+namespace {
+
+TEST(DosErrorTest, NamesAndExitCodes) {
+  struct Case {
+    DosError error;
+    const char* name;
+    int exit_code;
+  } cases[] = {
+      {DosError::kFileNotFound, "File not found", 53},
+      {DosError::kPathNotFound, "Path not found", 76},
+      {DosError::kAccessError, "Path/File access error", 75},
+      {DosError::kBadFileName, "Bad file name", 64},
+      {DosError::kFileAlreadyOpen, "File already open", 55},
+      {DosError::kInputPastEnd, "Input past end of file", 62},
+      {DosError::kDiskFull, "Disk full", 61},
+      {DosError::kIllegalFunctionCall, "Illegal function call", 5},
+      {DosError::kOutOfMemory, "Out of memory", 7},
+      {DosError::kInternalError, "Internal error", 51},
+  };
+  std::set<int> codes;
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosErrorName(c.error), c.name);
+    EXPECT_EQ(DosErrorExitCode(c.error), c.exit_code) << c.name;
+    EXPECT_TRUE(codes.insert(c.exit_code).second) << c.name << ": exit code used twice";
+  }
+  EXPECT_EQ(codes.count(0), 0u) << "a stopped run never exits with 0";
+}
+
+TEST(DosErrorTest, RunErrorNamesItsSubject) {
+  EXPECT_STREQ(RunError(DosError::kDiskFull, "MASTER.QVL").what(), "Disk full: MASTER.QVL");
+  EXPECT_STREQ(RunError(DosError::kBadFileName, "").what(), "Bad file name");
+}
+
+}  // namespace
+}  // namespace quorvane
