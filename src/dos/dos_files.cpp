@@ -88,7 +88,7 @@ bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std
 
 DosFiles::DosFiles(std::string host_directory) : host_directory_(std::move(host_directory)) {
   if (host_directory_.empty()) host_directory_ = "/";
-  if (host_directory_.size() > 1 && host_directory_.back() == '/') host_directory_.pop_back();
+  while (host_directory_.size() > 1 && host_directory_.back() == '/') host_directory_.pop_back();
 }
 
 DosFiles DosFiles::ForProcess() { return DosFiles(host::CurrentHostDirectory()); }
