@@ -21,6 +21,20 @@
 
 namespace {
 
+// AddressSanitizer keeps freed memory in quarantine, so peak memory grows with
+// the work done there whatever the program holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A report file mixing every form, towed lines among them.
 void WriteReportFile(const std::string& path, long long lines) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -30,14 +44,30 @@ void WriteReportFile(const std::string& path, long long lines) {
   }
   for (long long n = 0; n < lines; ++n) {
     switch (n % 8) {
-      case 0: std::fprintf(file, "C:\\MSGS\\AREA%lld AREA%lld 1:150/1 2 3 160/4 5\r\n", n, n); break;
-      case 1: std::fprintf(file, "12 D:\\ECHO\\TECH%lld TECH%lld 150/1 160/5 6\r\n", n, n); break;
-      case 2: std::fprintf(file, "SYSOP%lld E ^1 150/1 2\r\n", n); break;
-      case 3: std::fprintf(file, "7 LOCAL%lld 150/1\r\n", n); break;
-      case 4: std::fprintf(file, "; comment line %lld\r\n", n); break;
-      case 5: std::fprintf(file, "-150/%lld\r\n", n); break;
-      case 6: std::fprintf(file, "\r\n"); break;
-      default: std::fprintf(file, "7 NOWHERE%lld\r\n", n); break;
+      case 0:
+        std::fprintf(file, "C:\\MSGS\\AREA%lld AREA%lld 1:150/1 2 3 160/4 5\r\n", n, n);
+        break;
+      case 1:
+        std::fprintf(file, "12 D:\\ECHO\\TECH%lld TECH%lld 150/1 160/5 6\r\n", n, n);
+        break;
+      case 2:
+        std::fprintf(file, "SYSOP%lld E ^1 150/1 2\r\n", n);
+        break;
+      case 3:
+        std::fprintf(file, "7 LOCAL%lld 150/1\r\n", n);
+        break;
+      case 4:
+        std::fprintf(file, "; comment line %lld\r\n", n);
+        break;
+      case 5:
+        std::fprintf(file, "-150/%lld\r\n", n);
+        break;
+      case 6:
+        std::fprintf(file, "\r\n");
+        break;
+      default:
+        std::fprintf(file, "7 NOWHERE%lld\r\n", n);
+        break;
     }
   }
   std::fclose(file);
@@ -145,7 +175,9 @@ int main(int argc, char** argv) {
   std::printf("peak RSS growth from 10k to 1M lines: %ld KiB\n", growth);
   // One line is held at a time; a hundredfold file may cost at most a few
   // buffers more, never memory in proportion to its size.
-  if (growth > 4096) {
+  if (kSanitized) {
+    std::printf("built with AddressSanitizer: peak memory includes its quarantine, not judged\n");
+  } else if (growth > 4096) {
     std::printf("memory grows with the report file\n");
     ok = false;
   }

@@ -62,8 +62,7 @@ void Run::ReadFeed(const std::string& report_file) {
   rules.ZonePrefix = settings.ZonePrefix;
   rules.IncludeSender = settings.IncludeSender;
   rules.SenderNode = sender_node;
-  const long long exclude_last =
-      std::min<long long>(ExcludeCount, static_cast<long long>(ExcludeList.size()) - 1);
+  const long long exclude_last = std::min<long long>(ExcludeCount, static_cast<long long>(ExcludeList.size()) - 1);
   if (exclude_last >= 1) {
     rules.excludes = std::span<const std::string>(ExcludeList).subspan(1, static_cast<std::size_t>(exclude_last));
   }

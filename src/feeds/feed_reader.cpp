@@ -34,10 +34,14 @@ bool Contains(std::string_view text, std::string_view part) { return text.find(p
 // the word before it.
 int FirstNodeWord(AreaShape shape) {
   switch (shape) {
-    case AreaShape::kPathFirst: return 3;
-    case AreaShape::kNumberAndPath: return 4;
-    case AreaShape::kFourDog: return 2;
-    case AreaShape::kNumberOnly: return 3;
+    case AreaShape::kPathFirst:
+      return 3;
+    case AreaShape::kNumberAndPath:
+      return 4;
+    case AreaShape::kFourDog:
+      return 2;
+    case AreaShape::kNumberOnly:
+      return 3;
   }
   return 3;
 }

@@ -105,13 +105,16 @@ TEST_F(FeedPhaseTest, EachFormAndRuleGivesItsSectionAndRecords) {
        DosLines({"C:\\MSGS\\FIDO FIDO 1:150/1 2 3", "C:\\MSGS\\TECH TECH 1:150/1 160/5"}),
        Join({Header("150/1"), AreasBbsNote("150/1")}),
        {"FIDO 150/1 150/2 150/3", "TECH 150/1 160/5"}},
-      {"ECHO.CTL form with paths", DosLines({"12 D:\\ECHO\\TECH TECH 150/1 160/5 6"}),
+      {"ECHO.CTL form with paths",
+       DosLines({"12 D:\\ECHO\\TECH TECH 150/1 160/5 6"}),
        Join({Header("150/1"), EchoCtlPathNote("150/1")}),
        {"TECH 150/1 160/5 160/6"}},
-      {"FOUR DOG form, its first line read again", DosLines({"SYSOP E ^1 150/1 2", "FIDO E ^1 150/3"}),
+      {"FOUR DOG form, its first line read again",
+       DosLines({"SYSOP E ^1 150/1 2", "FIDO E ^1 150/3"}),
        Join({Header("150/1"), FourDogNote("150/1")}),
        {"SYSOP 150/1 150/2", "FIDO 150/3"}},
-      {"ECHO.CTL form with numbers only", DosLines({"7 LOCAL 150/1", "FIDO 150/1 150/2", "150/1"}),
+      {"ECHO.CTL form with numbers only",
+       DosLines({"7 LOCAL 150/1", "FIDO 150/1 150/2", "150/1"}),
        Join({Header("150/1"), EchoCtlNumberNote("150/1")}),
        {"LOCAL 150/1", "150/1 150/2", ""}},
       {"towed lines in file order, shape note at the first area line only",
@@ -134,12 +137,14 @@ TEST_F(FeedPhaseTest, EachFormAndRuleGivesItsSectionAndRecords) {
        DosLines({"Origin! SYSOP E ^1 150/1 2", "FIDO E ^1 150/3"}),
        Join({Header("150/1"), {kOrigin, "Origin! SYSOP E ^1 150/1 2"}, FourDogNote("150/1")}),
        {"FIDO 150/3"}},
-      {"first line with a bang only is read again", DosLines({"Areas carried here!", "7 FIDO 150/1"}),
+      {"first line with a bang only is read again",
+       DosLines({"Areas carried here!", "7 FIDO 150/1"}),
        Join({Header("150/1"),
              {kOrigin, "Areas carried here!", std::string("AREAS CARRIED HERE!") + kNoNode},
              EchoCtlNumberNote("150/1")}),
        {"FIDO 150/1"}},
-      {"a lower-case e ^1 does not use up the first line", DosLines({"Origin! sysop e ^1 150/1 2"}),
+      {"a lower-case e ^1 does not use up the first line",
+       DosLines({"Origin! sysop e ^1 150/1 2"}),
        Join({Header("150/1"), {kOrigin, "Origin! sysop e ^1 150/1 2"}, EchoCtlNumberNote("150/1")}),
        {"SYSOP 150/1 150/2"}},
       {"uplink report of another hub",
@@ -152,7 +157,8 @@ TEST_F(FeedPhaseTest, EachFormAndRuleGivesItsSectionAndRecords) {
        {"BEEKEEPING 250/100 250/104 260/5", "FIDO 250/100"},
        "250-1.QVL",
        "2:"},
-      {"sender included in every record", DosLines({"7 FIDO 150/1", "SYSOP E ^1 150/1 2", "7 NONE"}),
+      {"sender included in every record",
+       DosLines({"7 FIDO 150/1", "SYSOP E ^1 150/1 2", "7 NONE"}),
        Join({Header("250/12"), EchoCtlNumberNote("250/12"), {std::string("7 NONE") + kNoNode}}),
        {"FIDO 150/1 250/12", "SYSOP 150/1 150/2 250/12"},
        "250-12.QVL",
@@ -165,15 +171,18 @@ TEST_F(FeedPhaseTest, EachFormAndRuleGivesItsSectionAndRecords) {
        "7 FI\0DO 150/1\r\n\0\0\r\n7 LOCAL 150/2\r\n\x1A"s + "7 AFTER 150/3\r\n",
        Join({Header("150/1"), EchoCtlNumberNote("150/1"), {kBlank}}),
        {"FIDO 150/1", "LOCAL 150/2"}},
-      {"Ctrl-Z inside a line", "7 FIDO 150/1 2\x1A" "3\r\n7 TECH 150/1\r\n",
+      {"Ctrl-Z inside a line",
+       "7 FIDO 150/1 2\x1A"
+       "3\r\n7 TECH 150/1\r\n",
        Join({Header("150/1"), EchoCtlNumberNote("150/1")}),
        {"FIDO 150/1 150/2"}},
-      {"last line without line end", "7 FIDO 150/1\r\n7 TECH 150/2",
+      {"last line without line end",
+       "7 FIDO 150/1\r\n7 TECH 150/2",
        Join({Header("150/1"), EchoCtlNumberNote("150/1")}),
        {"FIDO 150/1", "TECH 150/2"}},
-      {"control and high bytes pass unchanged", "7 \x1B[2J\xCD 150/1\r\n-\x07\r\n",
-       Join({Header("150/1"), EchoCtlNumberNote("150/1"),
-             {"-\x07[* Point/Boss node information is irrelevant *]"}}),
+      {"control and high bytes pass unchanged",
+       "7 \x1B[2J\xCD 150/1\r\n-\x07\r\n",
+       Join({Header("150/1"), EchoCtlNumberNote("150/1"), {"-\x07[* Point/Boss node information is irrelevant *]"}}),
        {"\x1B[2J\xCD 150/1"}},
   };
   for (const Case& c : cases) {
@@ -189,10 +198,8 @@ TEST_F(FeedPhaseTest, EachFormAndRuleGivesItsSectionAndRecords) {
 
 TEST_F(FeedPhaseTest, LineEndsOfDosAndOtherSystemsReadAlike) {
   const std::vector<std::string> lines = {"; areas", "C:\\P FIDO 1:150/1 2", "", "7 LOCAL 150/1"};
-  const std::string expected_junk = DosLines(Join({Header("150/1"),
-                                                   {"; AREAS[* Comment information isn't necessary *]"},
-                                                   AreasBbsNote("150/1"),
-                                                   {kBlank}}));
+  const std::string expected_junk = DosLines(
+      Join({Header("150/1"), {"; AREAS[* Comment information isn't necessary *]"}, AreasBbsNote("150/1"), {kBlank}}));
   const std::string expected_records = Records({"FIDO 150/1 150/2", "LOCAL 150/1"});
   struct Case {
     const char* description;
@@ -215,7 +222,9 @@ TEST_F(FeedPhaseTest, TwoFilesEachGetTheirShapeNoteAndRecordsFollowFileOrder) {
   ReadyRun("1:", false, {"LOCAL"});
   run->AreaRecordCount = 5;  // the count runs on over the whole run
   ReadFeeds({"150-1.QVL", "160-2.QVL"});
-  EXPECT_EQ(Junkyard(), DosLines(Join({Header("150/1"), EchoCtlNumberNote("150/1"), Header("160/2"),
+  EXPECT_EQ(Junkyard(), DosLines(Join({Header("150/1"),
+                                       EchoCtlNumberNote("150/1"),
+                                       Header("160/2"),
                                        {"; FROM 160/2[* Comment information isn't necessary *]"},
                                        AreasBbsNote("160/2")})));
   EXPECT_EQ(Master(), Records({"FIDO 150/1", "FIDO 160/2 160/3"}));
@@ -228,15 +237,42 @@ TEST_F(FeedPhaseTest, FileThatCannotBeOpenedIsNotedAndTheRunGoesOn) {
   scratch.MakeDirectory("170-3.QVL");
   ReadyRun();
   ReadFeeds({"150-1.QVL", "GONE-1.QVL", "250-*.QVL", "170-3.QVL", "160-2.QVL"});
-  EXPECT_EQ(Junkyard(), DosLines(Join({Header("150/1"), EchoCtlNumberNote("150/1"),
-                                       Header("GONE/1"), {"[* This file could not be read: File not found *]"},
-                                       Header("250/*"), {"[* This file could not be read: Bad file name *]"},
+  EXPECT_EQ(Junkyard(), DosLines(Join({Header("150/1"),
+                                       EchoCtlNumberNote("150/1"),
+                                       Header("GONE/1"),
+                                       {"[* This file could not be read: File not found *]"},
+                                       Header("250/*"),
+                                       {"[* This file could not be read: Bad file name *]"},
                                        Header("170/3"),
                                        {"[* This file could not be read: Path/File access error *]"},
-                                       Header("160/2"), EchoCtlNumberNote("160/2")})));
+                                       Header("160/2"),
+                                       EchoCtlNumberNote("160/2")})));
   EXPECT_EQ(Master(), Records({"FIDO 150/1", "TECH 160/2"}));
   EXPECT_TRUE(run->MissingFiles);
   EXPECT_EQ(errors.str(), "");
+}
+
+TEST_F(FeedPhaseTest, SettingsComeFromTheControlFile) {
+  scratch.Write("CRUISE.CTL",
+                DosLines({"ZONE 1", "INCLUDE", "EXCLUDE LOCAL", "150-1.qvl", "MISSING.QVL", "160-2.QVL"}));
+  scratch.Write("150-1.qvl", DosLines({"7 LOCAL 150/1", "C:\\P FIDO 1:150/1 2"}));
+  scratch.Write("160-2.QVL", DosLines({"SYSOP E ^1 1:160/2"}));
+  MakeRun();
+  run->StartUp();
+  run->ReadControlFile();
+  run->channels.Close(kControlChannel);
+  for (long long index = 1; index <= run->IncludeCount; ++index) run->ReadFeed(run->IncludeList[index]);
+  run->channels.Close(kMasterChannel);
+  run->channels.Close(kJunkyardChannel);
+
+  const std::string sections =
+      DosLines(Join({Header("150/1"), EchoCtlNumberNote("150/1"), Header("160/2"), FourDogNote("160/2")}));
+  const std::string junkyard = Junkyard();
+  ASSERT_GE(junkyard.size(), sections.size());
+  EXPECT_EQ(junkyard.substr(junkyard.size() - sections.size()), sections);
+  EXPECT_EQ(Master(), Records({"FIDO 150/1 150/2 150/1", "SYSOP 160/2 160/2"}));
+  EXPECT_EQ(run->AreaRecordCount, 2);
+  EXPECT_TRUE(run->MissingFiles);
 }
 
 TEST_F(FeedPhaseTest, ScreenShowsTitleBoxAndSenderForEachFile) {

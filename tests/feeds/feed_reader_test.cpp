@@ -127,8 +127,7 @@ TEST(ExamineReportLineTest, BuildsTheAreaRecordOfEachShape) {
     bool include_sender = false;
   } cases[] = {
       {"path first", "C:\\MSGS\\FIDO FIDO 1:150/1 2 3", AreaShape::kPathFirst, "FIDO 150/1 150/2 150/3"},
-      {"number and path", "12 D:\\ECHO\\TECH TECH 150/1 160/5 6", AreaShape::kNumberAndPath,
-       "TECH 150/1 160/5 160/6"},
+      {"number and path", "12 D:\\ECHO\\TECH TECH 150/1 160/5 6", AreaShape::kNumberAndPath, "TECH 150/1 160/5 160/6"},
       {"four dog: E and ^1 are no nodes", "SYSOP E ^1 150/1 2", AreaShape::kFourDog, "SYSOP 150/1 150/2"},
       {"number only", "7 LOCAL 150/1", AreaShape::kNumberOnly, "LOCAL 150/1"},
       {"area name first is read as number only", "FIDO 150/1 150/2", AreaShape::kNumberOnly, "150/1 150/2"},
@@ -146,13 +145,11 @@ TEST(ExamineReportLineTest, BuildsTheAreaRecordOfEachShape) {
       {"net is up to the first slash", "7 A 150/1/2 3", AreaShape::kNumberOnly, "A 150/1/2 150/3"},
       {"runs of blanks part words", "  7   LOCAL    150/1   2  ", AreaShape::kNumberOnly, "LOCAL 150/1 150/2"},
       {"quotes and commas kept", "7 \"A,B\" 150/1", AreaShape::kNumberOnly, "\"A,B\" 150/1"},
-      {"empty zone prefix matches nothing", "C:\\P FIDO 1:150/1 2", AreaShape::kPathFirst,
-       "FIDO 1:150/1 1:150/2", ""},
-      {"longer zone prefix never strips", "C:\\P FIDO 21: 21:150/1 2", AreaShape::kPathFirst,
-       "FIDO 21:150/1 21:150/2", "21:"},
+      {"empty zone prefix matches nothing", "C:\\P FIDO 1:150/1 2", AreaShape::kPathFirst, "FIDO 1:150/1 1:150/2", ""},
+      {"longer zone prefix never strips", "C:\\P FIDO 21: 21:150/1 2", AreaShape::kPathFirst, "FIDO 21:150/1 21:150/2",
+       "21:"},
       {"sender appended", "7 FIDO 150/1", AreaShape::kNumberOnly, "FIDO 150/1 250/12", "1:", true},
-      {"sender completes nothing", "SYSOP E ^1 160/1 2", AreaShape::kFourDog, "SYSOP 160/1 160/2 250/12", "1:",
-       true},
+      {"sender completes nothing", "SYSOP E ^1 160/1 2", AreaShape::kFourDog, "SYSOP 160/1 160/2 250/12", "1:", true},
       {"sender makes a short line longer", "150/1", AreaShape::kNumberOnly, "250/12", "1:", true},
   };
   for (const Case& c : cases) {
