@@ -120,7 +120,8 @@ TerminalRenderer::TerminalRenderer(TerminalMode mode, Sink sink, Ticks ticks)
     : mode_(mode), sink_(std::move(sink)), ticks_(std::move(ticks)) {}
 
 TerminalRenderer::~TerminalRenderer() {
-  if (taken_) sink_(std::string(kRestoreSequence) + "\r\n");
+  // Below the text window, where nothing of the run stands.
+  if (taken_) sink_(std::string(kRestoreSequence) + "\x1b[25;1H");
 }
 
 void TerminalRenderer::ScreenChanged(const TextScreen& screen) {

@@ -13,7 +13,7 @@ namespace {
 
 void GiveBackTerminal(int signal_number) {
   // Only async-signal-safe calls here: write, signal, raise.
-  static constexpr char kBytes[] = "\x1b[0m\x1b[?7h\x1b[?25h\r\n";
+  static constexpr char kBytes[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[25;1H";
   ssize_t ignored = write(STDOUT_FILENO, kBytes, sizeof kBytes - 1);
   (void)ignored;
   std::signal(signal_number, SIG_DFL);
