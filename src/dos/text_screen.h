@@ -26,8 +26,10 @@ class ScreenObserver {
   virtual void ScreenChanged(const TextScreen& screen) = 0;
   // A phase has ended, or the run is over: draw now.
   virtual void ScreenSettled(const TextScreen& screen) = 0;
-  // Another program is about to use the terminal / has finished with it.
-  virtual void ChildStarting() {}
+  // Another program is about to use the terminal: leave it clean, with the
+  // cursor where the screen's cursor is.
+  virtual void ChildStarting(const TextScreen& /*screen*/) {}
+  // The other program has finished and may have written anywhere.
   virtual void ChildEnded(const TextScreen& /*screen*/) {}
 };
 

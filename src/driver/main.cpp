@@ -1,13 +1,19 @@
 // quorvane: the hub's nightly run in the current directory.
 #include <unistd.h>
 
+#include <exception>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "dos/host_programs.h"
+#include "dos/terminal.h"
 #include "driver/run.h"
 
 namespace {
+
+// Exit code of a run ended by a fault of the program itself.
+constexpr int kInternalErrorExitCode = 70;
 
 // qvcmd, installed beside quorvane, is the command processor when the
 // environment names none.
@@ -24,22 +30,6 @@ std::string CommandProcessorBeside(const char* argv0) {
   return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/qvcmd";
 }
 
-void PrintFinalScreen(const quorvane::TextScreen& screen) {
-  // Plain text of rows 1 to 25, trailing blanks and empty rows dropped.
-  std::string text;
-  std::string pending;
-  for (int row = 1; row <= quorvane::TextScreen::kRows; ++row) {
-    std::string line = screen.RowText(row);
-    line.erase(line.find_last_not_of(' ') + 1);
-    pending += line + "\n";
-    if (!line.empty()) {
-      text += pending;
-      pending.clear();
-    }
-  }
-  std::cout << text << std::flush;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,18 +39,35 @@ int main(int argc, char** argv) {
   quorvane::TextScreen screen;
   quorvane::HostProgramRunner runner(files, &screen);
 
+  const quorvane::TerminalMode mode = quorvane::ChooseTerminalMode(
+      quorvane::host::StandardOutputIsTerminal(), environment.Get("NO_COLOR"), environment.Get("TERM"));
+  quorvane::TerminalRenderer terminal(mode, quorvane::host::WriteStandardOutput, quorvane::host::SteadySeconds);
+  screen.SetObserver(&terminal);
+  if (mode != quorvane::TerminalMode::kFinalText) quorvane::host::RestoreTerminalOnSignals();
+
+  // A stopped run's report waits until the terminal is given back, so that
+  // it is not written into the middle of the drawn screen.
+  std::ostringstream errors;
+
   quorvane::Host host;
   host.files = &files;
   host.clock = &clock;
   host.environment = &environment;
   host.runner = &runner;
   host.screen = &screen;
-  host.errors = &std::cerr;
+  host.errors = &errors;
   host.command_tail = quorvane::BuildCommandTail(argc, argv);
   host.default_comspec = CommandProcessorBeside(argv[0]);
 
-  quorvane::Run run(host);
-  int code = run.Execute();
-  PrintFinalScreen(screen);
+  int code = 0;
+  try {
+    quorvane::Run run(host);
+    code = run.Execute();
+  } catch (const std::exception& fault) {
+    errors << "quorvane: internal error: " << fault.what() << '\n';
+    code = kInternalErrorExitCode;
+  }
+  terminal.Finish(screen);
+  std::cerr << errors.str() << std::flush;
   return code;
 }

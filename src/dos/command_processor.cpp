@@ -1,0 +1,202 @@
+// qvcmd's command lines and batch files.
+#include "dos/command_processor.h"
+
+#include "dos/dos_error.h"
+#include "util/text_forms.h"
+
+namespace quorvane {
+namespace {
+
+char Upper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+std::string UpperAscii(std::string text) {
+  for (char& ch : text) ch = Upper(ch);
+  return text;
+}
+
+bool SameFolded(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+
+// Batch lines separate their words by blanks and tabs.
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    std::size_t end = at;
+    while (end < text.size() && !IsBlank(text[end])) ++end;
+    if (end > at) words.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+// Where the file name starts in a word that may hold a drive and directories.
+std::size_t NameStart(const std::string& word) {
+  std::size_t at = word.find_last_of("\\/:");
+  return at == std::string::npos ? 0 : at + 1;
+}
+
+bool HoldsPath(const std::string& word) { return NameStart(word) != 0; }
+
+std::vector<std::string> PathDirectories(const std::string& path_variable) {
+  std::vector<std::string> directories;
+  std::size_t at = 0;
+  while (at <= path_variable.size()) {
+    std::size_t end = path_variable.find(':', at);
+    if (end == std::string::npos) end = path_variable.size();
+    // An empty entry would mean the current directory, where report files
+    // from other systems arrive: never searched for programs.
+    if (end > at) directories.push_back(path_variable.substr(at, end - at));
+    at = end + 1;
+  }
+  return directories;
+}
+
+bool Acceptable(const std::string& path, bool batch) {
+  return batch ? host::IsOrdinaryFile(path) : host::IsRunnableFile(path);
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, bool>> CommandCandidates(const std::string& word) {
+  const std::size_t name_start = NameStart(word);
+  const std::size_t dot = word.rfind('.');
+  const bool has_extension = dot != std::string::npos && dot > name_start;
+  if (!has_extension) {
+    return {{word, false}, {word + ".COM", false}, {word + ".EXE", false}, {word + ".BAT", true}};
+  }
+  const std::string extension = UpperAscii(word.substr(dot + 1));
+  const std::string base = word.substr(0, dot);
+  if (extension == "COM" || extension == "EXE") return {{word, false}, {base, false}};
+  if (extension == "BAT") return {{word, true}, {base, false}};
+  return {{word, false}};
+}
+
+CommandProcessor::CommandProcessor(Host host) : host_(std::move(host)) {}
+
+std::optional<FoundCommand> CommandProcessor::FindCommand(const std::string& word,
+                                                          bool current_directory_batch) const {
+  if (word.empty()) return std::nullopt;
+  const auto candidates = CommandCandidates(word);
+  if (HoldsPath(word) || current_directory_batch) {
+    for (const auto& [name, batch] : candidates) {
+      if (!batch && !HoldsPath(word)) continue;
+      HostName resolved = host_.files->ResolveExisting(name);
+      if (resolved.ok && Acceptable(resolved.path, batch)) return FoundCommand{resolved.path, batch};
+    }
+    if (HoldsPath(word)) return std::nullopt;
+  }
+  for (const std::string& directory : PathDirectories(host_.path_variable)) {
+    std::optional<std::vector<std::string>> listing;  // read once, only when needed
+    for (const auto& [name, batch] : candidates) {
+      const std::string exact = directory + "/" + name;
+      if (Acceptable(exact, batch)) return FoundCommand{exact, batch};
+      if (!listing) listing = host::ListDirectory(directory);
+      for (const std::string& entry : *listing) {
+        if (!SameFolded(entry, name)) continue;
+        const std::string path = directory + "/" + entry;
+        if (Acceptable(path, batch)) return FoundCommand{path, batch};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+int CommandProcessor::BadCommand(int code) {
+  if (host_.errors != nullptr) *host_.errors << kBadCommand << '\n' << std::flush;
+  return code;
+}
+
+int CommandProcessor::Main(const std::vector<std::string>& arguments) {
+  std::string line;
+  bool switch_seen = false;
+  for (const std::string& argument : arguments) {
+    if (switch_seen) {
+      if (!line.empty()) line += ' ';
+      line += argument;
+      continue;
+    }
+    if (argument.size() < 2 || argument[0] != '/' || Upper(argument[1]) != 'C') break;
+    switch_seen = true;
+    line = argument.substr(2);  // "/CFLATOUT.BAT" works as on DOS
+  }
+  if (!switch_seen) {
+    if (host_.errors != nullptr) *host_.errors << "qvcmd: usage: qvcmd /C FILE.BAT\n" << std::flush;
+    return kCommandUsage;
+  }
+  std::optional<std::string> chain_to;
+  std::optional<int> code = RunCommand(line, true, &chain_to);
+  if (chain_to) return RunBatchFile(*chain_to);
+  return code.value_or(0);
+}
+
+int CommandProcessor::RunLine(const std::string& line) {
+  std::optional<std::string> chain_to;
+  std::optional<int> code = RunCommand(line, false, &chain_to);
+  if (chain_to) return RunBatchFile(*chain_to);
+  return code.value_or(0);
+}
+
+std::optional<int> CommandProcessor::RunCommand(const std::string& line, bool current_directory_batch,
+                                                std::optional<std::string>* chain_to) {
+  std::size_t start = 0;
+  while (start < line.size() && IsBlank(line[start])) ++start;
+  if (start < line.size() && line[start] == '@') ++start;
+  std::vector<std::string> words = Words(line.substr(start));
+  if (words.empty() || words[0][0] == ':') return std::nullopt;
+  const std::string command = UpperAscii(words[0]);
+  if (command == "REM") return std::nullopt;
+  if (command == "CLS") {
+    if (host_.clear_screen) host_.clear_screen();
+    return 0;
+  }
+  std::optional<FoundCommand> found = FindCommand(words[0], current_directory_batch);
+  if (!found) return BadCommand(kCommandNotFound);
+  if (found->batch) {
+    // As on DOS, a batch file named in a batch file takes over from it.
+    *chain_to = found->path;
+    return 0;
+  }
+  std::vector<std::string> arguments{found->path};
+  arguments.insert(arguments.end(), words.begin() + 1, words.end());
+  host::ChildResult result = host_.run(found->path, arguments);
+  if (!result.started) return BadCommand(kCommandNotStarted);
+  return result.exit_code;
+}
+
+int CommandProcessor::RunBatchFile(std::string host_path) {
+  int code = 0;
+  for (int chains = 0;; ++chains) {
+    if (chains > kMaxBatchChain) {
+      if (host_.errors != nullptr) {
+        *host_.errors << "qvcmd: batch files handed over to one another more than " << kMaxBatchChain
+                      << " times; stopped\n"
+                      << std::flush;
+      }
+      return 1;
+    }
+    std::optional<std::string> chain_to;
+    try {
+      TextReader reader(host_.files->OpenInput(host_path, nullptr), host_path);
+      while (!chain_to && !reader.AtEnd()) {
+        std::optional<int> result = RunCommand(reader.ReadLine(), false, &chain_to);
+        if (result) code = *result;
+      }
+    } catch (const RunError& error) {
+      if (host_.errors != nullptr) *host_.errors << "qvcmd: " << error.what() << '\n' << std::flush;
+      return 1;
+    }
+    if (!chain_to) return code;
+    host_path = *chain_to;
+  }
+}
+
+}  // namespace quorvane

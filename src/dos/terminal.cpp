@@ -1,0 +1,221 @@
+// Showing the virtual text screen on a terminal or as plain text.
+#include "dos/terminal.h"
+
+#include <algorithm>
+
+namespace quorvane {
+namespace {
+
+// What the PC's character generator draws for each byte of code page 437.
+constexpr std::array<char16_t, 256> kCp437 = {
+    // 0x00-0x1F: the glyphs of the control bytes.
+    u' ', u'☺', u'☻', u'♥', u'♦', u'♣', u'♠', u'•', u'◘', u'○', u'◙', u'♂', u'♀', u'♪', u'♫', u'☼',
+    u'►', u'◄', u'↕', u'‼', u'¶', u'§', u'▬', u'↨', u'↑', u'↓', u'→', u'←', u'∟', u'↔', u'▲', u'▼',
+    // 0x20-0x7F: ASCII, with the house glyph for 0x7F.
+    u' ', u'!', u'"', u'#', u'$', u'%', u'&', u'\'', u'(', u')', u'*', u'+', u',', u'-', u'.', u'/',
+    u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7', u'8', u'9', u':', u';', u'<', u'=', u'>', u'?',
+    u'@', u'A', u'B', u'C', u'D', u'E', u'F', u'G', u'H', u'I', u'J', u'K', u'L', u'M', u'N', u'O',
+    u'P', u'Q', u'R', u'S', u'T', u'U', u'V', u'W', u'X', u'Y', u'Z', u'[', u'\\', u']', u'^', u'_',
+    u'`', u'a', u'b', u'c', u'd', u'e', u'f', u'g', u'h', u'i', u'j', u'k', u'l', u'm', u'n', u'o',
+    u'p', u'q', u'r', u's', u't', u'u', u'v', u'w', u'x', u'y', u'z', u'{', u'|', u'}', u'~', u'⌂',
+    // 0x80-0xFF.
+    u'Ç', u'ü', u'é', u'â', u'ä', u'à', u'å', u'ç', u'ê', u'ë', u'è', u'ï', u'î', u'ì', u'Ä', u'Å',
+    u'É', u'æ', u'Æ', u'ô', u'ö', u'ò', u'û', u'ù', u'ÿ', u'Ö', u'Ü', u'¢', u'£', u'¥', u'₧', u'ƒ',
+    u'á', u'í', u'ó', u'ú', u'ñ', u'Ñ', u'ª', u'º', u'¿', u'⌐', u'¬', u'½', u'¼', u'¡', u'«', u'»',
+    u'░', u'▒', u'▓', u'│', u'┤', u'╡', u'╢', u'╖', u'╕', u'╣', u'║', u'╗', u'╝', u'╜', u'╛', u'┐',
+    u'└', u'┴', u'┬', u'├', u'─', u'┼', u'╞', u'╟', u'╚', u'╔', u'╩', u'╦', u'╠', u'═', u'╬', u'╧',
+    u'╨', u'╤', u'╥', u'╙', u'╘', u'╒', u'╓', u'╫', u'╪', u'┘', u'┌', u'█', u'▄', u'▌', u'▐', u'▀',
+    u'α', u'ß', u'Γ', u'π', u'Σ', u'σ', u'µ', u'τ', u'Φ', u'Θ', u'Ω', u'δ', u'∞', u'φ', u'ε', u'∩',
+    u'≡', u'±', u'≥', u'≤', u'⌠', u'⌡', u'÷', u'≈', u'°', u'∙', u'·', u'√', u'ⁿ', u'²', u'■', u'\u00A0',
+};
+
+std::string EncodeUtf8(char32_t code_point) {
+  std::string out;
+  if (code_point < 0x80) {
+    out.push_back(static_cast<char>(code_point));
+  } else if (code_point < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  }
+  return out;
+}
+
+struct GlyphTable {
+  std::array<std::string, 256> utf8;
+  GlyphTable() {
+    for (int byte = 0; byte < 256; ++byte) utf8[static_cast<std::size_t>(byte)] = EncodeUtf8(kCp437[byte]);
+  }
+};
+
+const GlyphTable& Glyphs() {
+  static const GlyphTable table;
+  return table;
+}
+
+std::string CursorTo(int row, int column) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+// Blanks at the end of a row: a blank cell or a NUL, which shows as one.
+bool ShowsBlank(std::uint8_t byte) { return byte == ' ' || byte == 0; }
+
+}  // namespace
+
+char32_t Cp437CodePoint(std::uint8_t byte) { return kCp437[byte]; }
+
+std::string_view Cp437Glyph(std::uint8_t byte) { return Glyphs().utf8[byte]; }
+
+std::string Cp437ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) out += Cp437Glyph(static_cast<std::uint8_t>(ch));
+  return out;
+}
+
+int AnsiColorOf(int dos_color) {
+  // DOS bits: 1 blue, 2 green, 4 red; ANSI bits: 1 red, 2 green, 4 blue.
+  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kAnsi[dos_color & 7];
+}
+
+std::string ColorSequence(std::uint8_t attribute) {
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  const int foreground_code = (foreground >= 8 ? 90 : 30) + AnsiColorOf(foreground);
+  const int background_code = 40 + AnsiColorOf(background);
+  return "\x1b[0;" + std::to_string(foreground_code) + ";" + std::to_string(background_code) + "m";
+}
+
+TerminalMode ChooseTerminalMode(bool output_is_terminal, const std::optional<std::string>& no_color,
+                                const std::optional<std::string>& term) {
+  if (!output_is_terminal) return TerminalMode::kFinalText;
+  if (term && *term == "dumb") return TerminalMode::kFinalText;
+  if (no_color && !no_color->empty()) return TerminalMode::kMonochrome;
+  return TerminalMode::kColor;
+}
+
+std::string FinalScreenText(const TextScreen& screen) {
+  std::string text;
+  std::string pending_rows;  // empty rows kept back until a row with text follows
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    int last = TextScreen::kColumns;
+    while (last >= 1 && ShowsBlank(screen.At(row, last).ch)) --last;
+    if (last == 0) {
+      pending_rows += '\n';
+      continue;
+    }
+    text += pending_rows;
+    pending_rows.clear();
+    for (int column = 1; column <= last; ++column) text += Cp437Glyph(screen.At(row, column).ch);
+    text += '\n';
+  }
+  return text;
+}
+
+TerminalRenderer::TerminalRenderer(TerminalMode mode, Sink sink, Ticks ticks)
+    : mode_(mode), sink_(std::move(sink)), ticks_(std::move(ticks)) {}
+
+TerminalRenderer::~TerminalRenderer() {
+  // Below the text window, where nothing of the run stands.
+  if (taken_) sink_(std::string(kRestoreSequence) + "\x1b[25;1H");
+}
+
+void TerminalRenderer::ScreenChanged(const TextScreen& screen) {
+  if (!Drawn() || finished_) return;
+  pending_ = true;
+  const double now = ticks_();
+  if (last_draw_ && now - *last_draw_ < kMinimumInterval && now >= *last_draw_) return;
+  Draw(screen);
+}
+
+void TerminalRenderer::ScreenSettled(const TextScreen& screen) {
+  if (!Drawn() || finished_) return;
+  if (pending_ || !shown_valid_) Draw(screen);
+}
+
+void TerminalRenderer::ChildStarting(const TextScreen& screen) {
+  if (!Drawn() || finished_) return;
+  if (pending_ || !shown_valid_) Draw(screen);
+  ReleaseTerminal(screen);
+}
+
+void TerminalRenderer::ChildEnded(const TextScreen& screen) {
+  if (!Drawn() || finished_) return;
+  shown_valid_ = false;
+  Draw(screen);
+}
+
+void TerminalRenderer::Finish(const TextScreen& screen) {
+  if (finished_) return;
+  if (Drawn()) {
+    if (pending_ || !shown_valid_) Draw(screen);
+    ReleaseTerminal(screen);
+  } else {
+    std::string text = FinalScreenText(screen);
+    if (!text.empty()) sink_(text);
+  }
+  finished_ = true;
+}
+
+void TerminalRenderer::ReleaseTerminal(const TextScreen& screen) {
+  std::string out;
+  // The cursor goes where the screen's cursor is, so that whatever comes
+  // next (the other program, the shell's prompt) starts there, as on DOS.
+  out += CursorTo(screen.row(), std::min(screen.column(), TextScreen::kColumns));
+  if (mode_ == TerminalMode::kColor) {
+    out += kRestoreSequence;
+  } else {
+    out += "\x1b[?7h\x1b[?25h";
+  }
+  sink_(out);
+  taken_ = false;
+}
+
+void TerminalRenderer::Draw(const TextScreen& screen) {
+  const bool color = mode_ == TerminalMode::kColor;
+  std::string out;
+  out.reserve(shown_valid_ ? 256 : 16384);
+  if (!taken_) {
+    out += "\x1b[?25l\x1b[?7l";  // cursor hidden, no line wrap at column 80
+    taken_ = true;
+  }
+  if (!shown_valid_) {
+    if (color) out += "\x1b[0m";
+    out += "\x1b[H\x1b[2J";
+  }
+  std::optional<std::uint8_t> current_attribute;
+  int at_row = 0;
+  int at_column = 0;  // where the terminal's cursor stands after our output
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+      const Cell& cell = screen.At(row, column);
+      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * TextScreen::kColumns + (column - 1))];
+      const bool same = color ? (cell.ch == shown.ch && cell.attribute == shown.attribute) : cell.ch == shown.ch;
+      // After a clear without colour the terminal holds blanks, nothing to send.
+      const bool blank_after_clear = !color && !shown_valid_ && ShowsBlank(cell.ch);
+      if ((shown_valid_ && same) || blank_after_clear) {
+        shown = cell;
+        continue;
+      }
+      if (row != at_row || column != at_column) out += CursorTo(row, column);
+      if (color && current_attribute != cell.attribute) {
+        out += ColorSequence(cell.attribute);
+        current_attribute = cell.attribute;
+      }
+      out += Cp437Glyph(cell.ch);
+      shown = cell;
+      at_row = row;
+      at_column = column + 1;
+    }
+  }
+  shown_valid_ = true;
+  pending_ = false;
+  last_draw_ = ticks_();
+  sink_(out);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,132 @@
+// Showing the virtual text screen on the operator's terminal: ANSI sequences,
+// DOS colours, code page 437 glyphs in UTF-8, throttled redraws, and the
+// plain-text final screen when standard output is a file or a pipe.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dos/text_screen.h"
+
+namespace quorvane {
+
+// The Unicode code point that a PC shows for a code page 437 byte. The
+// control bytes 0x01-0x1F and 0x7F have their own glyphs (☺, ♪, ⌂, ...); 0x00
+// shows as a blank, 0xFF as a no-break space. No entry is a control code
+// point (below U+0020, U+007F or U+0080-U+009F).
+char32_t Cp437CodePoint(std::uint8_t byte);
+
+// The glyph of a byte as UTF-8.
+std::string_view Cp437Glyph(std::uint8_t byte);
+
+// Bytes of code page 437 text as UTF-8, each byte as its glyph.
+std::string Cp437ToUtf8(std::string_view bytes);
+
+// The ANSI colour number (0-7, ANSI order: 1 red, 4 blue) of a DOS colour
+// 0-15 with the bright bit dropped (DOS order: 1 blue, 4 red).
+int AnsiColorOf(int dos_color);
+
+// The select-graphic-rendition sequence for a cell attribute: DOS foreground
+// 0-7 as 30-37 and 8-15 as the bright 90-97, background (bits 4-6) as 40-47;
+// the blink bit is ignored.
+std::string ColorSequence(std::uint8_t attribute);
+
+// How the screen reaches standard output.
+enum class TerminalMode {
+  kColor,      // a terminal: drawn with cursor addressing and colours
+  kMonochrome, // a terminal, NO_COLOR set: drawn without colour sequences
+  kFinalText,  // a file, a pipe, or a terminal that cannot address the cursor
+               // (TERM=dumb): nothing during the run, the final screen once
+               // as plain text at the end
+};
+
+// A terminal with NO_COLOR set to anything but the empty string draws in
+// monochrome; TERM=dumb cannot move the cursor, so it gets the final text.
+TerminalMode ChooseTerminalMode(bool output_is_terminal, const std::optional<std::string>& no_color,
+                                const std::optional<std::string>& term);
+
+// The final screen as plain UTF-8 text: rows 1 to 25, each ended by a line
+// feed, blanks at the end of each row removed, empty rows at the end dropped.
+// Empty when the whole screen is blank.
+std::string FinalScreenText(const TextScreen& screen);
+
+// Draws the screen on a terminal as it changes. Redraws are throttled to at
+// most one in kMinimumInterval seconds, so a run that writes a million status
+// lines does not flood the terminal; a settled screen (the end of a phase,
+// the end of the run) is drawn at once. Only cells that differ from what the
+// terminal shows are sent, except after another program had the terminal.
+class TerminalRenderer : public ScreenObserver {
+ public:
+  static constexpr double kMinimumInterval = 0.05;
+
+  // Receives the bytes for the terminal, one call per draw.
+  using Sink = std::function<void(std::string_view)>;
+  // Seconds on a clock that never goes back.
+  using Ticks = std::function<double()>;
+
+  TerminalRenderer(TerminalMode mode, Sink sink, Ticks ticks);
+  // Leaves the terminal usable (colours reset, cursor shown) if Finish was
+  // not reached, as when an exception unwinds past main's work.
+  ~TerminalRenderer() override;
+  TerminalRenderer(const TerminalRenderer&) = delete;
+  TerminalRenderer& operator=(const TerminalRenderer&) = delete;
+
+  void ScreenChanged(const TextScreen& screen) override;
+  void ScreenSettled(const TextScreen& screen) override;
+  // What is still to be drawn is drawn; then colours reset and the cursor
+  // shown at the screen's cursor, so the other program starts on a clean
+  // terminal.
+  void ChildStarting(const TextScreen& screen) override;
+  // The other program may have written anywhere: the whole screen is drawn
+  // again, now.
+  void ChildEnded(const TextScreen& screen) override;
+
+  // The end of the run, also after an error: on a terminal the last draw,
+  // then colours reset and the cursor shown at the screen's cursor; otherwise
+  // the final screen text. Does nothing the second time.
+  void Finish(const TextScreen& screen);
+
+  TerminalMode mode() const { return mode_; }
+  // Whether the terminal currently needs restoring (cursor hidden, colours
+  // set): true from the first draw until Finish or ChildStarting.
+  bool terminal_taken() const { return taken_; }
+
+  // The bytes that give a terminal back to the shell: colours reset, line
+  // wrap on, cursor shown.
+  static constexpr std::string_view kRestoreSequence = "\x1b[0m\x1b[?7h\x1b[?25h";
+
+ private:
+  void Draw(const TextScreen& screen);
+  void ReleaseTerminal(const TextScreen& screen);
+  bool Drawn() const { return mode_ != TerminalMode::kFinalText; }
+
+  TerminalMode mode_;
+  Sink sink_;
+  Ticks ticks_;
+  std::array<Cell, TextScreen::kPageCells> shown_{};
+  bool shown_valid_ = false;  // false: the terminal's contents are unknown
+  bool pending_ = false;      // a change not yet drawn
+  bool taken_ = false;
+  bool finished_ = false;
+  std::optional<double> last_draw_;
+};
+
+// The host's standard output (terminal_posix.cpp).
+namespace host {
+bool StandardOutputIsTerminal();
+// Writes everything to standard output, retrying short writes; a closed
+// output loses the bytes, nothing more.
+void WriteStandardOutput(std::string_view bytes);
+// Seconds on the host's steady clock.
+double SteadySeconds();
+// On SIGINT, SIGTERM or SIGHUP: give the terminal back (colours reset,
+// cursor shown), then end as the signal would have. Only for a screen drawn
+// on a terminal: the bytes would spoil a log file.
+void RestoreTerminalOnSignals();
+}  // namespace host
+
+}  // namespace quorvane
