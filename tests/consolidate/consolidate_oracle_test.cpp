@@ -108,7 +108,17 @@ class RecordMaker {
   std::size_t Below(std::size_t n) { return static_cast<std::size_t>(random_() % n); }
 
   std::string Key(std::size_t pool) {
-    static const char* const kKeys[] = {"ECHO", "ECHO2", "A", "ECHOA", "ECHO_X", "AB", "Z", "\xFF" "X", "ECHOES", "B"};
+    static const char* const kKeys[] = {"ECHO",
+                                        "ECHO2",
+                                        "A",
+                                        "ECHOA",
+                                        "ECHO_X",
+                                        "AB",
+                                        "Z",
+                                        "\xFF"
+                                        "X",
+                                        "ECHOES",
+                                        "B"};
     return kKeys[Below(pool)];
   }
   std::string Node() {
@@ -124,18 +134,30 @@ class RecordMaker {
   // Lines a damaged or hand-edited work file may hold besides area records.
   std::string OddLine(std::size_t pool) {
     switch (Below(12)) {
-      case 0: return "";
-      case 1: return Key(pool);                          // one word
-      case 2: return " " + AreaLine(pool, 2);            // leading blank
-      case 3: return AreaLine(pool, 2) + "   ";         // trailing blanks
-      case 4: return Key(pool) + "  " + Node();         // two blanks inside
-      case 5: return " ";                               // a blank alone
-      case 6: return " " + Key(pool);                   // blank, then one word
-      case 7: return "X";                               // one character
-      case 8: return Key(pool) + "\"Q " + Node();       // a double quote inside
-      case 9: return Key(pool) + "," + Node();          // a comma inside
-      case 10: return Key(pool) + "\t" + Node();        // a tab is part of a word
-      default: return Key(pool) + " ";                  // one word and its blank
+      case 0:
+        return "";
+      case 1:
+        return Key(pool);  // one word
+      case 2:
+        return " " + AreaLine(pool, 2);  // leading blank
+      case 3:
+        return AreaLine(pool, 2) + "   ";  // trailing blanks
+      case 4:
+        return Key(pool) + "  " + Node();  // two blanks inside
+      case 5:
+        return " ";  // a blank alone
+      case 6:
+        return " " + Key(pool);  // blank, then one word
+      case 7:
+        return "X";  // one character
+      case 8:
+        return Key(pool) + "\"Q " + Node();  // a double quote inside
+      case 9:
+        return Key(pool) + "," + Node();  // a comma inside
+      case 10:
+        return Key(pool) + "\t" + Node();  // a tab is part of a word
+      default:
+        return Key(pool) + " ";  // one word and its blank
     }
   }
 
