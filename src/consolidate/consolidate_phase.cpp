@@ -1,12 +1,109 @@
 // The three consolidation phases: area sort, combining, node sort.
+#include "consolidate/area_sort.h"
+#include "consolidate/combine.h"
+#include "consolidate/node_sort.h"
 #include "driver/run.h"
+#include "util/numbers.h"
+#include "util/strings.h"
+#include "util/tables.h"
+#include "util/words.h"
 
 namespace quorvane {
+namespace {
 
-void Run::SortAreaLines() {}
+// Work-file records are read back whole (the inverse of the write form), so
+// a record holding a double quote is still one record. The table is sized
+// from the count the previous phase kept; should the file hold more records
+// than that, the table grows instead of losing them.
+void StoreRecord(std::vector<std::string>& table, long long index, std::string record) {
+  if (static_cast<std::size_t>(index) >= table.size()) table.resize(static_cast<std::size_t>(index) + 11);
+  table[static_cast<std::size_t>(index)] = std::move(record);
+}
 
-void Run::CombineLikeAreas() {}
+void EnsureEntries(std::vector<std::string>& table, long long upper) {
+  if (table.size() < static_cast<std::size_t>(upper) + 1) table.resize(static_cast<std::size_t>(upper) + 1);
+}
 
-void Run::SortDistributionNodes() {}
+}  // namespace
+
+void Run::SortAreaLines() {
+  Redimension(NodeList, 20);
+  Redimension(AreaLines, AreaRecordCount + 10);
+  ShowTitleLine(screen, TitleVariant::kAreaSort);
+  DrawBox(screen, "Sorting Areas Sent", 5, 2);
+  screen.Locate(6, 3);
+  screen.PrintLine({"Sorting a total of", NumberItem(AreaRecordCount), "Areas sent in all QVL files"});
+
+  RecordsRead = 0;
+  channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kInput);
+  while (!channels.AtEnd(kControlChannel)) {
+    ++RecordsRead;
+    StoreRecord(AreaLines, RecordsRead, channels.ReadRecord(kControlChannel));
+  }
+  channels.Close(kControlChannel);
+  EnsureEntries(AreaLines, AreaRecordCount);
+
+  // The passes an exchange sort would make are known from the table itself,
+  // so the screen shows the same percentages without the quadratic work.
+  const long long passes = SortAreaRange(AreaLines, 1, AreaRecordCount);
+  for (long long percent : ShownPercentages(SortPassCount + 1, SortPassCount + passes, RecordsRead)) {
+    ShowPercentage(screen, 7, percent);
+  }
+  SortPassCount += passes;
+  ShowElapsedSeconds(screen, clock, PhaseTimer, 6);
+}
+
+void Run::CombineLikeAreas() {
+  ShowTitleLine(screen, TitleVariant::kCombine);
+  DrawBox(screen, "Combining Like Areas", 9, 2);
+  screen.Locate(10, 3);
+  screen.PrintLine({"Combining a total of", NumberItem(AreaRecordCount), "Areas sorted "});
+
+  EnsureEntries(AreaLines, AreaRecordCount + 1);
+  CombineRuns(AreaLines, AreaRecordCount);
+
+  channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kOutput);
+  for (long long k = 1; k <= AreaRecordCount + 1; ++k) {
+    channels.WriteRecord(kControlChannel, TrimRight(AreaLines[static_cast<std::size_t>(k)]));
+    ++CombinedRecordCount;
+  }
+  channels.Close(kControlChannel);
+
+  const long long separate_areas = EntriesHoldingText(AreaLines, 1, AreaRecordCount);
+  screen.Locate(11, 3);
+  screen.PrintLine({"A total of", NumberItem(separate_areas), "separate areas were found"});
+  ShowElapsedSeconds(screen, clock, PhaseTimer, 11);
+}
+
+void Run::SortDistributionNodes() {
+  Redimension(AreaLines, CombinedRecordCount + 10);
+  RecordsRead = 0;
+  channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kInput);
+  while (!channels.AtEnd(kControlChannel)) {
+    StoreRecord(AreaLines, RecordsRead, channels.ReadRecord(kControlChannel));
+    ++RecordsRead;
+  }
+  channels.Close(kControlChannel);
+  // The two empty entries after the last record are handled as well.
+  EnsureEntries(AreaLines, RecordsRead + 1);
+
+  channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kOutput);
+  ShowTitleLine(screen, TitleVariant::kNodeSort);
+  DrawBox(screen, "Sorting Distribution Nodes", 13, 1);
+
+  std::string record;
+  for (long long a = 0; a <= RecordsRead + 1; ++a) {
+    const std::string& line = AreaLines[static_cast<std::size_t>(a)];
+    ShowMessage(screen, 14, DistributionStatusLine(AreaSortKey(line)));
+    if (DistributionRecordOf(line, record)) channels.WriteRecord(kControlChannel, record);
+  }
+  // NodeList ends sized for the last entry handled, as it would be had it
+  // held each area's nodes in turn.
+  Redimension(NodeList, WordCount(AreaLines[static_cast<std::size_t>(RecordsRead + 1)]) + 11);
+
+  ShowMessage(screen, 14, " Distribution is now sorted for all Nodes in all areas");
+  channels.Close(kControlChannel);
+  ShowElapsedSeconds(screen, clock, PhaseTimer, 14);
+}
 
 }  // namespace quorvane

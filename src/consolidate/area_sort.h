@@ -1,0 +1,33 @@
+// Sorting the area lines by area name, and the progress the sort shows.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane {
+
+// The sort key of an area line: its first blank-delimited word (the text
+// NthWord(line, 1) gives), as a view into the line. Empty for an empty or
+// all-blank line.
+std::string_view AreaSortKey(std::string_view line);
+
+// Sorts the entries first to last of table by key in byte order, keeping
+// lines of equal key in the order they stand (a stable sort), and returns
+// the number of passes a full-range exchange sort with an exchange flag
+// would have made: one more than the largest number of earlier entries with
+// a strictly greater key that any entry has. One pass for an empty range or
+// a single entry. O(n log n). Entries outside the range are not touched.
+long long SortAreaRange(std::vector<std::string>& table, long long first, long long last);
+
+// The percentage shown at the start of a sorting pass: the integer part of
+// pass * 100 / records_read, limited to 100; 100 when no record was read.
+long long SortPercentage(long long pass, long long records_read);
+
+// The percentages that appear on the screen while passes first_pass to
+// last_pass run: each pass's value, leaving out a value equal to the one
+// shown just before it (writing it again would not change the screen).
+// The last element is always the last pass's value.
+std::vector<long long> ShownPercentages(long long first_pass, long long last_pass, long long records_read);
+
+}  // namespace quorvane

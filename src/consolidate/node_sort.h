@@ -1,0 +1,24 @@
+// Sorting each area's distribution nodes into byte order.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorvane {
+
+// The status line shown while an area's nodes are sorted: the area name and
+// "'s distribution is being sorted", blanks up to 63 characters, and cut to
+// 63 characters when a long area name makes it longer, so that it stays
+// inside the box.
+inline constexpr std::size_t kStatusLineWidth = 63;
+std::string DistributionStatusLine(std::string_view area_name);
+
+// The distribution record of a combined area line: the area name (its first
+// word), then for each further word in byte order one blank and the word,
+// then two blanks. A word listed twice stands twice, side by side. Returns
+// false, leaving record empty, when the line names no node (fewer than two
+// words).
+bool DistributionRecordOf(std::string_view line, std::string& record);
+
+}  // namespace quorvane

@@ -1,0 +1,230 @@
+// The fast consolidation phases against the literal pass-by-pass ones, on
+// many generated work files: the tables, MASTER.QVL after every phase and
+// every state the screen went through must be the same.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "consolidate/oracle.h"
+#include "driver/run.h"
+#include "fakes/fakes.h"
+
+namespace quorvane::testing {
+namespace {
+
+// Keeps every distinct state of the whole screen, characters and colours.
+class ScreenRecorder : public ScreenObserver {
+ public:
+  void ScreenChanged(const TextScreen& screen) override {
+    std::string state;
+    state.reserve(TextScreen::kRows * TextScreen::kColumns * 2);
+    for (int row = 1; row <= TextScreen::kRows; ++row) {
+      for (int column = 1; column <= TextScreen::kColumns; ++column) {
+        state.push_back(static_cast<char>(screen.At(row, column).ch));
+        state.push_back(static_cast<char>(screen.At(row, column).attribute));
+      }
+    }
+    if (states.empty() || states.back() != state) states.push_back(std::move(state));
+  }
+  void ScreenSettled(const TextScreen&) override {}
+  std::vector<std::string> states;
+};
+
+// One run on its own scratch directory and screen.
+struct World {
+  World() : files(scratch.path()) {
+    screen.SetObserver(&recorder);
+    Host host;
+    host.files = &files;
+    host.clock = &clock;
+    host.environment = &environment;
+    host.runner = &runner;
+    host.screen = &screen;
+    host.default_comspec = "C:\\QVCMD";
+    run = std::make_unique<Run>(host);
+  }
+  std::string Master() const { return scratch.Read("MASTER.QVL"); }
+
+  ScratchDirectory scratch;
+  DosFiles files;
+  FakeClock clock;
+  MapEnvironment environment;
+  RecordingRunner runner;
+  TextScreen screen;
+  ScreenRecorder recorder;
+  std::unique_ptr<Run> run;
+};
+
+std::string WorkFile(const std::vector<std::string>& records) {
+  std::string bytes;
+  for (const std::string& record : records) bytes += "\"" + record + "\"\r\n";
+  return bytes;
+}
+
+// Compares the two worlds after a phase; returns false after reporting.
+void ExpectSame(const World& fast, const World& slow, const std::string& what) {
+  EXPECT_EQ(fast.run->AreaLines, slow.run->AreaLines) << what;
+  EXPECT_EQ(fast.run->NodeList, slow.run->NodeList) << what;
+  EXPECT_EQ(fast.run->RecordsRead, slow.run->RecordsRead) << what;
+  EXPECT_EQ(fast.run->SortPassCount, slow.run->SortPassCount) << what;
+  EXPECT_EQ(fast.run->CombinedRecordCount, slow.run->CombinedRecordCount) << what;
+  EXPECT_EQ(fast.Master(), slow.Master()) << what;
+  EXPECT_EQ(fast.recorder.states.size(), slow.recorder.states.size()) << what;
+  EXPECT_TRUE(fast.recorder.states == slow.recorder.states) << what << ": the screens went through different states";
+  EXPECT_EQ(fast.screen.row(), slow.screen.row()) << what;
+  EXPECT_EQ(fast.screen.column(), slow.screen.column()) << what;
+  EXPECT_EQ(fast.screen.attribute(), slow.screen.attribute()) << what;
+}
+
+void CompareAllPhases(const std::string& description, const std::vector<std::string>& records,
+                      long long area_record_count) {
+  World fast;
+  World slow;
+  for (World* world : {&fast, &slow}) {
+    world->scratch.Write("MASTER.QVL", WorkFile(records));
+    world->run->AreaRecordCount = area_record_count;
+  }
+  fast.run->SortAreaLines();
+  OracleSortAreaLines(*slow.run);
+  ExpectSame(fast, slow, description + ", after the area sort");
+  fast.run->CombineLikeAreas();
+  OracleCombineLikeAreas(*slow.run);
+  ExpectSame(fast, slow, description + ", after combining");
+  fast.run->SortDistributionNodes();
+  OracleSortDistributionNodes(*slow.run);
+  ExpectSame(fast, slow, description + ", after the node sort");
+}
+
+// Draws from a small pool so that keys repeat heavily and include keys that
+// are the beginning of others.
+class RecordMaker {
+ public:
+  explicit RecordMaker(unsigned seed) : random_(seed) {}
+
+  std::size_t Below(std::size_t n) { return static_cast<std::size_t>(random_() % n); }
+
+  std::string Key(std::size_t pool) {
+    static const char* const kKeys[] = {"ECHO",
+                                        "ECHO2",
+                                        "A",
+                                        "ECHOA",
+                                        "ECHO_X",
+                                        "AB",
+                                        "Z",
+                                        "\xFF"
+                                        "X",
+                                        "ECHOES",
+                                        "B"};
+    return kKeys[Below(pool)];
+  }
+  std::string Node() {
+    static const char* const kNodes[] = {"250/1", "250/20", "250/1000", "250/701", "1:2/3", "150/1", "250/1", "9/9"};
+    return kNodes[Below(8)];
+  }
+  std::string AreaLine(std::size_t pool, std::size_t max_nodes) {
+    std::string line = Key(pool);
+    const std::size_t nodes = Below(max_nodes + 1);
+    for (std::size_t i = 0; i < nodes; ++i) line += " " + Node();
+    return line;
+  }
+  // Lines a damaged or hand-edited work file may hold besides area records.
+  std::string OddLine(std::size_t pool) {
+    switch (Below(12)) {
+      case 0:
+        return "";
+      case 1:
+        return Key(pool);  // one word
+      case 2:
+        return " " + AreaLine(pool, 2);  // leading blank
+      case 3:
+        return AreaLine(pool, 2) + "   ";  // trailing blanks
+      case 4:
+        return Key(pool) + "  " + Node();  // two blanks inside
+      case 5:
+        return " ";  // a blank alone
+      case 6:
+        return " " + Key(pool);  // blank, then one word
+      case 7:
+        return "X";  // one character
+      case 8:
+        return Key(pool) + "\"Q " + Node();  // a double quote inside
+      case 9:
+        return Key(pool) + "," + Node();  // a comma inside
+      case 10:
+        return Key(pool) + "\t" + Node();  // a tab is part of a word
+      default:
+        return Key(pool) + " ";  // one word and its blank
+    }
+  }
+
+ private:
+  std::mt19937 random_;
+};
+
+TEST(ConsolidateOracleTest, RandomWorkFilesWithHeavyRepeats) {
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    RecordMaker maker(seed);
+    const std::size_t pool = 1 + maker.Below(10);
+    const std::size_t count = maker.Below(seed % 10 == 0 ? 160 : 40);
+    std::vector<std::string> records;
+    for (std::size_t i = 0; i < count; ++i) records.push_back(maker.AreaLine(pool, 4));
+    CompareAllPhases("area records, seed " + std::to_string(seed), records, static_cast<long long>(records.size()));
+  }
+}
+
+TEST(ConsolidateOracleTest, RandomWorkFilesWithEmptyAndOddRecords) {
+  for (unsigned seed = 100; seed <= 180; ++seed) {
+    RecordMaker maker(seed);
+    const std::size_t pool = 1 + maker.Below(10);
+    const std::size_t count = maker.Below(50);
+    const std::size_t odd_share = 1 + maker.Below(4);  // one in 1 to 4 lines is odd
+    std::vector<std::string> records;
+    for (std::size_t i = 0; i < count; ++i) {
+      records.push_back(maker.Below(odd_share) == 0 ? maker.OddLine(pool) : maker.AreaLine(pool, 3));
+    }
+    CompareAllPhases("odd records, seed " + std::to_string(seed), records, static_cast<long long>(records.size()));
+  }
+}
+
+TEST(ConsolidateOracleTest, SortedReversedAndLargeAreas) {
+  RecordMaker maker(7);
+  std::vector<std::string> ascending;
+  for (int i = 0; i < 120; ++i) ascending.push_back("AREA" + std::to_string(1000 + i) + " " + maker.Node());
+  std::vector<std::string> descending(ascending.rbegin(), ascending.rend());
+  std::vector<std::string> pairs_reversed;
+  for (int i = 60; i > 0; --i) {
+    pairs_reversed.push_back("AREA" + std::to_string(100 + i) + " 1/" + std::to_string(i));
+    pairs_reversed.push_back("AREA" + std::to_string(100 + i) + " 2/" + std::to_string(i));
+  }
+  std::string big = "BIG";
+  for (int i = 0; i < 600; ++i) big += " " + std::to_string(maker.Below(50)) + "/" + std::to_string(maker.Below(2000));
+  std::string one_word_run[] = {"ECHO", "FIDO", "", "", "X Y", "LOCAL"};
+
+  struct Case {
+    std::string description;
+    std::vector<std::string> records;
+  } cases[] = {
+      {"already in order", ascending},
+      {"in reverse order", descending},
+      {"reverse order, two lines per area", pairs_reversed},
+      {"an area of 600 nodes among others", {"ZED 1/1", big, "ALPHA 2/2", "BIG 3/3 3/1"}},
+      {"one-word lines and empty records", {std::begin(one_word_run), std::end(one_word_run)}},
+      {"no record at all", {}},
+      {"one record", {"ECHO 250/1"}},
+      {"one empty record", {""}},
+  };
+  for (const Case& c : cases) CompareAllPhases(c.description, c.records, static_cast<long long>(c.records.size()));
+}
+
+TEST(ConsolidateOracleTest, WorkFileShorterThanItsCount) {
+  // The table is sorted over the whole counted range; missing records are
+  // empty entries there.
+  CompareAllPhases("two records counted as four", {"B 1/1", "A 1/2"}, 4);
+}
+
+}  // namespace
+}  // namespace quorvane::testing

@@ -1,0 +1,55 @@
+// The distribution node sort of one area line, and its status line.
+#include "consolidate/node_sort.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorvane {
+namespace {
+
+TEST(NodeSortTest, DistributionRecords) {
+  struct Case {
+    const char* description;
+    std::string line;
+    bool written;
+    std::string record;
+  } cases[] = {
+      {"byte order, not numeric", "ECHO 250/701 250/1000 250/20", true, "ECHO 250/1000 250/20 250/701  "},
+      {"a node from two report files stands twice", "ECHO 250/1 250/1", true, "ECHO 250/1 250/1  "},
+      {"duplicates side by side", "ECHO 250/2 250/1 250/2", true, "ECHO 250/1 250/2 250/2  "},
+      {"one node", "FIDO 260/1", true, "FIDO 260/1  "},
+      {"a one-word line is not written", "ECHO", false, ""},
+      {"an empty entry is not written", "", false, ""},
+      {"blanks alone are not written", "   ", false, ""},
+      {"extra blanks do not survive", "  ECHO  250/2   250/1 ", true, "ECHO 250/1 250/2  "},
+      {"zones and capitals by byte", "A 250/1 1:250/1 Z/1 a/1", true, "A 1:250/1 250/1 Z/1 a/1  "},
+  };
+  for (const Case& c : cases) {
+    std::string record = "stale";
+    EXPECT_EQ(DistributionRecordOf(c.line, record), c.written) << c.description;
+    EXPECT_EQ(record, c.record) << c.description;
+  }
+}
+
+TEST(NodeSortTest, SixHundredNodesAllSorted) {
+  std::string line = "BIG";
+  std::string expected = "BIG";
+  for (int i = 599; i >= 0; --i) line += " 1/" + std::to_string(1000 + i);
+  for (int i = 0; i < 600; ++i) expected += " 1/" + std::to_string(1000 + i);
+  std::string record;
+  ASSERT_TRUE(DistributionRecordOf(line, record));
+  EXPECT_EQ(record, expected + "  ");
+}
+
+TEST(NodeSortTest, StatusLine) {
+  EXPECT_EQ(DistributionStatusLine("ECHO"), "ECHO's distribution is being sorted" + std::string(28, ' '));
+  EXPECT_EQ(DistributionStatusLine(""), "'s distribution is being sorted" + std::string(32, ' ')) << "an empty entry";
+  const std::string name32(32, 'N');
+  EXPECT_EQ(DistributionStatusLine(name32), name32 + "'s distribution is being sorted") << "exactly 63";
+  const std::string name40(40, 'L');
+  EXPECT_EQ(DistributionStatusLine(name40), name40 + "'s distribution is bein") << "cut to 63";
+}
+
+}  // namespace
+}  // namespace quorvane
