@@ -22,8 +22,7 @@ std::string ReportFileBaseName(std::string_view entry) {
   return LeftPart(entry, point - 1);
 }
 
-std::vector<std::string> ParticipatingNodeLines(const std::vector<std::string>& include_list,
-                                                long long include_count) {
+std::vector<std::string> ParticipatingNodeLines(const std::vector<std::string>& include_list, long long include_count) {
   std::string list;
   for (long long i = 1; i <= include_count && static_cast<std::size_t>(i) < include_list.size(); ++i) {
     if (i > 1) list += ", ";
@@ -51,8 +50,8 @@ std::string AsOfLine(std::string_view entry, const DirectoryEntry& directory_ent
 }
 
 std::string UpdateLine(const DosDateTime& now, std::string_view my_node) {
-  return "Update prepared on: " + DateText(now) + " at: " + LeftPart(TimeText(now), 5) +
-         " and was compiled by Node " + std::string(my_node);
+  return "Update prepared on: " + DateText(now) + " at: " + LeftPart(TimeText(now), 5) + " and was compiled by Node " +
+         std::string(my_node);
 }
 
 }  // namespace quorvane

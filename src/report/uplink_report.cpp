@@ -19,8 +19,7 @@ std::string HubLine(std::string_view my_hub, std::string_view area_name, std::st
   return line;
 }
 
-std::string UplinkReportMessage(std::string_view hub_file_name, std::string_view uplink_address,
-                                bool include_sender) {
+std::string UplinkReportMessage(std::string_view hub_file_name, std::string_view uplink_address, bool include_sender) {
   if (!uplink_address.empty() && include_sender) {
     return "Creating " + std::string(hub_file_name) + " to forward to " + std::string(uplink_address);
   }

@@ -18,7 +18,6 @@ std::string HubLine(std::string_view my_hub, std::string_view area_name, std::st
 
 // The box message when the uplink report is created: it is forwarded only
 // when an uplink is named and the hub includes itself as sender.
-std::string UplinkReportMessage(std::string_view hub_file_name, std::string_view uplink_address,
-                                bool include_sender);
+std::string UplinkReportMessage(std::string_view hub_file_name, std::string_view uplink_address, bool include_sender);
 
 }  // namespace quorvane
