@@ -1,10 +1,99 @@
 // The feed-reading phase: one report file after another, then the summary.
+#include <algorithm>
+#include <span>
+
+#include "control/junkyard.h"
+#include "driver/console.h"
 #include "driver/run.h"
+#include "feeds/feed_reader.h"
 
 namespace quorvane {
+namespace {
 
-void Run::ReadFeed(const std::string& /*report_file*/) {}
+constexpr std::string_view kFeedBoxTitle = "Attempting Read Of Files in specified CTL file";
+constexpr int kFeedBoxTop = 2;
+constexpr int kFeedMessageRow = 3;
 
-void Run::ShowFeedSummary() {}
+}  // namespace
+
+void Run::ReadFeed(const std::string& report_file) {
+  const std::string sender_node = SenderNodeOf(report_file);
+
+  ShowTitleLine(screen, TitleVariant::kFeedReading);
+  DrawBox(screen, kFeedBoxTitle, kFeedBoxTop, 1);
+  // Two print items: a sender too long for what is left of the row goes to
+  // the start of the next one.
+  screen.Locate(kFeedMessageRow, 3);
+  screen.PrintLine({"Processing Quorvane feed from ", sender_node});
+
+  // The file was there when the control file was read; if it cannot be
+  // opened now, the operator learns why from the junkyard and the other
+  // report files are still read.
+  auto opened = [&]() {
+    try {
+      channels.Open(kControlChannel, report_file, OpenMode::kInput);
+      return true;
+    } catch (const RunError& error) {
+      Junk(UnreadableFileLine(DosErrorName(error.error())));
+      MissingFiles = true;
+      return false;
+    }
+  };
+
+  // The header comes before the file is tried, so that a failure to open
+  // stands in the sender's own section.
+  Junk(SectionHeader(sender_node));
+  if (!opened()) return;
+
+  // An empty file has its header and nothing else.
+  if (channels.AtEnd(kControlChannel)) {
+    channels.Close(kControlChannel);
+    return;
+  }
+  const std::string first_line = channels.ReadLine(kControlChannel);
+  if (HasOriginMark(first_line)) Junk(OriginNote(first_line));
+  if (!FirstLineConsumed(first_line)) {
+    // Read the first line again, as an ordinary line.
+    channels.Close(kControlChannel);
+    if (!opened()) return;
+  }
+
+  FeedRules rules;
+  rules.ZonePrefix = settings.ZonePrefix;
+  rules.IncludeSender = settings.IncludeSender;
+  rules.SenderNode = sender_node;
+  const long long exclude_last = std::min<long long>(ExcludeCount, static_cast<long long>(ExcludeList.size()) - 1);
+  if (exclude_last >= 1) {
+    rules.excludes = std::span<const std::string>(ExcludeList).subspan(1, static_cast<std::size_t>(exclude_last));
+  }
+
+  bool first_area_line = true;
+  while (!channels.AtEnd(kControlChannel)) {
+    const LineVerdict verdict = ExamineReportLine(channels.ReadLine(kControlChannel), rules);
+    if (verdict.outcome == LineOutcome::kTowed) {
+      Junk(verdict.text);
+      continue;
+    }
+    // The form is noted at the file's first area line, also when that area
+    // is excluded.
+    if (first_area_line) {
+      Junk(ShapeNote(verdict.shape, sender_node));
+      first_area_line = false;
+    }
+    if (verdict.outcome == LineOutcome::kRecord) {
+      ++AreaRecordCount;
+      channels.WriteRecord(kMasterChannel, verdict.text);
+    }
+  }
+  channels.Close(kControlChannel);
+}
+
+void Run::ShowFeedSummary() {
+  // The box text's colours, 15 on 3, are still in force.
+  ShowMessage(screen, kFeedMessageRow,
+              MissingFiles ? "Missing files. Please Check the file JUNKYARD.QVL when done"
+                           : "All Quorvane Files read in successfully");
+  ShowElapsedSeconds(screen, clock, PhaseTimer, kFeedMessageRow);
+}
 
 }  // namespace quorvane

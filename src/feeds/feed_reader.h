@@ -1,0 +1,54 @@
+// The rules by which a report file's lines are towed, dropped or turned into
+// area records, and the sender's address taken from the file's name.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "control/junkyard.h"
+
+namespace quorvane {
+
+// The sender's address: the part of the name before its first "." with every
+// "-" turned into "/"; a drive or directory in the name stays in front
+// (C:\IN\250-12.QVL gives C:\IN\250/12). A name without "." is taken whole.
+std::string SenderNodeOf(std::string_view report_file);
+
+// The first line of a report file, as read: whether it gets the origin note
+// (it holds a "!"), and whether it is used up by that note instead of being
+// read again as an ordinary line (it holds both "!" and "E ^1", in that
+// letter case).
+bool HasOriginMark(std::string_view first_line);
+bool FirstLineConsumed(std::string_view first_line);
+
+// The form of an area line, from its first three words.
+AreaShape ShapeOf(std::string_view w1, std::string_view w2, std::string_view w3);
+
+// What the reader of one report file needs to know.
+struct FeedRules {
+  std::string ZonePrefix;  // empty when no ZONE line was given: then it matches no word
+  bool IncludeSender = false;
+  std::string SenderNode;
+  // The excluded area-name parts (the exclusion list's entries 1 to its count).
+  std::span<const std::string> excludes;
+};
+
+enum class LineOutcome {
+  kTowed,     // goes to the junkyard: text is the junkyard line
+  kExcluded,  // an area line of an excluded area: dropped without a trace
+  kRecord,    // an area line kept: text is the area record's text
+};
+
+struct LineVerdict {
+  LineOutcome outcome = LineOutcome::kTowed;
+  TowReason reason = TowReason::kBlankLine;  // for kTowed
+  AreaShape shape = AreaShape::kNumberOnly;  // for kExcluded and kRecord
+  std::string text;
+};
+
+// Examines one report line as read (it is upper-cased here). Each line is
+// judged on its own: nothing carries over from the line before.
+LineVerdict ExamineReportLine(std::string_view line_as_read, const FeedRules& rules);
+
+}  // namespace quorvane

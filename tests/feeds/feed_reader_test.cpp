@@ -1,0 +1,208 @@
+// The line rules of the feed reader: the sender's address, the first-line
+// tests, towing, the four shapes, exclusion and the area record's nodes.
+#include "feeds/feed_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace quorvane {
+namespace {
+
+TEST(SenderNodeOfTest, TakesThePartBeforeThePointWithDashesAsSlashes) {
+  struct Case {
+    const char* description;
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {"plain report file", "250-12.QVL", "250/12"},
+      {"every dash turned", "2-250-12.QVL", "2/250/12"},
+      {"drive and directory kept", "C:\\IN\\250-12.QVL", "C:\\IN\\250/12"},
+      {"only the first point counts", "250-12.QVL.OLD", "250/12"},
+      {"no point: the whole name", "250-12", "250/12"},
+      {"nothing before the point", ".QVL", ""},
+      {"no dash", "HUB.QVL", "HUB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SenderNodeOf(c.name), c.expected) << c.description;
+}
+
+TEST(FirstLineTest, OriginMarkAndConsumptionLookAtTheLineAsRead) {
+  struct Case {
+    const char* description;
+    const char* line;
+    bool origin;
+    bool consumed;
+  } cases[] = {
+      {"neither mark", "SYSOP 150/1", false, false},
+      {"bang alone", "This is a consolidated file passed on from 250-1!", true, false},
+      {"E ^1 alone", "SYSOP E ^1 150/1", false, false},
+      {"both marks", "Origin! SYSOP E ^1 150/1", true, true},
+      {"bang after E ^1", "SYSOP E ^1 150/1 !", true, true},
+      {"lower-case e does not count", "Origin! sysop e ^1 150/1", true, false},
+      {"E and ^1 parted by two blanks", "Origin! SYSOP E  ^1", true, false},
+      {"empty line", "", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HasOriginMark(c.line), c.origin) << c.description;
+    EXPECT_EQ(FirstLineConsumed(c.line), c.consumed) << c.description;
+  }
+}
+
+TEST(ShapeOfTest, FirstMatchingTestInOrderWins) {
+  struct Case {
+    const char* description;
+    const char* w1;
+    const char* w2;
+    const char* w3;
+    AreaShape expected;
+  } cases[] = {
+      {"colon in word 1", "C:\\MSGS\\FIDO", "FIDO", "1:150/1", AreaShape::kPathFirst},
+      {"colon in word 1 beats E ^1", "C:\\X", "E", "^1", AreaShape::kPathFirst},
+      {"colon in word 2", "12", "D:\\ECHO\\TECH", "TECH", AreaShape::kNumberAndPath},
+      {"colon in word 2 beats E", "12", "E:", "^1", AreaShape::kNumberAndPath},
+      {"E and ^1", "SYSOP", "E", "^1", AreaShape::kFourDog},
+      {"E without ^1", "SYSOP", "E", "150/1", AreaShape::kNumberOnly},
+      {"^1 without E", "SYSOP", "EE", "^1", AreaShape::kNumberOnly},
+      {"anything else", "7", "LOCAL", "150/1", AreaShape::kNumberOnly},
+      {"no words", "", "", "", AreaShape::kNumberOnly},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShapeOf(c.w1, c.w2, c.w3), c.expected) << c.description;
+}
+
+// Rules as a hub in zone 1 has them, without IncludeSender or exclusions.
+FeedRules ZoneOneRules() {
+  FeedRules rules;
+  rules.ZonePrefix = "1:";
+  rules.SenderNode = "250/12";
+  return rules;
+}
+
+TEST(ExamineReportLineTest, TowsLinesWithoutAnAreaInTheOrderOfTheTests) {
+  struct Case {
+    const char* description;
+    std::string line;
+    TowReason reason;
+    std::string junk;
+  } cases[] = {
+      {"point/boss line", "-150/9", TowReason::kPointBoss, "-150/9[* Point/Boss node information is irrelevant *]"},
+      {"dash beats semicolon", "-;x", TowReason::kPointBoss, "-;X[* Point/Boss node information is irrelevant *]"},
+      {"comment, upper-cased, no separator", ";echoes", TowReason::kComment,
+       ";ECHOES[* Comment information isn't necessary *]"},
+      {"comment holding a slash", "; nodes 150/1 2", TowReason::kComment,
+       "; NODES 150/1 2[* Comment information isn't necessary *]"},
+      {"empty line", "", TowReason::kBlankLine, "*** A BLANK LINE OF ALL THINGS!!! JEEZ! ***"},
+      {"line of blanks has no slash", "   ", TowReason::kNoNodeAddress,
+       "     [* THIS AREA ISN'T BEING DISTRIBUTED ANYWHERE FROM HERE! *]"},
+      {"no slash", "7 local", TowReason::kNoNodeAddress,
+       "7 LOCAL  [* THIS AREA ISN'T BEING DISTRIBUTED ANYWHERE FROM HERE! *]"},
+      {"tabs stay in a towed line", "-\t150/9", TowReason::kPointBoss,
+       "-\t150/9[* Point/Boss node information is irrelevant *]"},
+      {"leading blank is not a comment", " ;x", TowReason::kNoNodeAddress,
+       " ;X  [* THIS AREA ISN'T BEING DISTRIBUTED ANYWHERE FROM HERE! *]"},
+  };
+  FeedRules rules = ZoneOneRules();
+  for (const Case& c : cases) {
+    LineVerdict verdict = ExamineReportLine(c.line, rules);
+    EXPECT_EQ(verdict.outcome, LineOutcome::kTowed) << c.description;
+    EXPECT_EQ(verdict.reason, c.reason) << c.description;
+    EXPECT_EQ(verdict.text, c.junk) << c.description;
+  }
+}
+
+TEST(ExamineReportLineTest, IncludeSenderDoesNotRescueALineWithoutSlash) {
+  FeedRules rules = ZoneOneRules();
+  rules.IncludeSender = true;
+  LineVerdict verdict = ExamineReportLine("7 LOCAL", rules);
+  EXPECT_EQ(verdict.outcome, LineOutcome::kTowed);
+  EXPECT_EQ(verdict.reason, TowReason::kNoNodeAddress);
+}
+
+TEST(ExamineReportLineTest, BuildsTheAreaRecordOfEachShape) {
+  struct Case {
+    const char* description;
+    std::string line;
+    AreaShape shape;
+    std::string record;
+    std::string zone = "1:";
+    bool include_sender = false;
+  } cases[] = {
+      {"path first", "C:\\MSGS\\FIDO FIDO 1:150/1 2 3", AreaShape::kPathFirst, "FIDO 150/1 150/2 150/3"},
+      {"number and path", "12 D:\\ECHO\\TECH TECH 150/1 160/5 6", AreaShape::kNumberAndPath, "TECH 150/1 160/5 160/6"},
+      {"four dog: E and ^1 are no nodes", "SYSOP E ^1 150/1 2", AreaShape::kFourDog, "SYSOP 150/1 150/2"},
+      {"number only", "7 LOCAL 150/1", AreaShape::kNumberOnly, "LOCAL 150/1"},
+      {"area name first is read as number only", "FIDO 150/1 150/2", AreaShape::kNumberOnly, "150/1 150/2"},
+      {"one address only: empty record", "150/1", AreaShape::kNumberOnly, ""},
+      {"all node words skipped: area name alone", "ECHO/X E ^1 # 1: E ^1", AreaShape::kFourDog, "ECHO/X"},
+      {"upper-cased", "7 local 150/1", AreaShape::kNumberOnly, "LOCAL 150/1"},
+      {"other zone kept whole, its net carried", "C:\\P AREA 2:150/1 3 1:160/1 5", AreaShape::kPathFirst,
+       "AREA 2:150/1 2:150/3 160/1 160/5"},
+      {"zone word itself skipped", "C:\\P AREA 1: 150/1", AreaShape::kPathFirst, "AREA 150/1"},
+      {"hash stays a word of the line", "5 # 150/1", AreaShape::kNumberOnly, "# 150/1"},
+      {"hash skipped as a node", "C:\\P ECHO # 150/1 # 2", AreaShape::kPathFirst, "ECHO 150/1 150/2"},
+      {"tabs deleted, not blanks", "7\tLOCAL 150/1", AreaShape::kNumberOnly, "150/1"},
+      {"tab joins area name and node", "7 LOCAL\t150/1 2", AreaShape::kNumberOnly, "LOCAL150/1 2"},
+      {"bare node before any net stays bare", "7 B/X 2 160/3 4", AreaShape::kNumberOnly, "B/X 2 160/3 160/4"},
+      {"net is up to the first slash", "7 A 150/1/2 3", AreaShape::kNumberOnly, "A 150/1/2 150/3"},
+      {"runs of blanks part words", "  7   LOCAL    150/1   2  ", AreaShape::kNumberOnly, "LOCAL 150/1 150/2"},
+      {"quotes and commas kept", "7 \"A,B\" 150/1", AreaShape::kNumberOnly, "\"A,B\" 150/1"},
+      {"empty zone prefix matches nothing", "C:\\P FIDO 1:150/1 2", AreaShape::kPathFirst, "FIDO 1:150/1 1:150/2", ""},
+      {"longer zone prefix never strips", "C:\\P FIDO 21: 21:150/1 2", AreaShape::kPathFirst, "FIDO 21:150/1 21:150/2",
+       "21:"},
+      {"sender appended", "7 FIDO 150/1", AreaShape::kNumberOnly, "FIDO 150/1 250/12", "1:", true},
+      {"sender completes nothing", "SYSOP E ^1 160/1 2", AreaShape::kFourDog, "SYSOP 160/1 160/2 250/12", "1:", true},
+      {"sender makes a short line longer", "150/1", AreaShape::kNumberOnly, "250/12", "1:", true},
+  };
+  for (const Case& c : cases) {
+    FeedRules rules = ZoneOneRules();
+    rules.ZonePrefix = c.zone;
+    rules.IncludeSender = c.include_sender;
+    LineVerdict verdict = ExamineReportLine(c.line, rules);
+    EXPECT_EQ(verdict.outcome, LineOutcome::kRecord) << c.description;
+    EXPECT_EQ(verdict.shape, c.shape) << c.description;
+    EXPECT_EQ(verdict.text, c.record) << c.description;
+  }
+}
+
+TEST(ExamineReportLineTest, ExclusionIsAPlainSubstringOfTheAreaName) {
+  struct Case {
+    const char* description;
+    std::vector<std::string> excludes;
+    std::string line;
+    bool excluded;
+    AreaShape shape = AreaShape::kNumberOnly;
+  } cases[] = {
+      {"exact name", {"LOCAL"}, "7 LOCAL 150/1", true},
+      {"name holding the entry", {"LOCAL"}, "7 LOCALNET 150/1", true},
+      {"entry inside the name", {"NET"}, "7 LOCALNET 150/1", true},
+      {"other area kept", {"LOCAL"}, "7 FIDO 150/1", false},
+      {"nodes are not looked at", {"150"}, "7 FIDO 150/1", false},
+      {"path is not looked at", {"MSGS"}, "C:\\MSGS\\FIDO FIDO 150/1", false, AreaShape::kPathFirst},
+      {"any entry of several, shape still told", {"XYZ", "FID"}, "C:\\P FIDO 150/1", true, AreaShape::kPathFirst},
+      {"empty entry drops every named area", {""}, "7 FIDO 150/1", true},
+      {"empty entry keeps an empty area name", {""}, "150/1", false},
+      {"entry longer than the name", {"LOCALNETS"}, "7 LOCALNET 150/1", false},
+  };
+  for (const Case& c : cases) {
+    FeedRules rules = ZoneOneRules();
+    rules.excludes = c.excludes;
+    LineVerdict verdict = ExamineReportLine(c.line, rules);
+    EXPECT_EQ(verdict.outcome, c.excluded ? LineOutcome::kExcluded : LineOutcome::kRecord) << c.description;
+    EXPECT_EQ(verdict.shape, c.shape) << c.description;
+  }
+}
+
+TEST(ExamineReportLineTest, LongLineIsReadInOnePass) {
+  // A hundred thousand bare nodes of one net: the record holds them all.
+  std::string line = "7 BIG 150/1";
+  std::string expected = "BIG 150/1";
+  for (int node = 2; node <= 100000; ++node) {
+    line += " " + std::to_string(node);
+    expected += " 150/" + std::to_string(node);
+  }
+  LineVerdict verdict = ExamineReportLine(line, ZoneOneRules());
+  ASSERT_EQ(verdict.outcome, LineOutcome::kRecord);
+  EXPECT_EQ(verdict.text, expected);
+}
+
+}  // namespace
+}  // namespace quorvane
