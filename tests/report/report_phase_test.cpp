@@ -34,6 +34,16 @@ std::vector<std::string> Header() {
   };
 }
 
+// The lines of a DOS text file.
+std::vector<std::string> DosLinesOf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  return lines;
+}
+
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -441,6 +451,37 @@ TEST_F(ReportPhaseTest, OutputBoxAndItsExtensions) {
     EXPECT_EQ(screen.row(), 24) << c.description;
     EXPECT_EQ(screen.column(), 1) << c.description;
   }
+}
+
+// The uplink report read as a report file at the next hub up consolidates
+// to the same areas with the same nodes.
+TEST_F(ReportPhaseTest, UplinkReportFeedsTheNextHub) {
+  run->settings.ZonePrefix = "2:";
+  GiveHub();
+  AddThreeReportFiles();
+  SeedMaster({
+      "BEEKEEPING 250/100 250/104 250/104 260/5  ",
+      kModemTalk,
+      "SAY\"HI 250/5  ",
+      "SYSOPS 250/1 250/1  ",
+  });
+  run->WriteReports();
+  const std::vector<std::string> lines_here = DosLinesOf(scratch.Read("250-1.355"));
+
+  scratch.Write("CRUISE.CTL", DosLines({"ZONE 2", "MYNETNODE 250/2", "250-1.QVL"}));
+  ASSERT_EQ(ExecuteRun(), 0) << errors.str();
+  const std::vector<std::string> lines_there = DosLinesOf(scratch.Read("250-2.355"));
+
+  // The area rows stand between the header and the trailer's first line.
+  auto rows_of = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> rows;
+    for (std::size_t i = 11; i < lines.size() && lines[i] != kBlank36; ++i) rows.push_back(lines[i]);
+    return rows;
+  };
+  EXPECT_EQ(rows_of(lines_there), rows_of(lines_here));
+  EXPECT_EQ(rows_of(lines_here).size(), 5u);
+  // The first line names no node: it is towed, not taken for an area.
+  EXPECT_NE(scratch.Read("JUNKYARD.QVL").find("This is a consolidated file passed on from 250-1!"), std::string::npos);
 }
 
 }  // namespace
