@@ -1,14 +1,128 @@
 // The output phase: master report, uplink report and trailer in one pass.
+#include <string>
+
 #include "driver/run.h"
+#include "report/master_report.h"
+#include "report/trailer.h"
+#include "report/uplink_report.h"
+#include "util/tables.h"
+#include "util/words.h"
 
 namespace quorvane {
+namespace {
 
-void Run::WriteReports() {}
+constexpr const char* kWorkFile = "MASTER.QVL";
+constexpr int kOutputBoxTop = 16;
+constexpr int kOutputMessageRow = 17;
 
-void Run::OpenUplinkReport() {}
+}  // namespace
 
-void Run::WriteHubLine(const std::string& /*area_name*/, const std::string& /*node_text*/) {}
+void Run::WriteReports() {
+  ShowTitleLine(screen, TitleVariant::kOutput);
+  DrawBox(screen, "Creating Output", kOutputBoxTop, 1);
+  box.BoxRow = kOutputMessageRow;
 
-void Run::WriteReportTrailer() {}
+  // Without a MYNETNODE line there is no name for the master report; the
+  // uplink report can still be made. A MYNETHUB line without an address
+  // gives no uplink report, since ".QVL" names no hub. Both are told once,
+  // below one "Check the control file.", before any file is written.
+  const bool master_wanted = !settings.ReportFileName.empty();
+  const bool hub_unnamed = settings.HubGiven && settings.MyHub.empty();
+  if (master_wanted) ShowMessage(screen, kOutputMessageRow, "Now Printing " + settings.ReportFileName + " to disk");
+  if (!master_wanted || hub_unnamed) {
+    ExtendBox(screen, box, "Check the control file.");
+    if (!master_wanted) ExtendBox(screen, box, "You did not specify your MYNETNODE address!");
+    if (hub_unnamed) ExtendBox(screen, box, "You did not specify your MYNETHUB address!");
+  }
+
+  if (master_wanted) {
+    channels.Open(kMasterChannel, settings.ReportFileName, OpenMode::kOutput);
+    for (const std::string& line : MasterReportHeader()) channels.PrintLine(kMasterChannel, line);
+  }
+  channels.Open(kControlChannel, kWorkFile, OpenMode::kInput);
+  OpenUplinkReport();
+
+  // One area at a time: read, turn into its row and hub line, write.
+  while (!channels.AtEnd(kControlChannel)) {
+    const std::string record = channels.ReadRecord(kControlChannel);
+    const long long node_count = CollectDistinctNodes(record, NodeList);
+    const std::string area_name = NthWord(record, 1);
+    if (area_name.empty() || node_count == 0) continue;
+    AbbreviateNodes(NodeList, node_count);
+    const std::string node_text = NodeText(NodeList, node_count);
+    WriteHubLine(area_name, node_text);
+    if (!master_wanted) continue;
+    for (const std::string& line : WrapRow(RowText(area_name, node_count, settings.ZonePrefix, node_text))) {
+      channels.PrintLine(kMasterChannel, line);
+    }
+  }
+
+  channels.CloseAll();
+  Redimension(NodeList, 10);
+  Redimension(AreaLines, 10);
+  WriteReportTrailer();
+  ShowElapsedSeconds(screen, clock, PhaseTimer, kOutputMessageRow);
+  screen.Locate(24, 1);
+}
+
+void Run::OpenUplinkReport() {
+  if (!settings.HubGiven || settings.MyHub.empty()) return;
+  HubFileName = settings.MyHub + ".QVL";
+  channels.Open(kUplinkChannel, HubFileName, OpenMode::kOutput);
+  channels.PrintLine(kUplinkChannel, UplinkReportFirstLine(settings.MyHub));
+  ExtendBox(screen, box, UplinkReportMessage(HubFileName, settings.UplinkAddress, settings.IncludeSender));
+}
+
+void Run::WriteHubLine(const std::string& area_name, const std::string& node_text) {
+  if (!settings.HubGiven || HubFileName.empty()) return;
+  channels.PrintLine(kUplinkChannel, HubLine(settings.MyHub, area_name, settings.ZonePrefix, node_text));
+}
+
+void Run::WriteReportTrailer() {
+  // No master report, no trailer: it has nothing to be appended to.
+  if (settings.ReportFileName.empty()) return;
+  channels.Open(kMasterChannel, settings.ReportFileName, OpenMode::kAppend);
+  channels.PrintLine(kMasterChannel, TrailerBlankLine());
+  channels.PrintLine(kMasterChannel, ParticipatingNodesHeading());
+  channels.PrintLine(kMasterChannel, TrailerBlankLine());
+  for (const std::string& line : ParticipatingNodeLines(IncludeList, IncludeCount)) {
+    channels.PrintLine(kMasterChannel, line);
+  }
+  channels.PrintLine(kMasterChannel, TrailerBlankLine());
+
+  // A report file removed since the control file was read has no time to
+  // show; its line is left out.
+  for (long long i = 1; i <= IncludeCount && static_cast<std::size_t>(i) < IncludeList.size(); ++i) {
+    const std::string& entry = IncludeList[static_cast<std::size_t>(i)];
+    DirectoryEntry directory_entry;
+    if (files.FindFirstFile(directory_entry, entry + '\0', 0) == 0) {
+      channels.PrintLine(kMasterChannel, AsOfLine(entry, directory_entry));
+    }
+  }
+
+  channels.PrintLine(kMasterChannel, TrailerBlankLine());
+  channels.PrintLine(kMasterChannel, UpdateLine(clock.Now(), settings.MyNode));
+  channels.PrintLine(kMasterChannel, TrailerBlankLine());
+
+  if (settings.AddInfoGiven) {
+    const std::string& add_info = settings.AddInfoFile;
+    const HostName source = files.ResolveExisting(add_info);
+    if (add_info.empty() || !source.ok) {
+      ExtendBox(screen, box, "Could not find " + add_info + " - no added information");
+    } else if (source.path == channels.HostPath(kMasterChannel)) {
+      // Copying the report into itself would never reach its end.
+      ExtendBox(screen, box, add_info + " is the master report itself - no added information");
+    } else {
+      ExtendBox(screen, box, "Adding information contained in " + add_info);
+      channels.Open(kAddInfoChannel, add_info, OpenMode::kInput);
+      while (!channels.AtEnd(kAddInfoChannel)) {
+        channels.PrintLine(kMasterChannel, channels.ReadField(kAddInfoChannel));
+      }
+    }
+  }
+  // The report is complete: it is closed here, so that it is whole on disk
+  // whatever the later phases do.
+  channels.CloseAll();
+}
 
 }  // namespace quorvane

@@ -1,0 +1,134 @@
+// The master report's header and the text of its area rows.
+#include "report/master_report.h"
+
+#include "util/numbers.h"
+#include "util/product.h"
+#include "util/strings.h"
+#include "util/tables.h"
+#include "util/words.h"
+
+namespace quorvane {
+namespace {
+
+// Code page 437 frame characters of the column header.
+constexpr char kDoubleHorizontal = '\xCD';
+constexpr const char* kTopLeft = "\xC9";
+constexpr const char* kTopRight = "\xBB";
+constexpr const char* kTopTee = "\xD1";
+constexpr const char* kDoubleVertical = "\xBA";
+constexpr const char* kSingleVertical = "\xB3";
+constexpr const char* kBottomLeft = "\xC8";
+constexpr const char* kBottomRight = "\xBC";
+constexpr const char* kBottomTee = "\xCF";
+
+// Widths of the area-name, count and node columns inside the frame.
+constexpr std::size_t kAreaColumnWidth = 24;
+constexpr std::size_t kCountColumnWidth = 6;
+constexpr std::size_t kNodeColumnWidth = 42;
+
+// Rows break at the first blank from this column on while they are longer
+// than kRowLimit; continuation lines start with kContinuationIndent blanks.
+constexpr long long kWrapColumn = 73;
+constexpr std::size_t kRowLimit = 80;
+constexpr long long kContinuationIndent = 34;
+
+// The area name and the count together fill 29 columns after the leading blank.
+constexpr long long kNameAndCountWidth = 29;
+
+std::string FrameLine(const char* left, const char* tee, const char* right) {
+  return std::string(" ") + left + std::string(kAreaColumnWidth, kDoubleHorizontal) + tee +
+         std::string(kCountColumnWidth, kDoubleHorizontal) + tee + std::string(kNodeColumnWidth, kDoubleHorizontal) +
+         right;
+}
+
+std::string TitleRow(const std::string& area, const std::string& count, const std::string& nodes) {
+  return std::string(" ") + kDoubleVertical + area + kSingleVertical + count + kSingleVertical + nodes +
+         kDoubleVertical;
+}
+
+}  // namespace
+
+std::vector<std::string> MasterReportHeader() {
+  return {
+      Blanks(36),
+      Blanks(25) + kProductTitle,
+      Blanks(41) + "By",
+      Blanks(37) + kMakerName,
+      Blanks(1),
+      Blanks(26) + kRightsNotice + " ",
+      Blanks(36),
+      FrameLine(kTopLeft, kTopTee, kTopRight),
+      TitleRow(Blanks(24), " # of ", Blanks(42)),
+      TitleRow("       Area Name        ", " BBS's", "   Nodes on Distribution" + Blanks(18)),
+      FrameLine(kBottomLeft, kBottomTee, kBottomRight),
+  };
+}
+
+long long CollectDistinctNodes(std::string_view record, std::vector<std::string>& node_list) {
+  const long long word_count = WordCount(record);
+  Redimension(node_list, word_count);
+  long long node_count = 0;
+  std::string previous;
+  for (long long k = 2; k <= word_count; ++k) {
+    std::string word = NthWord(record, k);
+    if (word == previous) continue;
+    ++node_count;
+    node_list[static_cast<std::size_t>(node_count)] = word;
+    previous = std::move(word);
+  }
+  return node_count;
+}
+
+void AbbreviateNodes(std::vector<std::string>& node_list, long long node_count) {
+  std::string last_net;
+  for (long long i = 1; i <= node_count; ++i) {
+    std::string& node = node_list[static_cast<std::size_t>(i)];
+    const std::size_t slash = node.find('/');
+    // The net part keeps its "/"; a node without one has an empty net part.
+    std::string net = slash == std::string::npos ? std::string() : node.substr(0, slash + 1);
+    if (net == last_net) node.erase(0, net.size());
+    last_net = std::move(net);
+  }
+}
+
+std::string NodeText(const std::vector<std::string>& node_list, long long node_count) {
+  std::string text;
+  for (long long i = 1; i <= node_count; ++i) {
+    text += ' ';
+    text += node_list[static_cast<std::size_t>(i)];
+  }
+  text += ' ';
+  return TrimLeft(text);
+}
+
+std::string RowText(std::string_view area_name, long long node_count, std::string_view zone_prefix,
+                    std::string_view node_text) {
+  const std::string count = IntegerText(node_count);
+  const long long digits = static_cast<long long>(count.size()) - 1;
+  const long long padding = kNameAndCountWidth - digits - static_cast<long long>(area_name.size());
+  std::string row = " ";
+  row += area_name;
+  row += Blanks(padding < 0 ? 0 : padding);
+  row += ' ';
+  row += count;
+  row += "  ";
+  row += zone_prefix;
+  row += node_text;
+  return row;
+}
+
+std::vector<std::string> WrapRow(std::string row_text) {
+  std::vector<std::string> lines;
+  while (row_text.size() > kRowLimit) {
+    const long long p = FindText(kWrapColumn, row_text, " ");
+    // A row built by RowText ends in a blank, so p is never 0 for it; any
+    // other text without a blank from column 73 on is written as it is.
+    if (p == 0) break;
+    lines.push_back(row_text.substr(0, static_cast<std::size_t>(p)));
+    row_text = Blanks(kContinuationIndent) + row_text.substr(static_cast<std::size_t>(p));
+  }
+  lines.push_back(std::move(row_text));
+  return lines;
+}
+
+}  // namespace quorvane

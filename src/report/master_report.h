@@ -1,0 +1,45 @@
+// The master report's header and the text of its area rows: distinct nodes,
+// the same-net abbreviation, the node text, the row text and its wrapping.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane {
+
+// The eleven header lines in code page 437: the banner (lines 1 to 7) and
+// the framed column header (lines 8 to 11, 77 characters each).
+std::vector<std::string> MasterReportHeader();
+
+// Gives node_list the entries 0 to WordCount(record), all empty, then stores
+// the record's nodes (words 2 on) from entry 1, leaving out every word equal
+// to the word just before it. Returns the number of nodes stored. The record
+// holds its nodes in byte order, so every repeated address is counted once.
+long long CollectDistinctNodes(std::string_view record, std::vector<std::string>& node_list);
+
+// Replaces entries 1 to node_count of node_list by their written forms: a
+// node in the same net as the node before it loses its net part ("250/104"
+// after "250/100" is written "104"); the first node of the list, a node of
+// another net and a node after one without "/" are written whole.
+void AbbreviateNodes(std::vector<std::string>& node_list, long long node_count);
+
+// Entries 1 to node_count joined by single blanks, with one blank after the
+// last ("250/100 104 260/5 "); empty when node_count is 0.
+std::string NodeText(const std::vector<std::string>& node_list, long long node_count);
+
+// The row of an area before wrapping: a blank, the area name padded to leave
+// the last digit of the count in column 32, two blanks, then zone_prefix and
+// node_text from column 35. An area name too long for its column is not
+// padded at all, so it is still followed by a blank and the count.
+std::string RowText(std::string_view area_name, long long node_count, std::string_view zone_prefix,
+                    std::string_view node_text);
+
+// The report lines of a row: while the text is longer than 80 characters it
+// is broken after the first blank at or after column 73, and the rest goes on
+// behind 34 blanks, so the continued node forms also start in column 35. A
+// row whose only blank from column 73 on is its last character is written
+// whole and followed by a line of 34 blanks.
+std::vector<std::string> WrapRow(std::string row_text);
+
+}  // namespace quorvane

@@ -1,0 +1,57 @@
+// The lines of the master report's trailer.
+#include "report/trailer.h"
+
+#include "util/strings.h"
+#include "util/words.h"
+
+namespace quorvane {
+namespace {
+
+constexpr long long kWrapColumn = 73;
+constexpr std::size_t kLineLimit = 80;
+
+}  // namespace
+
+std::string TrailerBlankLine() { return Blanks(36); }
+
+std::string ParticipatingNodesHeading() { return "This file was compiled from the following particpating Nodes:"; }
+
+std::string ReportFileBaseName(std::string_view entry) {
+  const long long point = FindText(entry, ".");
+  if (point == 0) return std::string(entry);
+  return LeftPart(entry, point - 1);
+}
+
+std::vector<std::string> ParticipatingNodeLines(const std::vector<std::string>& include_list, long long include_count) {
+  std::string list;
+  for (long long i = 1; i <= include_count && static_cast<std::size_t>(i) < include_list.size(); ++i) {
+    if (i > 1) list += ", ";
+    list += ReportFileBaseName(include_list[static_cast<std::size_t>(i)]);
+  }
+  ReplaceChar(list, "-", "/");
+  std::vector<std::string> lines;
+  while (list.size() > kLineLimit) {
+    const long long p = FindText(kWrapColumn, list, " ");
+    // Entries holding long directory paths may leave no blank where the line
+    // should end: such a list is cut after 80 characters.
+    const std::size_t cut = p == 0 ? kLineLimit : static_cast<std::size_t>(p);
+    lines.push_back(list.substr(0, cut));
+    list.erase(0, cut);
+  }
+  lines.push_back(std::move(list));
+  return lines;
+}
+
+std::string AsOfLine(std::string_view entry, const DirectoryEntry& directory_entry) {
+  std::string line =
+      ReportFileBaseName(entry) + " is as of " + directory_entry.time_text + " on " + directory_entry.date_text;
+  ReplaceChar(line, "-", "/");
+  return line;
+}
+
+std::string UpdateLine(const DosDateTime& now, std::string_view my_node) {
+  return "Update prepared on: " + DateText(now) + " at: " + LeftPart(TimeText(now), 5) + " and was compiled by Node " +
+         std::string(my_node);
+}
+
+}  // namespace quorvane

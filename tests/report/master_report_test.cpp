@@ -1,0 +1,161 @@
+// The master report's header lines and the text of its area rows.
+#include "report/master_report.h"
+
+#include <gtest/gtest.h>
+
+#include "report/cp437.h"
+
+namespace quorvane::testing {
+namespace {
+
+TEST(MasterReportHeaderTest, ElevenLinesByteForByte) {
+  const std::vector<std::string> expected = {
+      std::string(36, ' '),
+      std::string(25, ' ') + "Quorvane Version 1.1c",
+      std::string(41, ' ') + "By",
+      std::string(37, ' ') + "Meltharo, Ltd.",
+      " ",
+      std::string(26, ' ') + "(C) Copyright 1990 Meltharo, Ltd. ",
+      std::string(36, ' '),
+      Cp437(" ╔════════════════════════╤══════╤══════════════════════════════════════════╗"),
+      Cp437(" ║                        │ # of │                                          ║"),
+      Cp437(" ║       Area Name        │ BBS's│   Nodes on Distribution                  ║"),
+      Cp437(" ╚════════════════════════╧══════╧══════════════════════════════════════════╝"),
+  };
+  const std::vector<std::string> header = MasterReportHeader();
+  ASSERT_EQ(header.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(header[i], expected[i]) << "header line " << i + 1;
+  for (std::size_t i = 7; i < 11; ++i) EXPECT_EQ(header[i].size(), 77u) << "frame line " << i + 1;
+  EXPECT_EQ(header[7].substr(0, 3), " \xC9\xCD");
+  EXPECT_EQ(header[7][26], '\xD1');
+  EXPECT_EQ(header[8][26], '\xB3');
+  EXPECT_EQ(header[10][33], '\xCF');
+}
+
+// A record as the node sort leaves it, turned into the area row's pieces.
+struct Row {
+  long long node_count;
+  std::string node_text;
+};
+
+Row RowOf(const std::string& record) {
+  std::vector<std::string> node_list;
+  Row row;
+  row.node_count = CollectDistinctNodes(record, node_list);
+  AbbreviateNodes(node_list, row.node_count);
+  row.node_text = NodeText(node_list, row.node_count);
+  return row;
+}
+
+TEST(AreaRowTest, DistinctNodesAndSameNetAbbreviation) {
+  struct Case {
+    const char* description;
+    const char* record;
+    long long node_count;
+    const char* node_text;
+  } cases[] = {
+      {"repeated node counted once", "BEEKEEPING 250/100 250/104 250/104 260/5  ", 3, "250/100 104 260/5 "},
+      {"one node", "FIDO 260/1  ", 1, "260/1 "},
+      {"the same node from two files", "ECHO 250/1 250/1  ", 1, "250/1 "},
+      {"only a word equal to the one before is dropped", "ECHO 250/1 250/2 250/1  ", 3, "250/1 2 1 "},
+      {"a node without slash is written whole and ends the net", "ECHO 250/1 250/2 LOCAL 250/3  ", 4,
+       "250/1 2 LOCAL 250/3 "},
+      {"two nodes without slash are both whole", "ECHO LOCAL LOCAL2 260/1  ", 3, "LOCAL LOCAL2 260/1 "},
+      {"the net of a zone-qualified node holds its zone", "ECHO 1:250/1 1:250/2 250/3  ", 3, "1:250/1 2 250/3 "},
+      {"the first node of every record is whole", "ECHO 250/7  ", 1, "250/7 "},
+      {"area name only", "LONELY  ", 0, ""},
+      {"empty record", "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const Row row = RowOf(c.record);
+    EXPECT_EQ(row.node_count, c.node_count) << c.description;
+    EXPECT_EQ(row.node_text, c.node_text) << c.description;
+  }
+}
+
+TEST(AreaRowTest, NodeListIsSizedFromTheWordCountAndEmptiedPerRecord) {
+  std::vector<std::string> node_list(500, "old");
+  EXPECT_EQ(CollectDistinctNodes("ECHO 250/1 250/1 250/2  ", node_list), 2);
+  EXPECT_EQ(node_list, (std::vector<std::string>{"", "250/1", "250/2", "", ""}));
+}
+
+TEST(AreaRowTest, RowTextPutsTheLastDigitInColumn32) {
+  struct Case {
+    const char* description;
+    std::string area;
+    long long count;
+    const char* zone;
+    const char* node_text;
+    std::string expected;
+  } cases[] = {
+      {"BEEKEEPING with zone", "BEEKEEPING", 3, "2:", "250/100 104 260/5 ",
+       " BEEKEEPING                    3  2:250/100 104 260/5 "},
+      {"without zone the nodes begin in column 35", "BEEKEEPING", 3, "", "250/100 104 260/5 ",
+       " BEEKEEPING                    3  250/100 104 260/5 "},
+      {"two-digit count", "MODEM_TALK", 20, "", "250/1 ", " MODEM_TALK                   20  250/1 "},
+      {"name filling its 28 columns", std::string(28, 'N'), 1, "", "250/1 ",
+       " " + std::string(28, 'N') + "  1  250/1 "},
+      {"name filling 27 columns before a two-digit count", std::string(27, 'N'), 12, "", "250/1 ",
+       " " + std::string(27, 'N') + "  12  250/1 "},
+      {"name one too long is not padded", std::string(29, 'N'), 1, "", "250/1 ",
+       " " + std::string(29, 'N') + "  1  250/1 "},
+      {"name far too long is not padded", std::string(40, 'N'), 5, "1:", "250/1 ",
+       " " + std::string(40, 'N') + "  5  1:250/1 "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RowText(c.area, c.count, c.zone, c.node_text), c.expected) << c.description;
+  }
+  const std::string beekeeping = RowText("BEEKEEPING", 3, "2:", "250/100 104 260/5 ");
+  EXPECT_EQ(beekeeping.size(), 54u);
+  EXPECT_EQ(beekeeping[31], '3');
+}
+
+TEST(AreaRowTest, WrappingFromColumn73) {
+  const std::string indent(34, ' ');
+  struct Case {
+    const char* description;
+    std::string row;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"short row", " A" + std::string(28, ' ') + "1  250/1 ", {" A" + std::string(28, ' ') + "1  250/1 "}},
+      {"exactly 80 characters is one line",
+       std::string(72, 'a') + " " + std::string(6, 'b') + " ",
+       {std::string(72, 'a') + " " + std::string(6, 'b') + " "}},
+      {"81 characters whose only late blank is the last: whole line, then 34 blanks",
+       " " + std::string(79, 'a') + " ",
+       {" " + std::string(79, 'a') + " ", indent}},
+      {"break at the blank in column 73",
+       std::string(72, 'a') + " " + std::string(10, 'b') + " ",
+       {std::string(72, 'a') + " ", indent + std::string(10, 'b') + " "}},
+      {"a blank in column 72 is passed over",
+       std::string(71, 'a') + " " + std::string(7, 'b') + " " + "ccc ",
+       {std::string(71, 'a') + " " + std::string(7, 'b') + " ", indent + "ccc "}},
+      {"break at the first blank after column 73",
+       std::string(70, 'a') + " " + std::string(6, 'b') + " " + std::string(6, 'c') + " ",
+       {std::string(70, 'a') + " " + std::string(6, 'b') + " ", indent + std::string(6, 'c') + " "}},
+      {"a continuation line can wrap again",
+       std::string(72, 'a') + " " + std::string(60, 'b') + " " + std::string(10, 'c') + " ",
+       {std::string(72, 'a') + " ", indent + std::string(60, 'b') + " ", indent + std::string(10, 'c') + " "}},
+      {"no blank from column 73 on is written as it is", std::string(100, 'x'), {std::string(100, 'x')}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WrapRow(c.row), c.lines) << c.description;
+}
+
+TEST(AreaRowTest, ModemTalkTakesTwoLines) {
+  const Row row = RowOf(
+      "MODEM_TALK 250/100 250/101 250/104 250/107 250/110 250/112 250/115 250/120 250/122 250/130 250/131 "
+      "250/140 250/150 251/12 251/3 251/7 260/11 260/40 260/5 260/9  ");
+  EXPECT_EQ(row.node_count, 20);
+  const std::string row_text = RowText("MODEM_TALK", row.node_count, "2:", row.node_text);
+  EXPECT_EQ(row_text.size(), 117u);
+  const std::vector<std::string> lines = WrapRow(row_text);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], " MODEM_TALK                   20  2:250/100 101 104 107 110 112 115 120 122 ");
+  EXPECT_EQ(lines[0].size(), 76u);
+  EXPECT_EQ(lines[0].substr(72, 3), "122");
+  EXPECT_EQ(lines[1], std::string(34, ' ') + "130 131 140 150 251/12 3 7 260/11 40 5 9 ");
+  EXPECT_EQ(lines[1].size(), 75u);
+}
+
+}  // namespace
+}  // namespace quorvane::testing

@@ -1,0 +1,488 @@
+// The output phase on a small hub: the master report with its trailer, the
+// uplink report and the output box, each compared with hand-built bytes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fakes/fakes.h"
+#include "report/cp437.h"
+#include "util/dates.h"
+#include "util/tables.h"
+
+namespace quorvane::testing {
+namespace {
+
+const std::string kBlank36(36, ' ');
+const std::string kIndent(34, ' ');
+
+// The master report's eleven header lines, as they look on paper.
+std::vector<std::string> Header() {
+  return {
+      kBlank36,
+      std::string(25, ' ') + "Quorvane Version 1.1c",
+      std::string(41, ' ') + "By",
+      std::string(37, ' ') + "Meltharo, Ltd.",
+      " ",
+      std::string(26, ' ') + "(C) Copyright 1990 Meltharo, Ltd. ",
+      kBlank36,
+      Cp437(" ╔════════════════════════╤══════╤══════════════════════════════════════════╗"),
+      Cp437(" ║                        │ # of │                                          ║"),
+      Cp437(" ║       Area Name        │ BBS's│   Nodes on Distribution                  ║"),
+      Cp437(" ╚════════════════════════╧══════╧══════════════════════════════════════════╝"),
+  };
+}
+
+// The lines of a DOS text file.
+std::vector<std::string> DosLinesOf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  return lines;
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The output box's rows on the screen, trailing blanks removed.
+const std::string kBoxTop = Cp437("╔═ Creating Output ════════════════════════════════════════════════╗");
+const std::string kBoxBottom = Cp437("╚══════════════════════════════════════════════════════════════════╝");
+std::string SideRow(const std::string& message) {
+  std::string row = "\xBA " + message;
+  row.resize(67, ' ');
+  return row + "\xBA";
+}
+
+const char* const kModemTalk =
+    "MODEM_TALK 250/100 250/101 250/104 250/107 250/110 250/112 250/115 250/120 250/122 250/130 250/131 "
+    "250/140 250/150 251/12 251/3 251/7 260/11 260/40 260/5 260/9  ";
+
+class ReportPhaseTest : public RunFixture {
+ protected:
+  void SetUp() override {
+    clock.Set(MakeDateTime(1989, 12, 21, 14, 7, 33));
+    MakeRun();
+    run->settings.MyNode = "250/1";
+    run->settings.ReportFileName = "250-1.355";
+    // The phase began twelve seconds ago.
+    run->PhaseTimer = SecondsSinceMidnight(MakeDateTime(1989, 12, 21, 14, 7, 21));
+    Redimension(run->NodeList, 500);
+    Redimension(run->AreaLines, 5000);
+    Redimension(run->IncludeList, 500);
+  }
+
+  // MASTER.QVL as the node sort leaves it: one write-form record per text.
+  void SeedMaster(const std::vector<std::string>& texts) {
+    std::vector<std::string> lines;
+    for (const std::string& text : texts) lines.push_back("\"" + text + "\"");
+    scratch.Write("MASTER.QVL", DosLines(lines));
+  }
+
+  // A report file on disk, named in the control file, with its file time.
+  void AddReportFile(const std::string& name, const DosDateTime& modified) {
+    scratch.Write(name, DosLines({"C:\\MSGS\\ECHO ECHO 250/1"}));
+    scratch.SetModified(name, modified);
+    run->IncludeList[static_cast<std::size_t>(++run->IncludeCount)] = name;
+  }
+
+  void AddThreeReportFiles() {
+    AddReportFile("250-100.QVL", MakeDateTime(1989, 12, 19, 14, 5));
+    AddReportFile("250-104.QVL", MakeDateTime(1989, 12, 20, 9, 30));
+    AddReportFile("260-5.QVL", MakeDateTime(1989, 12, 18, 23, 59));
+  }
+
+  void GiveHub() {
+    run->settings.HubGiven = true;
+    run->settings.MyHub = "250-1";
+  }
+
+  // The trailer of the three report files, up to and including the blank
+  // line after the update line.
+  static std::vector<std::string> Trailer() {
+    return {
+        kBlank36,
+        "This file was compiled from the following particpating Nodes:",
+        kBlank36,
+        "250/100, 250/104, 260/5",
+        kBlank36,
+        "250/100 is as of 14:05 on 12/19/89",
+        "250/104 is as of 09:30 on 12/20/89",
+        "260/5 is as of 23:59 on 12/18/89",
+        kBlank36,
+        "Update prepared on: 12-21-1989 at: 14:07 and was compiled by Node 250/1",
+        kBlank36,
+    };
+  }
+
+  std::vector<std::string> ScreenRows(int first, int last) const {
+    std::vector<std::string> rows;
+    for (int row = first; row <= last; ++row) rows.push_back(ScreenRow(row));
+    return rows;
+  }
+};
+
+TEST_F(ReportPhaseTest, SmallHubWithZone) {
+  run->settings.ZonePrefix = "2:";
+  GiveHub();
+  run->settings.UplinkAddress = "250/0";
+  run->settings.IncludeSender = true;
+  AddThreeReportFiles();
+  SeedMaster({
+      "BEEKEEPING 250/100 250/104 250/104 260/5  ",
+      "LONELY  ",
+      kModemTalk,
+      "SAY\"HI 250/5  ",
+      "",
+      "SYSOPS 250/1 250/1  ",
+      "THIS_AREA_NAME_IS_MUCH_TOO_LONG 250/1 260/1  ",
+  });
+  run->WriteReports();
+
+  const std::vector<std::string> rows = {
+      " BEEKEEPING                    3  2:250/100 104 260/5 ",
+      " MODEM_TALK                   20  2:250/100 101 104 107 110 112 115 120 122 ",
+      kIndent + "130 131 140 150 251/12 3 7 260/11 40 5 9 ",
+      " SAY\"HI                        1  2:250/5 ",
+      " SYSOPS                        1  2:250/1 ",
+      " THIS_AREA_NAME_IS_MUCH_TOO_LONG  2  2:250/1 260/1 ",
+  };
+  EXPECT_EQ(scratch.Read("250-1.355"), DosLines(Join(Join(Header(), rows), Trailer())));
+  EXPECT_EQ(scratch.Read("250-1.QVL"),
+            DosLines({
+                "This is a consolidated file passed on from 250-1!",
+                "Hub:250-1 BEEKEEPING 2:250/100 104 260/5 ",
+                "Hub:250-1 MODEM_TALK 2:250/100 101 104 107 110 112 115 120 122 130 131 140 150 251/12 3 7 260/11 40 "
+                "5 9 ",
+                "Hub:250-1 SAY\"HI 2:250/5 ",
+                "Hub:250-1 SYSOPS 2:250/1 ",
+                "Hub:250-1 THIS_AREA_NAME_IS_MUCH_TOO_LONG 2:250/1 260/1 ",
+            }));
+  EXPECT_EQ(run->HubFileName, "250-1.QVL");
+  // MASTER.QVL is only read; the shared tables are cut.
+  EXPECT_TRUE(scratch.Exists("MASTER.QVL"));
+  EXPECT_EQ(run->NodeList.size(), 11u);
+  EXPECT_EQ(run->AreaLines.size(), 11u);
+  EXPECT_EQ(run->IncludeCount, 3);
+  EXPECT_FALSE(run->channels.IsOpen(kMasterChannel));
+  EXPECT_FALSE(run->channels.IsOpen(kUplinkChannel));
+  EXPECT_FALSE(run->channels.IsOpen(kControlChannel));
+}
+
+TEST_F(ReportPhaseTest, SmallHubWithoutZone) {
+  GiveHub();
+  AddThreeReportFiles();
+  SeedMaster({"BEEKEEPING 250/100 250/104 250/104 260/5  ", "FIDO 260/1  "});
+  run->WriteReports();
+  const std::vector<std::string> rows = {
+      " BEEKEEPING                    3  250/100 104 260/5 ",
+      " FIDO                          1  260/1 ",
+  };
+  EXPECT_EQ(scratch.Read("250-1.355"), DosLines(Join(Join(Header(), rows), Trailer())));
+  EXPECT_EQ(scratch.Read("250-1.QVL"), DosLines({
+                                           "This is a consolidated file passed on from 250-1!",
+                                           "Hub:250-1 BEEKEEPING 250/100 104 260/5 ",
+                                           "Hub:250-1 FIDO 260/1 ",
+                                       }));
+}
+
+TEST_F(ReportPhaseTest, EmptyWorkFileGivesHeaderThenTrailer) {
+  GiveHub();
+  AddThreeReportFiles();
+  scratch.Write("MASTER.QVL", "");
+  run->WriteReports();
+  EXPECT_EQ(scratch.Read("250-1.355"), DosLines(Join(Header(), Trailer())));
+  EXPECT_EQ(scratch.Read("250-1.QVL"), DosLines({"This is a consolidated file passed on from 250-1!"}));
+}
+
+TEST_F(ReportPhaseTest, ExistingReportsAreEmptiedFirst) {
+  GiveHub();
+  AddThreeReportFiles();
+  scratch.Write("250-1.355", "an older report that is much longer than the new one\r\n");
+  scratch.Write("250-1.QVL", "an older uplink report\r\n");
+  SeedMaster({});
+  run->WriteReports();
+  EXPECT_EQ(scratch.Read("250-1.355"), DosLines(Join(Header(), Trailer())));
+  EXPECT_EQ(scratch.Read("250-1.QVL"), DosLines({"This is a consolidated file passed on from 250-1!"}));
+}
+
+TEST_F(ReportPhaseTest, WithoutHubNoUplinkReport) {
+  AddThreeReportFiles();
+  SeedMaster({"FIDO 260/1  "});
+  run->WriteReports();
+  EXPECT_FALSE(scratch.Exists("250-1.QVL"));
+  EXPECT_FALSE(scratch.Exists(".QVL"));
+  EXPECT_EQ(run->HubFileName, "");
+}
+
+TEST_F(ReportPhaseTest, TrailerEntries) {
+  // A report file without "." is named by its whole entry; one that is gone
+  // from the disk has no "is as of" line.
+  AddReportFile("250-100.QVL", MakeDateTime(1989, 12, 19, 14, 5));
+  AddReportFile("250-7", MakeDateTime(1989, 12, 1, 8, 0));
+  AddReportFile("260-5.QVL", MakeDateTime(1989, 12, 18, 23, 59));
+  std::remove(scratch.PathOf("260-5.QVL").c_str());
+  SeedMaster({});
+  run->WriteReports();
+  EXPECT_EQ(scratch.Read("250-1.355"),
+            DosLines(Join(Header(), {
+                                        kBlank36,
+                                        "This file was compiled from the following particpating Nodes:",
+                                        kBlank36,
+                                        "250/100, 250/7, 260/5",
+                                        kBlank36,
+                                        "250/100 is as of 14:05 on 12/19/89",
+                                        "250/7 is as of 08:00 on 12/01/89",
+                                        kBlank36,
+                                        "Update prepared on: 12-21-1989 at: 14:07 and was compiled by Node 250/1",
+                                        kBlank36,
+                                    })));
+}
+
+TEST_F(ReportPhaseTest, AddedInformationIsReadItemByItem) {
+  AddThreeReportFiles();
+  SeedMaster({});
+  run->settings.AddInfoGiven = true;
+  run->settings.AddInfoFile = "NEWS.TXT";
+  scratch.Write("NEWS.TXT", DosLines({
+                                "Welcome to the net, all of you",
+                                "\"Quoted, with its comma\"",
+                                "   blanks around   ",
+                                "He said \"hi\", then left",
+                                "",
+                                "Last line",
+                            }));
+  run->WriteReports();
+  EXPECT_EQ(scratch.Read("250-1.355"), DosLines(Join(Join(Header(), Trailer()), {
+                                                                                    "Welcome to the net",
+                                                                                    "all of you",
+                                                                                    "Quoted, with its comma",
+                                                                                    "blanks around",
+                                                                                    "He said \"hi\"",
+                                                                                    "then left",
+                                                                                    "",
+                                                                                    "Last line",
+                                                                                })));
+  EXPECT_FALSE(run->channels.IsOpen(kAddInfoChannel));
+}
+
+TEST_F(ReportPhaseTest, MissingAddedInformationEndsTheReportAfterTheUpdateBlock) {
+  AddThreeReportFiles();
+  SeedMaster({"FIDO 260/1  "});
+  run->settings.AddInfoGiven = true;
+  run->settings.AddInfoFile = "NOPE.TXT";
+  run->WriteReports();
+  EXPECT_EQ(scratch.Read("250-1.355"),
+            DosLines(Join(Join(Header(), {" FIDO                          1  260/1 "}), Trailer())));
+  EXPECT_EQ(ScreenRow(18), SideRow("Could not find NOPE.TXT - no added information"));
+}
+
+TEST_F(ReportPhaseTest, AddedInformationNamingTheReportItselfIsNotCopied) {
+  AddThreeReportFiles();
+  SeedMaster({});
+  run->settings.AddInfoGiven = true;
+  run->settings.AddInfoFile = "250-1.355";
+  run->WriteReports();
+  EXPECT_EQ(scratch.Read("250-1.355"), DosLines(Join(Header(), Trailer())));
+  EXPECT_EQ(ScreenRow(18), SideRow("250-1.355 is the master report itself - no added information"));
+}
+
+TEST_F(ReportPhaseTest, WithoutMyNetNodeOnlyTheUplinkReport) {
+  run->settings.ReportFileName = "";
+  run->settings.MyNode = "";
+  run->settings.ZonePrefix = "2:";
+  GiveHub();
+  AddThreeReportFiles();
+  SeedMaster({"BEEKEEPING 250/100 250/104 250/104 260/5  "});
+  run->settings.AddInfoGiven = true;
+  run->settings.AddInfoFile = "NEWS.TXT";
+  scratch.Write("NEWS.TXT", DosLines({"news"}));
+  run->WriteReports();
+  EXPECT_EQ(scratch.Read("250-1.QVL"), DosLines({
+                                           "This is a consolidated file passed on from 250-1!",
+                                           "Hub:250-1 BEEKEEPING 2:250/100 104 260/5 ",
+                                       }));
+  std::vector<std::string> names = host::ListDirectory(scratch.path());
+  EXPECT_EQ(names, (std::vector<std::string>{"250-1.QVL", "250-100.QVL", "250-104.QVL", "260-5.QVL", "MASTER.QVL",
+                                             "NEWS.TXT"}));
+}
+
+TEST_F(ReportPhaseTest, HubWithoutAddressGivesNoUplinkReport) {
+  run->settings.HubGiven = true;
+  run->settings.MyHub = "";
+  AddThreeReportFiles();
+  SeedMaster({"FIDO 260/1  "});
+  run->WriteReports();
+  EXPECT_FALSE(scratch.Exists(".QVL"));
+  EXPECT_EQ(run->HubFileName, "");
+  EXPECT_EQ(scratch.Read("250-1.355"),
+            DosLines(Join(Join(Header(), {" FIDO                          1  260/1 "}), Trailer())));
+}
+
+TEST_F(ReportPhaseTest, OutputBoxAndItsExtensions) {
+  struct Case {
+    const char* description;
+    bool my_net_node;
+    const char* my_hub;  // nullptr: no MYNETHUB line
+    const char* uplink;
+    bool include_sender;
+    const char* add_info;  // nullptr: no ADDINFO line
+    std::vector<std::string> rows_17_to_23;
+    int box_row;
+  } cases[] = {
+      {"report only",
+       true,
+       nullptr,
+       "",
+       false,
+       nullptr,
+       {SideRow("Now Printing 250-1.355 to disk") + " 12 Sec", kBoxBottom, "", "", "", "", ""},
+       17},
+      {"hub forwarded to the uplink",
+       true,
+       "250-1",
+       "250/0",
+       true,
+       nullptr,
+       {SideRow("Now Printing 250-1.355 to disk") + " 12 Sec", SideRow("Creating 250-1.QVL to forward to 250/0"),
+        kBoxBottom, "", "", "", ""},
+       19},
+      {"uplink without INCLUDE",
+       true,
+       "250-1",
+       "250/0",
+       false,
+       nullptr,
+       {SideRow("Now Printing 250-1.355 to disk") + " 12 Sec", SideRow("Also creating 250-1.QVL on disk for pass up"),
+        kBoxBottom, "", "", "", ""},
+       19},
+      {"INCLUDE without uplink",
+       true,
+       "250-1",
+       "",
+       true,
+       nullptr,
+       {SideRow("Now Printing 250-1.355 to disk") + " 12 Sec", SideRow("Also creating 250-1.QVL on disk for pass up"),
+        kBoxBottom, "", "", "", ""},
+       19},
+      {"hub and added information",
+       true,
+       "250-1",
+       "",
+       false,
+       "NEWS.TXT",
+       {SideRow("Now Printing 250-1.355 to disk") + " 12 Sec", SideRow("Also creating 250-1.QVL on disk for pass up"),
+        kBoxBottom, SideRow("Adding information contained in NEWS.TXT"), kBoxBottom, "", ""},
+       21},
+      {"added information alone",
+       true,
+       nullptr,
+       "",
+       false,
+       "NEWS.TXT",
+       {SideRow("Now Printing 250-1.355 to disk") + " 12 Sec", SideRow("Adding information contained in NEWS.TXT"),
+        kBoxBottom, "", "", "", ""},
+       19},
+      {"no MYNETNODE: no report, no trailer, uplink report still made",
+       false,
+       "250-1",
+       "",
+       false,
+       "NEWS.TXT",
+       {SideRow("") + " 12 Sec", SideRow("Check the control file."), kBoxBottom,
+        SideRow("You did not specify your MYNETNODE address!"), kBoxBottom,
+        SideRow("Also creating 250-1.QVL on disk for pass up"), kBoxBottom},
+       23},
+      {"MYNETHUB without value",
+       true,
+       "",
+       "250/0",
+       true,
+       nullptr,
+       {SideRow("Now Printing 250-1.355 to disk") + " 12 Sec", SideRow("Check the control file."), kBoxBottom,
+        SideRow("You did not specify your MYNETHUB address!"), kBoxBottom, "", ""},
+       21},
+      {"neither address: one call to check the control file",
+       false,
+       "",
+       "",
+       false,
+       nullptr,
+       {SideRow("") + " 12 Sec", SideRow("Check the control file."), kBoxBottom,
+        SideRow("You did not specify your MYNETNODE address!"), kBoxBottom,
+        SideRow("You did not specify your MYNETHUB address!"), kBoxBottom},
+       23},
+  };
+  for (const Case& c : cases) {
+    screen.Clear();
+    SetUp();
+    if (!c.my_net_node) run->settings.ReportFileName = "";
+    if (c.my_hub != nullptr) {
+      run->settings.HubGiven = true;
+      run->settings.MyHub = c.my_hub;
+    }
+    run->settings.UplinkAddress = c.uplink;
+    run->settings.IncludeSender = c.include_sender;
+    if (c.add_info != nullptr) {
+      run->settings.AddInfoGiven = true;
+      run->settings.AddInfoFile = c.add_info;
+      scratch.Write(c.add_info, DosLines({"news"}));
+    }
+    AddReportFile("250-100.QVL", MakeDateTime(1989, 12, 19, 14, 5));
+    SeedMaster({"FIDO 260/1  "});
+    run->WriteReports();
+
+    EXPECT_EQ(ScreenRow(1).substr(0, 44), " Quorvane (Version 1.1c) By Meltharo, Ltd - ") << c.description;
+    EXPECT_EQ(screen.At(1, 2).attribute, 0x0F) << c.description;
+    EXPECT_EQ(ScreenRow(16), kBoxTop) << c.description;
+    EXPECT_EQ(ScreenRows(17, 23), c.rows_17_to_23) << c.description;
+    EXPECT_EQ(run->box.BoxRow, c.box_row) << c.description;
+    EXPECT_EQ(run->box.message_row_set, c.box_row > 17) << c.description;
+    if (c.box_row > 17) {
+      EXPECT_EQ(run->box.MessageRow, c.box_row - 1) << c.description;
+    }
+    EXPECT_EQ(screen.At(16, 1).attribute, 0x3E) << c.description;
+    EXPECT_EQ(screen.At(17, 3).attribute, c.my_net_node ? 0x3F : 0x3E) << c.description;
+    EXPECT_EQ(screen.At(17, 70).attribute, 0x0F) << c.description;
+    EXPECT_EQ(screen.row(), 24) << c.description;
+    EXPECT_EQ(screen.column(), 1) << c.description;
+  }
+}
+
+// The uplink report read as a report file at the next hub up consolidates
+// to the same areas with the same nodes.
+TEST_F(ReportPhaseTest, UplinkReportFeedsTheNextHub) {
+  run->settings.ZonePrefix = "2:";
+  GiveHub();
+  AddThreeReportFiles();
+  SeedMaster({
+      "BEEKEEPING 250/100 250/104 250/104 260/5  ",
+      kModemTalk,
+      "SAY\"HI 250/5  ",
+      "SYSOPS 250/1 250/1  ",
+  });
+  run->WriteReports();
+  const std::vector<std::string> lines_here = DosLinesOf(scratch.Read("250-1.355"));
+
+  scratch.Write("CRUISE.CTL", DosLines({"ZONE 2", "MYNETNODE 250/2", "250-1.QVL"}));
+  ASSERT_EQ(ExecuteRun(), 0) << errors.str();
+  const std::vector<std::string> lines_there = DosLinesOf(scratch.Read("250-2.355"));
+
+  // The area rows stand between the header and the trailer's first line.
+  auto rows_of = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> rows;
+    for (std::size_t i = 11; i < lines.size() && lines[i] != kBlank36; ++i) rows.push_back(lines[i]);
+    return rows;
+  };
+  EXPECT_EQ(rows_of(lines_there), rows_of(lines_here));
+  EXPECT_EQ(rows_of(lines_here).size(), 5u);
+  // The first line names no node: it is towed, not taken for an area.
+  EXPECT_NE(scratch.Read("JUNKYARD.QVL").find("This is a consolidated file passed on from 250-1!"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvane::testing

@@ -1,0 +1,74 @@
+// The trailer's lines: base names, the participating-node list and its
+// wrapping, the "is as of" lines and the update line.
+#include "report/trailer.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane::testing {
+namespace {
+
+TEST(TrailerTest, BaseNameIsTheTextBeforeTheFirstPoint) {
+  struct Case {
+    const char* description;
+    const char* entry;
+    const char* base;
+  } cases[] = {
+      {"plain report file", "250-100.QVL", "250-100"},
+      {"directory kept", "C:\\IN\\250-12.QVL", "C:\\IN\\250-12"},
+      {"first point decides", "250-1.OLD.QVL", "250-1"},
+      {"no point: the whole entry", "250-7", "250-7"},
+      {"point first: empty", ".QVL", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReportFileBaseName(c.entry), c.base) << c.description;
+}
+
+TEST(TrailerTest, ParticipatingNodeList) {
+  std::vector<std::string> twelve = {""};
+  for (int node = 100; node <= 111; ++node) twelve.push_back("250-" + std::to_string(node) + ".QVL");
+  struct Case {
+    const char* description;
+    std::vector<std::string> include_list;
+    long long include_count;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"three files", {"", "250-100.QVL", "250-104.QVL", "260-5.QVL"}, 3, {"250/100, 250/104, 260/5"}},
+      {"only entries up to the count", {"", "250-100.QVL", "250-104.QVL"}, 1, {"250/100"}},
+      {"every dash of the list turns", {"", "C:\\MY-IN\\250-1.QVL", "NO-POINT"}, 2, {"C:\\MY/IN\\250/1, NO/POINT"}},
+      {"long list breaks at the first blank from column 73, without indentation",
+       twelve,
+       12,
+       {"250/100, 250/101, 250/102, 250/103, 250/104, 250/105, 250/106, 250/107, 250/108, ",
+        "250/109, 250/110, 250/111"}},
+      {"no blank from column 73 on: cut after 80 characters",
+       {"", std::string(100, 'D') + ".QVL"},
+       1,
+       {std::string(80, 'D'), std::string(20, 'D')}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParticipatingNodeLines(c.include_list, c.include_count), c.lines) << c.description;
+  }
+}
+
+TEST(TrailerTest, AsOfLineFromTheDirectoryEntry) {
+  DirectoryEntry entry;
+  entry.time_text = "14:05";
+  entry.date_text = "12/19/89";
+  EXPECT_EQ(AsOfLine("250-100.QVL", entry), "250/100 is as of 14:05 on 12/19/89");
+  EXPECT_EQ(AsOfLine("C:\\IN-BOX\\260-5", entry), "C:\\IN/BOX\\260/5 is as of 14:05 on 12/19/89");
+}
+
+TEST(TrailerTest, UpdateLine) {
+  DosDateTime now;
+  now.year = 1989;
+  now.month = 12;
+  now.day = 21;
+  now.hour = 14;
+  now.minute = 7;
+  now.second = 33;
+  EXPECT_EQ(UpdateLine(now, "250/1"), "Update prepared on: 12-21-1989 at: 14:07 and was compiled by Node 250/1");
+  EXPECT_EQ(TrailerBlankLine(), std::string(36, ' '));
+  EXPECT_EQ(ParticipatingNodesHeading(), "This file was compiled from the following particpating Nodes:");
+}
+
+}  // namespace
+}  // namespace quorvane::testing
