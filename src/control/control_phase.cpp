@@ -1,8 +1,21 @@
 // The control-file reading phase.
+#include "control/control_file.h"
 #include "driver/run.h"
 
 namespace quorvane {
 
-void Run::ReadControlFile() {}
+void Run::ReadControlFile() {
+  ControlFileReader reader(
+      ControlFileTarget{
+          .settings = settings,
+          .IncludeList = IncludeList,
+          .IncludeCount = IncludeCount,
+          .ExcludeList = ExcludeList,
+          .ExcludeCount = ExcludeCount,
+          .MissingFiles = MissingFiles,
+      },
+      files, clock, [this](const std::vector<std::string>& lines) { Junk(lines); });
+  while (!channels.AtEnd(kControlChannel)) reader.ReadLine(channels.ReadLine(kControlChannel));
+}
 
 }  // namespace quorvane

@@ -1,0 +1,101 @@
+// Reading the control file line by line: keyword lines into the settings,
+// report-file names into the include list, everything else to the junkyard.
+#include "control/control_file.h"
+
+#include <utility>
+
+#include "control/junkyard.h"
+#include "util/dates.h"
+#include "util/numbers.h"
+#include "util/strings.h"
+#include "util/tables.h"
+#include "util/words.h"
+
+namespace quorvane {
+
+ControlFileReader::ControlFileReader(ControlFileTarget target, const DosFiles& files, Clock& clock, JunkWriter junk)
+    : target_(target), files_(files), clock_(clock), junk_(std::move(junk)) {}
+
+ControlLineKind ControlFileReader::ReadLine(std::string_view raw_line) {
+  ++line_number_;
+  const std::string line = UpperCase(raw_line);
+  const std::string keyword = NthWord(line, 1);
+  if (LeftPart(keyword, 1) == "%") return ControlLineKind::kComment;
+  if (ApplyKeyword(keyword, line)) return ControlLineKind::kKeyword;
+  return LookUpReportFile(line);
+}
+
+bool ControlFileReader::ApplyKeyword(const std::string& keyword, const std::string& line) {
+  ControlSettings& settings = target_.settings;
+  const std::string value = NthWord(line, 2);
+  if (keyword == "INCLUDE") {
+    settings.IncludeSender = true;
+  } else if (keyword == "ZONE") {
+    settings.ZonePrefix = value + ":";
+  } else if (keyword == "ADDINFO") {
+    settings.AddInfoFile = value;
+    settings.AddInfoGiven = true;
+  } else if (keyword == "MYNETNODE") {
+    settings.MyNode = value;
+    // The master report is named after this node and the day of the year.
+    std::string name = value + "." + RightPart(FormatToday("J", clock_.Now()), 3);
+    ReplaceChar(name, "/", "-");
+    settings.ReportFileName = name;
+  } else if (keyword == "MYNETHUB") {
+    std::string hub = value;
+    ReplaceChar(hub, "/", "-");
+    settings.MyHub = hub;
+    settings.HubGiven = true;
+  } else if (keyword == "EXCLUDE") {
+    ++target_.ExcludeCount;
+    StoreGrowing(target_.ExcludeList, target_.ExcludeCount, value);
+  } else if (keyword == "OUTBOUND") {
+    settings.OutboundDir = RightPart(value, 1) == "\\" ? value : value + "\\";
+  } else if (keyword == "UPLINK") {
+    settings.UplinkAddress = value;
+    // With the slash made a blank, net and node are words 1 and 2; the
+    // numeric reading of a zone-qualified net stops at its ":".
+    std::string parts = value;
+    ReplaceChar(parts, "/", " ");
+    settings.UplinkNet = RoundToInteger(NumberValue(NthWord(parts, 1)));
+    settings.UplinkNode = RoundToInteger(NumberValue(NthWord(parts, 2)));
+    settings.UplinkGiven = true;
+  } else if (keyword == "ARCHIVE") {
+    // Counted from the start of the line, not from the keyword: leading
+    // blanks move the cut into the keyword itself.
+    settings.ArchiveCommand = line.size() > 7 ? line.substr(7) : std::string();
+    settings.ArchiveGiven = true;
+  } else if (keyword == "MODE") {
+    settings.FlowExtension = FlowExtensionFor(value);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+ControlLineKind ControlFileReader::LookUpReportFile(const std::string& line) {
+  // The line as it stands is the name: blanks in it are part of it, and a
+  // name with wildcards that matches some file passes as well.
+  DirectoryEntry entry;
+  const int result = files_.FindFirstFile(entry, line + '\0', 0);
+  if (result == 0) {
+    ++target_.IncludeCount;
+    StoreGrowing(target_.IncludeList, target_.IncludeCount, line);
+    return ControlLineKind::kReportFile;
+  }
+  if (result == 18 && RightPart(line, 3) == "QVL") {
+    junk_(MissingFileEntry(line));
+    target_.MissingFiles = true;
+    return ControlLineKind::kMissingFile;
+  }
+  junk_(UnrecognisedLineEntry(line, line_number_));
+  return ControlLineKind::kUnrecognised;
+}
+
+std::string FlowExtensionFor(std::string_view mode_word) {
+  if (mode_word == "CRASH") return "CLO";
+  if (mode_word == "HOLD") return "HLO";
+  return "FLO";
+}
+
+}  // namespace quorvane

@@ -1,0 +1,71 @@
+// Reading the control file line by line: keyword lines into the settings,
+// report-file names into the include list, everything else to the junkyard.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "control/control_settings.h"
+#include "dos/clock.h"
+#include "dos/dos_files.h"
+
+namespace quorvane {
+
+// What the control file fills. The lists use entries 1 to their count and
+// grow as needed, so no number of report files or exclusions is lost.
+struct ControlFileTarget {
+  ControlSettings& settings;
+  std::vector<std::string>& IncludeList;
+  long long& IncludeCount;
+  std::vector<std::string>& ExcludeList;
+  long long& ExcludeCount;
+  bool& MissingFiles;
+};
+
+// How one control-file line was taken.
+enum class ControlLineKind {
+  kComment,       // word 1 begins with "%"
+  kKeyword,       // word 1 is one of the keywords; its value is stored
+  kReportFile,    // an existing file: added to the include list
+  kMissingFile,   // a .QVL name in an existing directory, no such file
+  kUnrecognised,  // anything else: logged with its line number
+};
+
+class ControlFileReader {
+ public:
+  // Receives the whole lines of one junkyard entry.
+  using JunkWriter = std::function<void(const std::vector<std::string>&)>;
+
+  // files: where report-file names are looked up (by DOS name, so letter
+  // case on disk does not matter). clock: read only for a MYNETNODE line,
+  // whose report name carries the day of the year it was read on.
+  ControlFileReader(ControlFileTarget target, const DosFiles& files, Clock& clock, JunkWriter junk);
+
+  // Takes the next line of the control file, as read (without its line end).
+  // The whole line is upper-cased (a to z) first; word 1 alone decides what
+  // the line is, and words are separated by blanks only, so a tab is part of
+  // a word.
+  ControlLineKind ReadLine(std::string_view raw_line);
+
+  // Lines read so far, every kind counted; the first line is line 1.
+  long long line_number() const { return line_number_; }
+
+ private:
+  // False when word 1 is no keyword.
+  bool ApplyKeyword(const std::string& keyword, const std::string& line);
+  ControlLineKind LookUpReportFile(const std::string& line);
+
+  ControlFileTarget target_;
+  const DosFiles& files_;
+  Clock& clock_;
+  JunkWriter junk_;
+  long long line_number_ = 0;
+};
+
+// The flow-file extension a MODE value asks for: CRASH gives "CLO", HOLD
+// "HLO"; NORMAL, any other word or none gives "FLO".
+std::string FlowExtensionFor(std::string_view mode_word);
+
+}  // namespace quorvane

@@ -1,0 +1,390 @@
+// Reading the control file: keywords, comments, report-file lookups, the
+// junkyard entries they leave, and the stop for want of a report file.
+#include "control/control_file.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fakes/fakes.h"
+
+namespace quorvane::testing {
+namespace {
+
+std::string B(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+// The junkyard's bytes, written out from the layout rules.
+std::vector<std::string> Banner() {
+  return {
+      B(61),
+      B(25) + "Quorvane Version 1.1c",
+      B(41) + "By" + B(18),
+      B(37) + "Meltharo, Ltd." + B(10),
+      B(61),
+      B(26) + "(C) Copyright 1990 Meltharo, Ltd." + B(2),
+      B(61),
+      B(29) + "THE JUNKYARD (Non-Salvageable)" + B(2),
+      B(61),
+  };
+}
+
+void AddMissing(std::vector<std::string>& lines, const std::string& name) {
+  lines.insert(lines.end(), {
+                                "Your got troubles guy. You indicated that the file " + name,
+                                "would be here and exist. I find no trace of it! Do me a favor and:",
+                                "     ",
+                                " 1) Double check your control file and correct a typo",
+                                "                     OR",
+                                " 2) Contact the person who's file your expecting and tell",
+                                "    them to send it to you. Without it I'm just tossing the line",
+                                "    from the control file onto the scrap heap!",
+                                "     ",
+                            });
+}
+
+void AddUnrecognised(std::vector<std::string>& lines, const std::string& line, const std::string& number) {
+  lines.insert(lines.end(), {
+                                "As I was cruising thru your control file, I came across this:",
+                                line,
+                                "on line #" + number,
+                                "and had no idea what the heck you wanted me to do so it was",
+                                "tossed here on the scrap heap!",
+                                "     ",
+                            });
+}
+
+const char kStop[] = "You must have at least one .QVL in the control file. Processing terminated.";
+
+// Starts a run, reads its control file and closes the files, so the junkyard
+// holds exactly what start-up and the control file left in it.
+class ControlPhaseTest : public RunFixture {
+ protected:
+  quorvane::Run& ReadControl(const std::vector<std::string>& control_lines) {
+    scratch.Write("CRUISE.CTL", DosLines(control_lines));
+    quorvane::Run& r = MakeRun();
+    r.StartUp();
+    r.ReadControlFile();
+    r.channels.CloseAll();
+    return r;
+  }
+};
+
+TEST_F(ControlPhaseTest, KeywordsWithValuesCommentsAndReportFiles) {
+  scratch.Write("250-12.qvl", "ECHO 250/12\r\n");  // found although the control file says 250-12.QVL
+  scratch.Write("POINTS.LST", "x\r\n");
+  scratch.MakeDirectory("INBOUND");
+  clock.Set(MakeDateTime(2024, 2, 14, 3, 0, 0));  // day 45
+  const quorvane::Run& r = ReadControl({
+      "% Hub control file for net 250",   // 1
+      "   %indented comment",             // 2
+      "include all of them",              // 3
+      "zone 1",                           // 4
+      "ADDINFO addinfo.txt extra words",  // 5
+      "MyNetNode 250/12",                 // 6
+      "MYNETHUB 250/10",                  // 7
+      "EXCLUDE local.",                   // 8
+      "EXCLUDE %TEMP",                    // 9: a "%" after word 1 is a value
+      "OUTBOUND C:\\BINKLEY\\OUT",        // 10
+      "UPLINK 250/3",                     // 11
+      "ARCHIVE arc a",                    // 12
+      "MODE crash",                       // 13
+      "250-12.QVL",                       // 14: report file, 250-12.qvl on disk
+      "ZONE\t2",                          // 15: tab: no keyword
+      "",                                 // 16: blank line
+      "NOWHERE.QVL",                      // 17: missing report file
+      "notes.txt",                        // 18: missing, not .QVL
+      "POINTS.LST",                       // 19: existing, not .QVL
+      "250-12.QVL % sent weekly",         // 20: no comment after word 1
+      "NODIR\\250-1.QVL",                 // 21: directory missing
+      "INBOUND\\250-7.QVL",               // 22: directory there, file not
+      "*.LST",                            // 23: a pattern that matches
+      "  INCLUDE",                        // 24: keyword after blanks
+  });
+
+  const ControlSettings& s = r.settings;
+  EXPECT_TRUE(s.IncludeSender);
+  EXPECT_EQ(s.ZonePrefix, "1:");
+  EXPECT_EQ(s.AddInfoFile, "ADDINFO.TXT");
+  EXPECT_TRUE(s.AddInfoGiven);
+  EXPECT_EQ(s.MyNode, "250/12");
+  EXPECT_EQ(s.ReportFileName, "250-12.045");
+  EXPECT_EQ(s.MyHub, "250-10");
+  EXPECT_TRUE(s.HubGiven);
+  EXPECT_EQ(s.OutboundDir, "C:\\BINKLEY\\OUT\\");
+  EXPECT_EQ(s.UplinkAddress, "250/3");
+  EXPECT_EQ(s.UplinkNet, 250);
+  EXPECT_EQ(s.UplinkNode, 3);
+  EXPECT_TRUE(s.UplinkGiven);
+  EXPECT_EQ(s.ArchiveCommand, " ARC A");
+  EXPECT_TRUE(s.ArchiveGiven);
+  EXPECT_EQ(s.FlowExtension, "CLO");
+
+  EXPECT_EQ(r.IncludeCount, 3);
+  EXPECT_EQ(r.IncludeList[1], "250-12.QVL");
+  EXPECT_EQ(r.IncludeList[2], "POINTS.LST");
+  EXPECT_EQ(r.IncludeList[3], "*.LST");
+  EXPECT_EQ(r.IncludeList[0], "");
+  EXPECT_EQ(r.ExcludeCount, 2);
+  EXPECT_EQ(r.ExcludeList[1], "LOCAL.");
+  EXPECT_EQ(r.ExcludeList[2], "%TEMP");
+  EXPECT_TRUE(r.MissingFiles);
+
+  std::vector<std::string> expected = Banner();
+  AddUnrecognised(expected, "ZONE\t2", "15");
+  AddUnrecognised(expected, "", "16");
+  AddMissing(expected, "NOWHERE.QVL");
+  AddUnrecognised(expected, "NOTES.TXT", "18");
+  AddUnrecognised(expected, "250-12.QVL % SENT WEEKLY", "20");
+  AddUnrecognised(expected, "NODIR\\250-1.QVL", "21");
+  AddMissing(expected, "INBOUND\\250-7.QVL");
+  EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(expected));
+}
+
+TEST_F(ControlPhaseTest, KeywordsWithoutValuesStoreEmptyWords) {
+  clock.Set(MakeDateTime(2025, 1, 1, 0, 0, 0));
+  scratch.Write("250-12.QVL", "");
+  const quorvane::Run& r = ReadControl({
+      "INCLUDE",
+      "ZONE",
+      "ADDINFO",
+      "MYNETNODE",
+      "MYNETHUB",
+      "EXCLUDE",
+      "OUTBOUND",
+      "UPLINK",
+      "ARCHIVE",
+      "MODE",
+      "250-12.QVL",
+  });
+  const ControlSettings& s = r.settings;
+  EXPECT_TRUE(s.IncludeSender);
+  EXPECT_EQ(s.ZonePrefix, ":");
+  EXPECT_EQ(s.AddInfoFile, "");
+  EXPECT_TRUE(s.AddInfoGiven);
+  EXPECT_EQ(s.MyNode, "");
+  EXPECT_EQ(s.ReportFileName, ".001");
+  EXPECT_EQ(s.MyHub, "");
+  EXPECT_TRUE(s.HubGiven);
+  EXPECT_EQ(r.ExcludeCount, 1);
+  EXPECT_EQ(r.ExcludeList[1], "");
+  EXPECT_EQ(s.OutboundDir, "\\");
+  EXPECT_EQ(s.UplinkAddress, "");
+  EXPECT_EQ(s.UplinkNet, 0);
+  EXPECT_EQ(s.UplinkNode, 0);
+  EXPECT_TRUE(s.UplinkGiven);
+  EXPECT_EQ(s.ArchiveCommand, "");
+  EXPECT_TRUE(s.ArchiveGiven);
+  EXPECT_EQ(s.FlowExtension, "FLO");
+  EXPECT_EQ(r.IncludeCount, 1);
+  EXPECT_FALSE(r.MissingFiles);
+  EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(Banner()));
+}
+
+TEST_F(ControlPhaseTest, NothingButReportFilesLeavesEverySettingAtRest) {
+  scratch.Write("250-12.QVL", "");
+  const quorvane::Run& r = ReadControl({"250-12.QVL"});
+  const ControlSettings& s = r.settings;
+  EXPECT_FALSE(s.IncludeSender);
+  EXPECT_FALSE(s.AddInfoGiven);
+  EXPECT_FALSE(s.HubGiven);
+  EXPECT_FALSE(s.UplinkGiven);
+  EXPECT_FALSE(s.ArchiveGiven);
+  EXPECT_EQ(s.ReportFileName, "");
+  EXPECT_EQ(s.FlowExtension, "") << "no MODE line";
+  EXPECT_EQ(r.ExcludeCount, 0);
+  EXPECT_EQ(r.IncludeCount, 1);
+}
+
+TEST_F(ControlPhaseTest, ListsKeepEveryEntryPastTheirFirstSize) {
+  scratch.Write("250-12.QVL", "");
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 60; ++i) lines.push_back("EXCLUDE AREA" + std::to_string(i));
+  for (int i = 1; i <= 520; ++i) lines.push_back("250-12.QVL");
+  lines.push_back("EXCLUDE LAST");
+  lines.push_back("250-12.qvl");
+  const quorvane::Run& r = ReadControl(lines);
+
+  ASSERT_EQ(r.ExcludeCount, 61);
+  ASSERT_GE(r.ExcludeList.size(), 62u);
+  for (int i = 1; i <= 60; ++i) EXPECT_EQ(r.ExcludeList[i], "AREA" + std::to_string(i)) << "exclusion " << i;
+  EXPECT_EQ(r.ExcludeList[61], "LAST");
+  ASSERT_EQ(r.IncludeCount, 521);
+  ASSERT_GE(r.IncludeList.size(), 522u);
+  for (int i = 1; i <= 521; ++i) EXPECT_EQ(r.IncludeList[i], "250-12.QVL") << "report file " << i;
+  EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(Banner()));
+}
+
+TEST_F(RunFixture, NoReportFileEndsTheRunAfterTheControlFile) {
+  scratch.Write("CRUISE.CTL", DosLines({"ZONE 1", "250-99.QVL", "FROB"}));
+  scratch.Write("MASTER.QVL", "from an earlier run\r\n");
+  scratch.Write("JUNKYARD.QVL", "from an earlier run\r\n");
+  EXPECT_EQ(ExecuteRun(), 0);
+
+  EXPECT_EQ(ScreenRow(1), kStop);
+  for (int row = 2; row <= 25; ++row) EXPECT_EQ(ScreenRow(row), "") << "row " << row;
+  // Nothing but the message in the start-up colours: no box was drawn.
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(screen.At(row, column).attribute, 0x07) << "row " << row << " column " << column;
+    }
+  }
+  EXPECT_EQ(screen.row(), 24);
+  EXPECT_EQ(screen.column(), 1);
+
+  EXPECT_EQ(scratch.Read("MASTER.QVL"), "");
+  std::vector<std::string> expected = Banner();
+  AddMissing(expected, "250-99.QVL");
+  AddUnrecognised(expected, "FROB", "3");
+  expected.push_back(kStop);
+  EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(expected));
+  EXPECT_TRUE(run->MissingFiles);
+  EXPECT_EQ(errors.str(), "");
+}
+
+// One reader on a scratch directory, collecting what it junks.
+class ReaderTest : public ::testing::Test {
+ protected:
+  ReaderTest() : files(scratch.path()) {}
+
+  ControlFileReader MakeReader() {
+    return ControlFileReader(
+        ControlFileTarget{
+            .settings = settings,
+            .IncludeList = include_list,
+            .IncludeCount = include_count,
+            .ExcludeList = exclude_list,
+            .ExcludeCount = exclude_count,
+            .MissingFiles = missing_files,
+        },
+        files, clock,
+        [this](const std::vector<std::string>& lines) { junk.insert(junk.end(), lines.begin(), lines.end()); });
+  }
+
+  ScratchDirectory scratch;
+  DosFiles files;
+  FakeClock clock;
+  ControlSettings settings;
+  std::vector<std::string> include_list;
+  long long include_count = 0;
+  std::vector<std::string> exclude_list;
+  long long exclude_count = 0;
+  bool missing_files = false;
+  std::vector<std::string> junk;
+};
+
+TEST_F(ReaderTest, SingleLinesSetTheirField) {
+  struct Case {
+    const char* description;
+    std::vector<std::string> lines;
+    std::function<std::string(const ControlSettings&)> field;
+    std::string expected;
+  } cases[] = {
+      {"ARCHIVE after two blanks cuts inside the keyword",
+       {"  ARCHIVE pkzip -m"},
+       [](const ControlSettings& s) { return s.ArchiveCommand; },
+       "VE PKZIP -M"},
+      {"ARCHIVE keeps every blank after the keyword",
+       {"ARCHIVE   ARC  A  "},
+       [](const ControlSettings& s) { return s.ArchiveCommand; },
+       "   ARC  A  "},
+      {"zone-qualified UPLINK gives the zone as net",
+       {"UPLINK 2:250/3"},
+       [](const ControlSettings& s) { return std::to_string(s.UplinkNet) + "," + std::to_string(s.UplinkNode); },
+       "2,3"},
+      {"UPLINK keeps the address as written",
+       {"UPLINK 2:250/3"},
+       [](const ControlSettings& s) { return s.UplinkAddress; },
+       "2:250/3"},
+      {"UPLINK numbers are rounded",
+       {"UPLINK 250.6/2.5"},
+       [](const ControlSettings& s) { return std::to_string(s.UplinkNet) + "," + std::to_string(s.UplinkNode); },
+       "251,2"},
+      {"MODE HOLD", {"MODE HOLD"}, [](const ControlSettings& s) { return s.FlowExtension; }, "HLO"},
+      {"MODE NORMAL", {"MODE NORMAL"}, [](const ControlSettings& s) { return s.FlowExtension; }, "FLO"},
+      {"MODE in lower case", {"mode crash"}, [](const ControlSettings& s) { return s.FlowExtension; }, "CLO"},
+      {"MODE with an unknown word", {"MODE DIRECT"}, [](const ControlSettings& s) { return s.FlowExtension; }, "FLO"},
+      {"a later MODE wins",
+       {"MODE CRASH", "MODE HOLD"},
+       [](const ControlSettings& s) { return s.FlowExtension; },
+       "HLO"},
+      {"OUTBOUND with its backslash keeps one",
+       {"OUTBOUND C:\\OUT\\"},
+       [](const ControlSettings& s) { return s.OutboundDir; },
+       "C:\\OUT\\"},
+      {"MYNETHUB turns every slash",
+       {"MYNETHUB 1/250/10"},
+       [](const ControlSettings& s) { return s.MyHub; },
+       "1-250-10"},
+      {"MYNETNODE keeps its slash in MyNode",
+       {"MYNETNODE 250/12"},
+       [](const ControlSettings& s) { return s.MyNode; },
+       "250/12"},
+      {"a keyword inside a longer word is none",
+       {"ZONES 3"},
+       [](const ControlSettings& s) { return s.ZonePrefix; },
+       ""},
+      {"a keyword as word 2 means nothing", {"% ZONE 3"}, [](const ControlSettings& s) { return s.ZonePrefix; }, ""},
+      {"words after the value are ignored", {"ZONE 3 4"}, [](const ControlSettings& s) { return s.ZonePrefix; }, "3:"},
+      {"a later ZONE wins", {"ZONE 1", "ZONE 2"}, [](const ControlSettings& s) { return s.ZonePrefix; }, "2:"},
+  };
+  for (const Case& c : cases) {
+    settings = ControlSettings{};
+    ControlFileReader reader = MakeReader();
+    for (const std::string& line : c.lines) reader.ReadLine(line);
+    EXPECT_EQ(c.field(settings), c.expected) << c.description;
+  }
+}
+
+TEST_F(ReaderTest, ReportNameCarriesTheDayTheLineIsReadOn) {
+  struct Case {
+    const char* description;
+    DosDateTime when;
+    const char* expected;
+  } cases[] = {
+      {"1 January", MakeDateTime(2025, 1, 1, 0, 0, 0), "250-12.001"},
+      {"day 45", MakeDateTime(2025, 2, 14, 23, 59, 59), "250-12.045"},
+      {"last day of a leap year", MakeDateTime(2024, 12, 31, 12, 0, 0), "250-12.366"},
+  };
+  clock.Set(MakeDateTime(2025, 6, 1, 0, 0, 0));
+  ControlFileReader reader = MakeReader();
+  for (const Case& c : cases) {
+    clock.Set(c.when);  // after the reader was made: the date is taken per line
+    reader.ReadLine("MYNETNODE 250/12");
+    EXPECT_EQ(settings.ReportFileName, c.expected) << c.description;
+  }
+}
+
+TEST_F(ReaderTest, LinesAreTakenAsTheirKind) {
+  scratch.Write("250-12.QVL", "");
+  struct Case {
+    const char* description;
+    const char* line;
+    ControlLineKind expected;
+  } cases[] = {
+      {"comment", "%ZONE 1", ControlLineKind::kComment},
+      {"comment after blanks", "    % note", ControlLineKind::kComment},
+      {"comment with tab after the mark", "%\tnote", ControlLineKind::kComment},
+      {"tab before the mark is part of word 1", "\t%note", ControlLineKind::kUnrecognised},
+      {"keyword", "INCLUDE", ControlLineKind::kKeyword},
+      {"keyword in mixed case", "Include", ControlLineKind::kKeyword},
+      {"keyword inside a longer word", "ZONES 3", ControlLineKind::kUnrecognised},
+      {"keyword as word 2", "NOTES ZONE 3", ControlLineKind::kUnrecognised},
+      {"report file", "250-12.QVL", ControlLineKind::kReportFile},
+      {"report file in lower case", "250-12.qvl", ControlLineKind::kReportFile},
+      {"report file with a trailing blank is another name", "250-12.QVL ", ControlLineKind::kUnrecognised},
+      {"missing .QVL", "250-13.QVL", ControlLineKind::kMissingFile},
+      {"missing .qvl in lower case", "250-13.qvl", ControlLineKind::kMissingFile},
+      {"missing, other extension", "250-13.TXT", ControlLineKind::kUnrecognised},
+      {"missing directory", "NODIR\\250-13.QVL", ControlLineKind::kUnrecognised},
+      {"blank line", "", ControlLineKind::kUnrecognised},
+      {"blanks only", "   ", ControlLineKind::kUnrecognised},
+  };
+  ControlFileReader reader = MakeReader();
+  for (const Case& c : cases) EXPECT_EQ(reader.ReadLine(c.line), c.expected) << c.description;
+  EXPECT_EQ(reader.line_number(), static_cast<long long>(std::size(cases)));
+}
+
+}  // namespace
+}  // namespace quorvane::testing
