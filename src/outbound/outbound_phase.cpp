@@ -1,10 +1,125 @@
-// The outbound flow file and the dated archive.
+// The outbound flow file and the dated archive: run state turned into calls
+// on the flow-file and archive helpers.
 #include "driver/run.h"
+#include "outbound/archive.h"
+#include "outbound/flow_file.h"
+#include "util/tables.h"
 
 namespace quorvane {
+namespace {
 
-void Run::WriteFlowFile() {}
+// Where the outbound step writes its two check messages when the output
+// phase drew no box extension and so left no message row.
+constexpr int kFirstCheckRow = 19;
 
-void Run::ArchiveMasterReport() {}
+}  // namespace
+
+void Run::WriteFlowFile() {
+  if (!settings.UplinkGiven) return;
+  if (settings.FlowExtension.empty()) settings.FlowExtension = "FLO";
+
+  std::string problem;
+  if (settings.OutboundDir.empty()) {
+    problem = "You did not specify your outbound area!";
+  } else if (settings.UplinkAddress.empty()) {
+    problem = "You did not specify your QVL uplink!";
+  } else if (!ValidNetNode(settings.UplinkNet) || !ValidNetNode(settings.UplinkNode)) {
+    problem = "Your QVL uplink address is not a valid net/node!";
+  }
+  if (!problem.empty()) {
+    // In the colours the output phase left, over whatever stands there.
+    if (!box.message_row_set) {
+      box.MessageRow = kFirstCheckRow;
+      box.message_row_set = true;
+      // The archive box follows below the two messages instead of over them.
+      box.BoxRow = kFirstCheckRow + 1;
+    }
+    ShowMessage(screen, box.MessageRow, "Check the control file.");
+    ++box.MessageRow;
+    ShowMessage(screen, box.MessageRow, problem);
+    return;
+  }
+
+  const std::string flow_file_path =
+      FlowFilePath(settings.OutboundDir, settings.UplinkNet, settings.UplinkNode, settings.FlowExtension);
+  screen.Clear();
+  box.BoxRow = 0;
+  OpenBox(screen, "Create Outbound File Attach", box);
+  ShowMessage(screen, box.MessageRow, "Creating " + flow_file_path + " flow file to " + settings.UplinkAddress);
+  screen.Settle();
+
+  const std::string attach_line =
+      AttachLine(files.CurrentDrive(), files.CurrentDirectory(), NameOnDisk(files, HubFileName));
+  {
+    // The mailer deletes a flow file whose lines it has all sent without any
+    // other lock; holding its busy flag keeps a line added meanwhile from
+    // being lost with it.
+    BusyFlag flag(files, clock, settings.OutboundDir, BusyFlagName(settings.UplinkNet, settings.UplinkNode),
+                  kBusyWaitSeconds);
+    if (flag.state() == BusyFlagState::kBusy) {
+      RewriteMessageRow(screen, box,
+                        "The outbound for " + settings.UplinkAddress + " is busy: no file attach was made");
+      screen.Settle();
+      return;
+    }
+    const std::string flow_file_name = flow_file_path + std::string(1, '\0');
+    channels.Open(kControlChannel, flow_file_path,
+                  files.FileMissing(flow_file_name) == 0 ? OpenMode::kAppend : OpenMode::kOutput);
+    channels.PrintLine(kControlChannel, attach_line);
+    channels.Close(kControlChannel);
+  }
+  settings.UplinkGiven = false;
+}
+
+void Run::ArchiveMasterReport() {
+  channels.CloseAll();
+  if (!settings.ArchiveGiven) return;
+
+  OpenBox(screen, "Create Archive with Julian Date", box);
+  const std::string& report = settings.ReportFileName;
+  if (report.empty()) {
+    // No MYNETNODE line: there is no master report, and an archiver given an
+    // empty name could take the whole directory.
+    ShowMessage(screen, box.MessageRow, kNothingToArchiveMessage);
+    screen.Settle();
+    return;
+  }
+  ShowMessage(screen, box.MessageRow, LoadingMessage(ArchiverName(settings.ArchiveCommand), report));
+  screen.Settle();
+
+  const std::string archive_name = ArchiveName(report);
+  channels.Open(kControlChannel, kBatchFileName, OpenMode::kOutput);
+  for (const std::string& line : BatchFileLines(settings.ArchiveCommand, archive_name, report)) {
+    channels.PrintLine(kControlChannel, line);
+  }
+  channels.CloseAll();
+
+  Redimension(ScreenSaveBuffer, 2000);
+  Redimension(ExcludeList, 10);
+  Redimension(IncludeList, 10);
+  Redimension(NodeList, 10);
+  Redimension(AreaLines, 10);
+
+  const int saved_row = screen.row();
+  const int saved_column = screen.column();
+  const bool saved = screen.SaveTextPage(ScreenSaveBuffer.data() + 1, 0) == 0;
+  if (!saved) screen.PrintLine({kScreenSaveError});
+
+  const int result = host.runner->RunProgram(BatchCommandLine(environment.EnvironmentValue("COMSPEC")));
+
+  // A page that was never saved is not put back: the buffer holds nothing.
+  if (saved) {
+    if (screen.RestoreTextPage(ScreenSaveBuffer.data() + 1, 0) == 0) {
+      screen.Locate(saved_row, saved_column);
+    } else {
+      screen.PrintLine({kScreenRestoreError});
+    }
+  }
+  files.DeleteFiles(kBatchFileName);
+
+  const bool archived = result == 0 && files.FileMissing(archive_name + std::string(1, '\0')) == 0;
+  RewriteMessageRow(screen, box, archived ? ArchivedMessage(report, archive_name) : NotArchivedMessage(report, result));
+  screen.Settle();
+}
 
 }  // namespace quorvane

@@ -1,0 +1,89 @@
+// The mailer's flow file: its name, the line that attaches the uplink report,
+// and the busy flag that keeps the mailer away while the line is added.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dos/clock.h"
+#include "dos/dos_files.h"
+
+namespace quorvane {
+
+// Whether a net or node number of an UPLINK address fits the flow file's
+// name: a 16-bit value, signed or unsigned (-32768 to 65535).
+bool ValidNetNode(long long value);
+
+// The number as exactly four upper-case hexadecimal digits, taken as an
+// unsigned 16-bit value: 250 gives "00FA", -1 gives "FFFF".
+std::string FourHexDigits(long long value);
+
+// The outbound directory (ending in a backslash), the net and node as four
+// hex digits each, ".", the extension: "C:\BT\OUT\" 250/1 "FLO" gives
+// "C:\BT\OUT\00FA0001.FLO".
+std::string FlowFilePath(std::string_view outbound_dir, long long net, long long node,
+                         std::string_view flow_extension);
+
+// The busy flag the mailer honours for that node: beside the flow file, in
+// lower case, "00fa0001.bsy".
+std::string BusyFlagName(long long net, long long node);
+
+// drive + "\" + directory + "\" + file name: "C:\HUB\250-1.QVL"; at the root
+// the directory part is empty, giving "C:\\250-1.QVL".
+std::string AttachLine(std::string_view drive, std::string_view directory, std::string_view file_name);
+
+// The name of a file in the current directory as it stands on disk (the
+// mailer opens it by that name, letter case included); the name as given
+// when no such file exists, and empty for an empty name.
+std::string NameOnDisk(const DosFiles& files, const std::string& name);
+
+// What became of an attempt to hold a node's busy flag.
+enum class BusyFlagState {
+  kHeld,         // the flag was created; it is removed again when the holder goes
+  kBusy,         // the mailer (or another program) kept its flag for the whole wait
+  kNoDirectory,  // the outbound directory does not exist: nothing to guard
+};
+
+// Holds a mailer busy flag, created exclusively with our process number in
+// it, and removes it again when it goes out of scope, on every path out.
+class BusyFlag {
+ public:
+  // Tries to create the flag outbound_dir + flag_name (the directory is
+  // resolved like every DOS name; the flag name is used exactly, since the
+  // mailer looks for it in lower case). While another flag of that name
+  // exists, tries again once a second for up to wait_seconds on the clock.
+  // A flag that cannot be created for any other reason stops the run with
+  // the error's name.
+  BusyFlag(const DosFiles& files, Clock& clock, std::string_view outbound_dir, const std::string& flag_name,
+           int wait_seconds);
+  ~BusyFlag();
+  BusyFlag(const BusyFlag&) = delete;
+  BusyFlag& operator=(const BusyFlag&) = delete;
+
+  BusyFlagState state() const { return state_; }
+  // The host path of the flag (when held).
+  const std::string& host_path() const { return host_path_; }
+
+ private:
+  BusyFlagState state_ = BusyFlagState::kNoDirectory;
+  std::string host_path_;
+};
+
+// How long the outbound step waits for a mailer's session with the uplink
+// to end before it gives up on this run's attach.
+inline constexpr int kBusyWaitSeconds = 60;
+
+// Host side of the busy flag (flow_file_posix.cpp).
+namespace host {
+// Creates path only when it does not exist, writing contents; 0 when made,
+// otherwise the errno value (EEXIST when the flag is there).
+int CreateExclusive(const std::string& path, const std::string& contents);
+// Removes a file, quietly: a flag already gone is no error.
+void RemoveQuietly(const std::string& path);
+// This process's number as text.
+std::string ProcessIdText();
+// errno's value for "exists".
+int ExistsErrorNumber();
+}  // namespace host
+
+}  // namespace quorvane

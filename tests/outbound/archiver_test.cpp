@@ -1,0 +1,104 @@
+// The dated archive made by real archivers: the real program writes
+// FLATOUT.BAT and runs it through qvcmd, which calls arc or zip.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "fakes/fakes.h"
+#include "outbound/child_process.h"
+
+namespace quorvane::testing {
+namespace {
+
+#ifdef QVCMD_BINARY
+
+// Today's day of the year as three digits, as the master report's name has it.
+std::string DayOfYearDigits() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%03d", local.tm_yday + 1);
+  return digits;
+}
+
+class ArchiverTest : public ::testing::Test {
+ protected:
+  // A hub 250/10 with one report file and the given ARCHIVE line. The master
+  // report is seeded so that the archiver has something to take even where
+  // the run writes none; a run that writes one replaces it.
+  void SetUpHub(const std::string& archive_line) {
+    day = DayOfYearDigits();
+    report = "250-10." + day;
+    archive = "250-10.A" + day.substr(1);
+    scratch.Write("CRUISE.CTL", DosLines({"ZONE 2", "MYNETNODE 250/10", archive_line, "250-12.QVL"}));
+    scratch.Write("250-12.QVL", DosLines({"ECHO 250/12 13"}));
+    scratch.Write(report, DosLines({"seeded master report", "\xC9\xCD\xBB line with box bytes"}));
+  }
+  int RunQuorvane() {
+    pid_t pid = StartProcess({QUORVANE_BINARY}, scratch.path(), scratch.PathOf("run.out"),
+                             {std::string("COMSPEC=") + QVCMD_BINARY});
+    return WaitForProcess(pid, 60);
+  }
+  // Runs a checking tool in the hub directory; its output.
+  std::string Output(const std::vector<std::string>& argv, const std::string& dir = "") {
+    pid_t pid = StartProcess(argv, dir.empty() ? scratch.path() : scratch.PathOf(dir), scratch.PathOf("tool.out"));
+    EXPECT_EQ(WaitForProcess(pid, 30), 0) << argv[0] << ":\n" << scratch.Read("tool.out");
+    return scratch.Read("tool.out");
+  }
+  ScratchDirectory scratch;
+  std::string day;
+  std::string report;
+  std::string archive;
+};
+
+TEST_F(ArchiverTest, ArcAddsTheMasterReport) {
+  const std::string arc = FindTool("arc");
+  ASSERT_FALSE(arc.empty()) << "arc is not installed: this test needs the real archiver (apt-get install arc)";
+  SetUpHub("ARCHIVE ARC A");
+  ASSERT_EQ(RunQuorvane(), 0) << scratch.Read("run.out");
+  ASSERT_TRUE(scratch.Exists(archive)) << scratch.Read("run.out");
+  // arc P ends each member with a form feed, so extract into an empty
+  // directory instead (arc X would ask before replacing a file).
+  scratch.MakeDirectory("extract");
+  Output({arc, "X", scratch.PathOf(archive)}, "extract");
+  EXPECT_EQ(scratch.Read("extract/" + report), scratch.Read(report));
+  EXPECT_NE(Output({arc, "L", archive}).find(report), std::string::npos);
+  EXPECT_FALSE(scratch.Exists("FLATOUT.BAT"));
+  EXPECT_NE(scratch.Read("run.out").find(report + " was archived into " + archive), std::string::npos)
+      << scratch.Read("run.out");
+}
+
+TEST_F(ArchiverTest, ZipAddsTheMasterReport) {
+  const std::string zip = FindTool("zip");
+  const std::string unzip = FindTool("unzip");
+  ASSERT_FALSE(zip.empty()) << "zip is not installed: this test needs the real archiver (apt-get install zip)";
+  ASSERT_FALSE(unzip.empty()) << "unzip is not installed (apt-get install unzip)";
+  SetUpHub("ARCHIVE ZIP");
+  ASSERT_EQ(RunQuorvane(), 0) << scratch.Read("run.out");
+  ASSERT_TRUE(scratch.Exists(archive)) << scratch.Read("run.out");
+  EXPECT_EQ(Output({unzip, "-p", archive, report}), scratch.Read(report));
+  EXPECT_FALSE(scratch.Exists("FLATOUT.BAT"));
+  EXPECT_NE(scratch.Read("run.out").find(report + " was archived into " + archive), std::string::npos)
+      << scratch.Read("run.out");
+}
+
+TEST_F(ArchiverTest, MissingArchiverIsNotReportedAsSuccess) {
+  SetUpHub("ARCHIVE NOSUCHPACKER A");
+  ASSERT_EQ(RunQuorvane(), 0) << scratch.Read("run.out");
+  EXPECT_FALSE(scratch.Exists(archive));
+  EXPECT_FALSE(scratch.Exists("FLATOUT.BAT"));
+  EXPECT_NE(scratch.Read("run.out").find(report + " was NOT archived (archiver result "), std::string::npos)
+      << scratch.Read("run.out");
+}
+
+#else
+
+TEST(ArchiverTest, NeedsQvcmd) {
+  GTEST_SKIP() << "qvcmd is not built in this tree yet: the archiver tests run once src/dos/qvcmd_main.cpp exists";
+}
+
+#endif
+
+}  // namespace
+}  // namespace quorvane::testing

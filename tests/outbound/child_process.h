@@ -1,0 +1,112 @@
+// Helpers for tests that run real programs (quorvane, binkd, archivers):
+// finding a tool, starting it with its PID kept, bounded waits, stopping it.
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorvane::testing {
+
+// The full path of a program on PATH or in the usual system directories;
+// empty when it is not installed.
+inline std::string FindTool(const std::string& name) {
+  std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  path += ":/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    std::size_t end = path.find(':', at);
+    if (end == std::string::npos) end = path.size();
+    std::string candidate = path.substr(at, end - at) + "/" + name;
+    if (end > at && access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = end + 1;
+  }
+  return {};
+}
+
+// A child process: stdin from /dev/null, stdout and stderr into output_path,
+// working directory dir, environment as ours plus extra ("NAME=value").
+inline pid_t StartProcess(const std::vector<std::string>& argv, const std::string& dir,
+                          const std::string& output_path, const std::vector<std::string>& extra_env = {}) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  int in = open("/dev/null", O_RDONLY);
+  int out = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(126);
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(out, 2);
+  setsid();  // no controlling terminal: nothing may prompt
+  for (const std::string& setting : extra_env) putenv(const_cast<char*>(setting.c_str()));
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
+// Waits up to seconds for the child; its exit code, or -1 after the bound
+// (the child is then killed), -2 when it died of a signal.
+inline int WaitForProcess(pid_t pid, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    if (done < 0) return -2;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// Asks the child to end, then kills it after a bounded wait.
+inline void StopProcess(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  (void)WaitForProcess(pid, 5);  // kills it when the bound passes
+}
+
+// Polls the condition every 20 ms for up to seconds.
+inline bool WaitUntil(const std::function<bool()>& condition, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// A TCP port on 127.0.0.1 that was free a moment ago.
+inline int FreeLoopbackPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof address;
+  int port = -1;
+  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  if (fd >= 0) close(fd);
+  return port;
+}
+
+}  // namespace quorvane::testing

@@ -1,0 +1,140 @@
+// The flow file's name, the attach line, the name on disk and the busy flag.
+#include "outbound/flow_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "fakes/fakes.h"
+
+namespace quorvane::testing {
+namespace {
+
+TEST(FlowFileNameTest, NetAndNodeAsFourHexDigitsEach) {
+  struct Case {
+    const char* description;
+    const char* outbound;
+    long long net;
+    long long node;
+    const char* extension;
+    const char* expected;
+  } cases[] = {
+      {"normal mail", "C:\\BT\\OUT\\", 250, 1, "FLO", "C:\\BT\\OUT\\00FA0001.FLO"},
+      {"crash", "C:\\BT\\OUT\\", 250, 1, "CLO", "C:\\BT\\OUT\\00FA0001.CLO"},
+      {"hold", "C:\\BT\\OUT\\", 250, 1, "HLO", "C:\\BT\\OUT\\00FA0001.HLO"},
+      {"five-digit node", "\\", 1, 12345, "FLO", "\\00013039.FLO"},
+      {"zero", "OUT\\", 0, 0, "FLO", "OUT\\00000000.FLO"},
+      {"largest unsigned", "OUT\\", 65535, 65535, "FLO", "OUT\\FFFFFFFF.FLO"},
+      {"negative taken unsigned", "OUT\\", -1, -32768, "FLO", "OUT\\FFFF8000.FLO"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FlowFilePath(c.outbound, c.net, c.node, c.extension), c.expected) << c.description;
+  }
+}
+
+TEST(FlowFileNameTest, BusyFlagIsLowerCase) {
+  EXPECT_EQ(BusyFlagName(250, 1), "00fa0001.bsy");
+  EXPECT_EQ(BusyFlagName(0xABCD, 0xEF), "abcd00ef.bsy");
+}
+
+TEST(FlowFileNameTest, ValidNetNodeIsSixteenBitsEitherWay) {
+  struct Case {
+    long long value;
+    bool valid;
+  } cases[] = {{-32769, false}, {-32768, true}, {0, true}, {65535, true}, {65536, false}, {1000000, false}};
+  for (const Case& c : cases) EXPECT_EQ(ValidNetNode(c.value), c.valid) << c.value;
+}
+
+TEST(FlowFileNameTest, AttachLineJoinsDriveDirectoryAndName) {
+  EXPECT_EQ(AttachLine("C:", "HUB", "250-1.QVL"), "C:\\HUB\\250-1.QVL");
+  EXPECT_EQ(AttachLine("C:", "", "250-1.QVL"), "C:\\\\250-1.QVL");
+  EXPECT_EQ(AttachLine("C:", "HUB\\FIDO", ""), "C:\\HUB\\FIDO\\");
+}
+
+TEST(FlowFileNameTest, NameOnDiskKeepsTheHostCase) {
+  ScratchDirectory scratch;
+  DosFiles files(scratch.path());
+  scratch.Write("250-1.qvl", "x");
+  scratch.MakeDirectory("DIR.QVL");
+  EXPECT_EQ(NameOnDisk(files, "250-1.QVL"), "250-1.qvl");
+  EXPECT_EQ(NameOnDisk(files, "260-1.QVL"), "260-1.QVL") << "missing file: the name as given";
+  EXPECT_EQ(NameOnDisk(files, "dir.qvl"), "dir.qvl") << "a directory is not the report";
+  EXPECT_EQ(NameOnDisk(files, ""), "");
+}
+
+// A clock whose Sleep runs a callback, so a test can act while the step waits.
+class ActingClock : public FakeClock {
+ public:
+  void Sleep(double seconds) override {
+    ++sleeps;
+    FakeClock::Sleep(seconds);
+    if (on_sleep) on_sleep(sleeps);
+  }
+  int sleeps = 0;
+  std::function<void(int)> on_sleep;
+};
+
+TEST(BusyFlagTest, HeldFlagHoldsOurPidAndGoesAway) {
+  ScratchDirectory scratch;
+  DosFiles files(scratch.path());
+  scratch.MakeDirectory("Out");
+  FakeClock clock;
+  {
+    BusyFlag flag(files, clock, "OUT\\", "00fa0001.bsy", kBusyWaitSeconds);
+    ASSERT_EQ(flag.state(), BusyFlagState::kHeld);
+    EXPECT_EQ(flag.host_path(), scratch.PathOf("Out/00fa0001.bsy"));
+    EXPECT_EQ(scratch.Read("Out/00fa0001.bsy"), std::to_string(getpid()) + "\n");
+  }
+  EXPECT_FALSE(scratch.Exists("Out/00fa0001.bsy"));
+  EXPECT_EQ(clock.slept(), 0);
+}
+
+TEST(BusyFlagTest, ForeignFlagMakesItWaitAMinuteAndGiveUp) {
+  ScratchDirectory scratch;
+  DosFiles files(scratch.path());
+  scratch.Write("out/00fa0001.bsy", "4711\n");
+  FakeClock clock;
+  {
+    BusyFlag flag(files, clock, "OUT\\", "00fa0001.bsy", kBusyWaitSeconds);
+    EXPECT_EQ(flag.state(), BusyFlagState::kBusy);
+  }
+  EXPECT_EQ(clock.slept(), 60);
+  EXPECT_EQ(scratch.Read("out/00fa0001.bsy"), "4711\n") << "the mailer's flag is left alone";
+}
+
+TEST(BusyFlagTest, FlagRemovedDuringTheWaitIsTaken) {
+  ScratchDirectory scratch;
+  DosFiles files(scratch.path());
+  scratch.Write("out/00fa0001.bsy", "4711\n");
+  ActingClock clock;
+  clock.on_sleep = [&](int sleeps) {
+    if (sleeps == 3) unlink(scratch.PathOf("out/00fa0001.bsy").c_str());
+  };
+  BusyFlag flag(files, clock, "OUT\\", "00fa0001.bsy", kBusyWaitSeconds);
+  EXPECT_EQ(flag.state(), BusyFlagState::kHeld);
+  EXPECT_EQ(clock.sleeps, 3);
+  EXPECT_EQ(scratch.Read("out/00fa0001.bsy"), std::to_string(getpid()) + "\n");
+}
+
+TEST(BusyFlagTest, UpperCaseFlagDoesNotCount) {
+  // The mailer ignores it, so it must not hold us up either.
+  ScratchDirectory scratch;
+  DosFiles files(scratch.path());
+  scratch.Write("out/00FA0001.BSY", "4711\n");
+  FakeClock clock;
+  BusyFlag flag(files, clock, "OUT\\", "00fa0001.bsy", kBusyWaitSeconds);
+  EXPECT_EQ(flag.state(), BusyFlagState::kHeld);
+  EXPECT_EQ(clock.slept(), 0);
+}
+
+TEST(BusyFlagTest, MissingDirectoryHoldsNothing) {
+  ScratchDirectory scratch;
+  DosFiles files(scratch.path());
+  FakeClock clock;
+  BusyFlag flag(files, clock, "NOWHERE\\", "00fa0001.bsy", kBusyWaitSeconds);
+  EXPECT_EQ(flag.state(), BusyFlagState::kNoDirectory);
+}
+
+}  // namespace
+}  // namespace quorvane::testing

@@ -1,0 +1,300 @@
+// The outbound and archive phases on a scratch hub: the flow file, the busy
+// flag, the check messages, FLATOUT.BAT, the command line and the screens.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "driver/run.h"
+#include "fakes/fakes.h"
+
+namespace quorvane::testing {
+namespace {
+
+const std::string kTopFlow = "\xC9\xCD Create Outbound File Attach " + std::string(36, '\xCD') + "\xBB";
+const std::string kTopArchive = "\xC9\xCD Create Archive with Julian Date " + std::string(32, '\xCD') + "\xBB";
+const std::string kBottom = "\xC8" + std::string(66, '\xCD') + "\xBC";
+
+// A side line with a message from column 3, as ScreenRow shows it.
+std::string SideWith(const std::string& message) {
+  std::string line = "\xBA" + std::string(66, ' ') + "\xBA";
+  line.replace(2, message.size(), message);
+  return line;
+}
+
+// The hub directory as the stand-in's drive C: names it.
+std::string DosDirectoryOf(const std::string& host_path) {
+  std::string directory = host_path.substr(1);
+  std::replace(directory.begin(), directory.end(), '/', '\\');
+  return directory;
+}
+
+class OutboundPhaseTest : public RunFixture {
+ protected:
+  // A run whose control file named uplink 250/1 and outbound OUT\.
+  quorvane::Run& UplinkRun() {
+    quorvane::Run& r = MakeRun();
+    r.settings.UplinkGiven = true;
+    r.settings.UplinkAddress = "250/1";
+    r.settings.UplinkNet = 250;
+    r.settings.UplinkNode = 1;
+    r.settings.OutboundDir = "OUT\\";
+    r.HubFileName = "250-1.QVL";
+    return r;
+  }
+  std::string AttachLineHere(const std::string& name) { return "C:\\" + DosDirectoryOf(scratch.path()) + "\\" + name; }
+};
+
+TEST_F(OutboundPhaseTest, WritesTheAttachInANewFlowFile) {
+  scratch.MakeDirectory("out");
+  scratch.Write("250-1.qvl", "report\r\n");
+  screen.Print({"left by the output phase"});
+  quorvane::Run& r = UplinkRun();
+  r.WriteFlowFile();
+  EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), AttachLineHere("250-1.qvl") + "\r\n")
+      << "default extension, and the report's name as it stands on disk";
+  EXPECT_FALSE(scratch.Exists("out/00fa0001.bsy"));
+  EXPECT_FALSE(r.settings.UplinkGiven);
+  EXPECT_EQ(r.settings.FlowExtension, "FLO");
+  EXPECT_EQ(ScreenRow(1), kTopFlow);
+  EXPECT_EQ(ScreenRow(2), SideWith("Creating OUT\\00FA0001.FLO flow file to 250/1"));
+  EXPECT_EQ(ScreenRow(3), kBottom);
+  for (int row = 4; row <= 25; ++row) EXPECT_EQ(ScreenRow(row), "") << "row " << row << " cleared";
+  EXPECT_EQ(r.box.BoxRow, 3);
+  EXPECT_EQ(r.box.MessageRow, 2);
+  EXPECT_EQ(screen.At(1, 1).attribute, 0x3E) << "frame 14 on 3";
+  EXPECT_EQ(screen.At(2, 3).attribute, 0x3F) << "message 15 on 3";
+  EXPECT_FALSE(r.channels.IsOpen(kControlChannel));
+
+  // A second call in the same run does nothing.
+  r.WriteFlowFile();
+  EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), AttachLineHere("250-1.qvl") + "\r\n");
+}
+
+TEST_F(OutboundPhaseTest, ModeExtensionAndAnEarlierLineKept) {
+  scratch.MakeDirectory("out");
+  scratch.Write("out/00fa0001.clo", "^C:\\OTHER\\MAIL.PKT\r\n");
+  quorvane::Run& r = UplinkRun();
+  r.settings.FlowExtension = "CLO";
+  r.WriteFlowFile();
+  EXPECT_EQ(scratch.Read("out/00fa0001.clo"), "^C:\\OTHER\\MAIL.PKT\r\n" + AttachLineHere("250-1.QVL") + "\r\n");
+  EXPECT_FALSE(scratch.Exists("out/00FA0001.CLO"));
+}
+
+TEST_F(OutboundPhaseTest, SecondRunAddsASecondIdenticalLine) {
+  scratch.MakeDirectory("out");
+  UplinkRun().WriteFlowFile();
+  UplinkRun().WriteFlowFile();
+  const std::string line = AttachLineHere("250-1.QVL") + "\r\n";
+  EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), line + line);
+}
+
+TEST_F(OutboundPhaseTest, WithoutAnUplinkReportTheLineEndsInTheBackslash) {
+  scratch.MakeDirectory("out");
+  quorvane::Run& r = UplinkRun();
+  r.HubFileName.clear();
+  r.WriteFlowFile();
+  EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), AttachLineHere("") + "\r\n");
+}
+
+TEST_F(OutboundPhaseTest, MissingOrBadSettingsAreReported) {
+  struct Case {
+    const char* description;
+    const char* outbound;
+    const char* address;
+    long long net;
+    long long node;
+    const char* message;
+  } cases[] = {
+      {"no outbound", "", "250/1", 250, 1, "You did not specify your outbound area!"},
+      {"no uplink address", "OUT\\", "", 0, 0, "You did not specify your QVL uplink!"},
+      {"net too large", "OUT\\", "65536/1", 65536, 1, "Your QVL uplink address is not a valid net/node!"},
+      {"node too small", "OUT\\", "250/-32769", 250, -32769, "Your QVL uplink address is not a valid net/node!"},
+  };
+  for (bool extended : {true, false}) {
+    for (const Case& c : cases) {
+      const std::string name = std::string(c.description) + (extended ? ", after a box extension" : ", no extension");
+      screen.Clear();
+      screen.SetColor(15, 0);
+      screen.Locate(17, 3);
+      screen.Print({"output box text"});
+      quorvane::Run& r = UplinkRun();
+      r.settings.OutboundDir = c.outbound;
+      r.settings.UplinkAddress = c.address;
+      r.settings.UplinkNet = c.net;
+      r.settings.UplinkNode = c.node;
+      r.box.BoxRow = extended ? 19 : 17;
+      if (extended) {
+        r.box.MessageRow = 18;
+        r.box.message_row_set = true;
+      }
+      r.WriteFlowFile();
+      const int first = extended ? 18 : 19;
+      EXPECT_EQ(ScreenRow(first), "  Check the control file.") << name;
+      EXPECT_EQ(ScreenRow(first + 1), std::string("  ") + c.message) << name;
+      EXPECT_EQ(screen.At(first, 3).attribute, 0x0F) << name << ": the output phase's 15 on 0";
+      EXPECT_EQ(ScreenRow(17), "  output box text") << name << ": nothing cleared";
+      EXPECT_TRUE(r.settings.UplinkGiven) << name;
+      EXPECT_EQ(r.box.MessageRow, first + 1) << name;
+      EXPECT_EQ(r.box.BoxRow, extended ? 19 : 20) << name << ": the archive box goes below the messages";
+      EXPECT_FALSE(scratch.Exists("OUT")) << name;
+      EXPECT_FALSE(scratch.Exists("out")) << name;
+    }
+  }
+}
+
+TEST_F(OutboundPhaseTest, BusyOutboundLeavesTheFlowFileAlone) {
+  scratch.Write("out/00FA0001.FLO", "~C:\\HUB\\SENT.QVL\r\n");
+  scratch.Write("out/00fa0001.bsy", "4711\n");
+  quorvane::Run& r = UplinkRun();
+  r.WriteFlowFile();
+  EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), "~C:\\HUB\\SENT.QVL\r\n");
+  EXPECT_EQ(scratch.Read("out/00fa0001.bsy"), "4711\n");
+  EXPECT_EQ(clock.slept(), 60);
+  EXPECT_TRUE(r.settings.UplinkGiven);
+  EXPECT_EQ(ScreenRow(1), kTopFlow);
+  EXPECT_EQ(ScreenRow(2), SideWith("The outbound for 250/1 is busy: no file attach was made"));
+  EXPECT_EQ(ScreenRow(3), kBottom);
+  EXPECT_EQ(r.box.BoxRow, 3);
+}
+
+TEST_F(OutboundPhaseTest, MissingOutboundDirectoryStopsTheRun) {
+  quorvane::Run& r = UplinkRun();
+  try {
+    r.WriteFlowFile();
+    FAIL() << "a flow file in a missing directory cannot be written";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.error(), DosError::kPathNotFound);
+  }
+}
+
+TEST_F(OutboundPhaseTest, FailedWriteRemovesTheFlag) {
+  // A directory standing where the flow file should be cannot be appended to.
+  scratch.MakeDirectory("out/00FA0001.FLO");
+  quorvane::Run& r = UplinkRun();
+  EXPECT_THROW(r.WriteFlowFile(), RunError);
+  EXPECT_FALSE(scratch.Exists("out/00fa0001.bsy"));
+  EXPECT_TRUE(r.settings.UplinkGiven);
+}
+
+class ArchivePhaseTest : public RunFixture {
+ protected:
+  quorvane::Run& ArchiveRun() {
+    scratch.Write("CRUISE.CTL", "");
+    quorvane::Run& r = MakeRun();
+    r.StartUp();  // the tables at their starting sizes
+    r.channels.CloseAll();
+    r.settings.ArchiveGiven = true;
+    r.settings.ArchiveCommand = " PACKER A";
+    r.settings.ReportFileName = "250-12.045";
+    r.box.BoxRow = 3;  // below an outbound box
+    scratch.Write("250-12.045", "the master report\r\n");
+    return r;
+  }
+  // The runner's stand-in archiver: notes FLATOUT.BAT and the screen while it
+  // runs and leaves an archive behind.
+  void ArchiverMakes(const std::string& archive) {
+    runner.on_run = [this, archive](const std::string&) {
+      batch_seen = scratch.Read("FLATOUT.BAT");
+      loading_row = ScreenRow(5);
+      if (!archive.empty()) scratch.Write(archive, "archive");
+      screen.Clear();
+      screen.Print({"PACKER 1.0 scribbling over the screen"});
+    };
+  }
+  std::string batch_seen;
+  std::string loading_row;
+};
+
+TEST_F(ArchivePhaseTest, RunsTheBatchFileThroughTheCommandProcessor) {
+  quorvane::Run& r = ArchiveRun();
+  ArchiverMakes("250-12.A45");
+  screen.Clear();
+  screen.Print({"outbound box"});
+  r.ArchiveMasterReport();
+
+  EXPECT_EQ(batch_seen, "CLS\r\n PACKER A 250-12.A45 250-12.045\r\n");
+  EXPECT_EQ(loading_row, SideWith("Loading PACKER to compress 250-12.045"));
+  EXPECT_EQ(runner.command_lines, std::vector<std::string>{"C:\\QVCMD /C FLATOUT.BAT"});
+  EXPECT_FALSE(scratch.Exists("FLATOUT.BAT"));
+
+  EXPECT_EQ(ScreenRow(1), "outbound box") << "the page as it was before the archiver ran";
+  EXPECT_EQ(ScreenRow(4), kTopArchive);
+  EXPECT_EQ(ScreenRow(5), SideWith("250-12.045 was archived into 250-12.A45"));
+  EXPECT_EQ(ScreenRow(6), kBottom);
+  EXPECT_EQ(ScreenRow(7), "");
+  EXPECT_EQ(screen.row(), 6);
+  EXPECT_EQ(screen.column(), 1) << "the cursor after the message's line end";
+  EXPECT_EQ(r.box.BoxRow, 6);
+  EXPECT_EQ(r.box.MessageRow, 5);
+
+  EXPECT_EQ(r.ScreenSaveBuffer.size(), 2001u);
+  for (const auto* table : {&r.ExcludeList, &r.IncludeList, &r.NodeList, &r.AreaLines}) {
+    EXPECT_EQ(table->size(), 11u);
+  }
+}
+
+TEST_F(ArchivePhaseTest, CommandProcessorFromTheEnvironment) {
+  environment.values["COMSPEC"] = "C:\\DOS\\COMMAND.COM";
+  quorvane::Run& r = ArchiveRun();
+  ArchiverMakes("250-12.A45");
+  r.ArchiveMasterReport();
+  EXPECT_EQ(runner.command_lines, std::vector<std::string>{"C:\\DOS\\COMMAND.COM /C FLATOUT.BAT"});
+}
+
+TEST_F(ArchivePhaseTest, FailureIsNotReportedAsSuccess) {
+  struct Case {
+    const char* description;
+    int result;
+    bool makes_archive;
+    const char* message;
+  } cases[] = {
+      {"archiver failed", 12, true, "250-12.045 was NOT archived (archiver result 12)"},
+      {"exit 0 but no archive", 0, false, "250-12.045 was NOT archived (archiver result 0)"},
+      {"program not found", -254, false, "250-12.045 was NOT archived (archiver result -254)"},
+  };
+  for (const Case& c : cases) {
+    scratch.Write("250-12.A45", "");
+    std::remove(scratch.PathOf("250-12.A45").c_str());
+    quorvane::Run& r = ArchiveRun();
+    ArchiverMakes(c.makes_archive ? "250-12.A45" : "");
+    runner.result = c.result;
+    r.ArchiveMasterReport();
+    EXPECT_EQ(ScreenRow(5), SideWith(c.message)) << c.description;
+    EXPECT_FALSE(scratch.Exists("FLATOUT.BAT")) << c.description;
+  }
+}
+
+TEST_F(ArchivePhaseTest, BoxGoesBelowTheOutputBox) {
+  quorvane::Run& r = ArchiveRun();
+  r.box.BoxRow = 19;
+  ArchiverMakes("250-12.A45");
+  r.ArchiveMasterReport();
+  EXPECT_EQ(ScreenRow(20), kTopArchive);
+  EXPECT_EQ(ScreenRow(21), SideWith("250-12.045 was archived into 250-12.A45"));
+  EXPECT_EQ(ScreenRow(22), kBottom);
+}
+
+TEST_F(ArchivePhaseTest, NoMasterReportRunsNothing) {
+  quorvane::Run& r = ArchiveRun();
+  r.settings.ReportFileName.clear();
+  r.ArchiveMasterReport();
+  EXPECT_TRUE(runner.command_lines.empty());
+  EXPECT_FALSE(scratch.Exists("FLATOUT.BAT"));
+  EXPECT_EQ(ScreenRow(4), kTopArchive);
+  EXPECT_EQ(ScreenRow(5), SideWith("Nothing to archive: no master report was written"));
+  EXPECT_EQ(ScreenRow(6), kBottom);
+}
+
+TEST_F(ArchivePhaseTest, WithoutArchiveOnlyTheFilesAreClosed) {
+  quorvane::Run& r = MakeRun();
+  r.channels.Open(kMasterChannel, "250-12.045", OpenMode::kOutput);
+  r.channels.PrintLine(kMasterChannel, "still buffered");
+  r.ArchiveMasterReport();
+  EXPECT_FALSE(r.channels.IsOpen(kMasterChannel));
+  EXPECT_EQ(scratch.Read("250-12.045"), "still buffered\r\n");
+  EXPECT_TRUE(runner.command_lines.empty());
+  EXPECT_EQ(ScreenRow(4), "");
+}
+
+}  // namespace
+}  // namespace quorvane::testing

@@ -1,0 +1,84 @@
+// The outbound step in the real program, run as an operator runs it in the
+// hub's directory: attaches added run after run, and a mailer's busy flag.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "fakes/fakes.h"
+#include "outbound/child_process.h"
+
+namespace quorvane::testing {
+namespace {
+
+// The hub 250/10 passing its report up to 250/1 through the mailer outbound
+// OUTBOUND in its own directory.
+const std::vector<std::string> kHubControl = {
+    "ZONE 2", "MYNETNODE 250/10", "MYNETHUB 250/10", "UPLINK 250/1", "OUTBOUND OUTBOUND", "250-12.QVL",
+};
+
+class RealRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch.Write("CRUISE.CTL", DosLines(kHubControl));
+    scratch.Write("250-12.QVL", DosLines({"ECHO 250/12 13", "BEEKEEPING 250/12 14"}));
+    scratch.MakeDirectory("OUTBOUND");
+  }
+  // Runs quorvane in the hub directory; its exit code, -1 after the bound.
+  int RunQuorvane(double bound_seconds = 30) {
+    pid_t pid = StartProcess({QUORVANE_BINARY}, scratch.path(), scratch.PathOf("run.out"));
+    return WaitForProcess(pid, bound_seconds);
+  }
+  // The attach line's start: this directory as drive C: names it.
+  std::string DirectoryPrefix() const {
+    std::string directory = scratch.path();
+    std::replace(directory.begin(), directory.end(), '/', '\\');
+    return "C:" + directory + "\\";
+  }
+  ScratchDirectory scratch;
+};
+
+TEST_F(RealRunTest, SecondRunAddsASecondIdenticalLine) {
+  ASSERT_EQ(RunQuorvane(), 0) << scratch.Read("run.out");
+  const std::string first = scratch.Read("OUTBOUND/00FA0001.FLO");
+  ASSERT_EQ(first.rfind(DirectoryPrefix(), 0), 0u) << first;
+  ASSERT_EQ(first.substr(first.size() - 2), "\r\n");
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 1);
+  EXPECT_NE(scratch.Read("run.out").find("Creating OUTBOUND\\00FA0001.FLO flow file to 250/1"), std::string::npos)
+      << scratch.Read("run.out");
+
+  ASSERT_EQ(RunQuorvane(), 0) << scratch.Read("run.out");
+  EXPECT_EQ(scratch.Read("OUTBOUND/00FA0001.FLO"), first + first);
+  EXPECT_FALSE(scratch.Exists("OUTBOUND/00fa0001.bsy"));
+}
+
+TEST_F(RealRunTest, BusyOutboundIsReportedAndTheFlowFileLeftAlone) {
+  // binkd is in a session with 250/1 for longer than quorvane waits.
+  scratch.Write("OUTBOUND/00fa0001.bsy", "4711\n");
+  scratch.Write("OUTBOUND/00FA0001.FLO", "~C:\\HUB\\SENT.QVL\r\n");
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunQuorvane(120), 0) << scratch.Read("run.out");
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::seconds(59));
+  EXPECT_NE(scratch.Read("run.out").find("The outbound for 250/1 is busy: no file attach was made"),
+            std::string::npos)
+      << scratch.Read("run.out");
+  EXPECT_EQ(scratch.Read("OUTBOUND/00FA0001.FLO"), "~C:\\HUB\\SENT.QVL\r\n");
+  EXPECT_EQ(scratch.Read("OUTBOUND/00fa0001.bsy"), "4711\n");
+}
+
+TEST_F(RealRunTest, SessionEndingDuringTheWaitStillGetsTheAttach) {
+  scratch.Write("OUTBOUND/00fa0001.bsy", "4711\n");
+  pid_t pid = StartProcess({QUORVANE_BINARY}, scratch.path(), scratch.PathOf("run.out"));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_FALSE(scratch.Exists("OUTBOUND/00FA0001.FLO")) << "nothing may be attached while the mailer holds the node";
+  unlink(scratch.PathOf("OUTBOUND/00fa0001.bsy").c_str());
+  ASSERT_EQ(WaitForProcess(pid, 30), 0) << scratch.Read("run.out");
+  EXPECT_EQ(scratch.Read("OUTBOUND/00FA0001.FLO").rfind(DirectoryPrefix(), 0), 0u);
+  EXPECT_FALSE(scratch.Exists("OUTBOUND/00fa0001.bsy")) << "our own flag is removed again";
+}
+
+}  // namespace
+}  // namespace quorvane::testing
