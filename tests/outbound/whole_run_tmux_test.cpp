@@ -112,7 +112,7 @@ TEST_F(WholeRunTmuxTest, FinalScreenShowsTheBoxesWithTheArchiveMessage) {
 #else
 
 TEST(WholeRunTmuxTest, NeedsQvcmd) {
-  GTEST_SKIP() << "qvcmd is not built in this tree yet: the whole-run terminal test runs once it exists";
+  FAIL() << "qvcmd was not built: the archive step runs its batch file through it (src/dos/qvcmd_main.cpp)";
 }
 
 #endif
