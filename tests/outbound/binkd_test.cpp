@@ -25,6 +25,7 @@ class BinkdPair {
     }
     const std::string d = scratch.path();
     const std::string port = std::to_string(port_);
+    // clang-format off
     scratch.Write("binkd/hub.conf", "domain fidonet " + d + "/OUTBOUND 2\n"
                                     "address 2:250/10@fidonet\n"
                                     "sysname \"hub\"\nsysop \"test\"\nlocation \"loopback\"\nnodeinfo TCP,BINKP\n"
@@ -40,6 +41,7 @@ class BinkdPair {
                                    "log " + d + "/binkd/up.log\nloglevel 4\nconlog 0\n"
                                    "listen 127.0.0.1:" + port + "\n"
                                    "node 2:250/10@fidonet - secret\n");
+    // clang-format on
   }
   ~BinkdPair() { StopProcess(server_); }
 
@@ -55,8 +57,8 @@ class BinkdPair {
   // The hub calls its uplink once; binkd's exit code proves nothing, so the
   // caller checks what arrived.
   int PollOnce() {
-    pid_t client = StartProcess({binkd_, "-p", "-P", "2:250/1", scratch_.PathOf("binkd/hub.conf")},
-                                scratch_.path(), scratch_.PathOf("binkd/hub.out"));
+    pid_t client = StartProcess({binkd_, "-p", "-P", "2:250/1", scratch_.PathOf("binkd/hub.conf")}, scratch_.path(),
+                                scratch_.PathOf("binkd/hub.out"));
     return WaitForProcess(client, 30);
   }
 
@@ -84,7 +86,8 @@ class BinkdTest : public ::testing::Test {
     scratch.Write("250-12.QVL", DosLines({"C:\\MSGS\\BEEKEEPING BEEKEEPING 2:250/12 100 104 260/5",
                                           "C:\\MSGS\\MODEM_TALK MODEM_TALK 2:250/12 3"}));
     // An area name with code page 437 letters: the report goes byte for byte.
-    scratch.Write("260-5.QVL", DosLines({"7 M\x8E\x99" "BEL_TALK 260/5 6"}));
+    scratch.Write("260-5.QVL", DosLines({"7 M\x8E\x99"
+                                         "BEL_TALK 260/5 6"}));
   }
   // Runs quorvane in the hub directory as the operator's nightly job does;
   // its exit code, -1 after the bound.

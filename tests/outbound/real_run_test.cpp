@@ -72,8 +72,7 @@ TEST_F(RealRunTest, BusyOutboundIsReportedAndTheFlowFileLeftAlone) {
   std::string one_minute;
   for (int second = 0; second < 60; ++second) one_minute += "1.000000000\n";
   EXPECT_EQ(scratch.Read("sleeps.log"), one_minute) << "sixty waits of one second each, and no other";
-  EXPECT_NE(scratch.Read("run.out").find("The outbound for 250/1 is busy: no file attach was made"),
-            std::string::npos)
+  EXPECT_NE(scratch.Read("run.out").find("The outbound for 250/1 is busy: no file attach was made"), std::string::npos)
       << scratch.Read("run.out");
   EXPECT_EQ(scratch.Read("OUTBOUND/00FA0001.FLO"), "~C:\\HUB\\SENT.QVL\r\n");
   EXPECT_EQ(scratch.Read("OUTBOUND/00fa0001.bsy"), "4711\n");
