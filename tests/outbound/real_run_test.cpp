@@ -63,11 +63,13 @@ TEST_F(RealRunTest, BusyOutboundIsReportedAndTheFlowFileLeftAlone) {
   // answers each sleep at once and notes how long it was asked to be. The
   // bound is shorter than the minute, so a run that really waited fails.
   const std::string sleep_log = scratch.PathOf("sleeps.log");
+  std::string preload = QUORVANE_INSTANT_SLEEP;
+  if (const char* inherited = std::getenv("LD_PRELOAD")) preload += std::string(":") + inherited;
+  // A sanitized program wants its runtime first among the libraries loaded.
   std::string asan_options = "verify_asan_link_order=0";
   if (const char* inherited = std::getenv("ASAN_OPTIONS")) asan_options = std::string(inherited) + ":" + asan_options;
-  ASSERT_EQ(RunQuorvane(30, {std::string("LD_PRELOAD=") + QUORVANE_INSTANT_SLEEP, "QUORVANE_SLEEP_LOG=" + sleep_log,
-                             "ASAN_OPTIONS=" + asan_options}),
-            0)
+  ASSERT_EQ(
+      RunQuorvane(30, {"LD_PRELOAD=" + preload, "QUORVANE_SLEEP_LOG=" + sleep_log, "ASAN_OPTIONS=" + asan_options}), 0)
       << scratch.Read("run.out");
   std::string one_minute;
   for (int second = 0; second < 60; ++second) one_minute += "1.000000000\n";
