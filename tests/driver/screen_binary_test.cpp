@@ -215,9 +215,18 @@ class RealTerminalTest : public ::testing::Test {
       ADD_FAILURE() << "the run did not end within 60 seconds";
       return -1;
     }
-    // The last bytes are written before the program ends; give tmux a moment
-    // to take them in.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The last bytes are written before the program ends; tmux may take a
+    // moment to show them: wait until the pane stops changing.
+    std::string last = Capture(true) + Cursor();
+    WaitUntil(
+        [&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(150));
+          std::string now = Capture(true) + Cursor();
+          const bool steady = now == last;
+          last = now;
+          return steady;
+        },
+        10);
     return std::atoi(scratch.Read("rc").c_str());
   }
   std::string Capture(bool colours) {
