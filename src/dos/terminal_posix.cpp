@@ -21,7 +21,7 @@ void GiveBackTerminal(int signal_number) {
   static constexpr char kColor[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[25;1H";
   static constexpr char kMonochrome[] = "\x1b[?7h\x1b[?25h\x1b[25;1H";
   ssize_t ignored = color_set != 0 ? write(STDOUT_FILENO, kColor, sizeof kColor - 1)
-                                     : write(STDOUT_FILENO, kMonochrome, sizeof kMonochrome - 1);
+                                   : write(STDOUT_FILENO, kMonochrome, sizeof kMonochrome - 1);
   (void)ignored;
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);

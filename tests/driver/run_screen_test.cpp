@@ -35,7 +35,8 @@ std::string TerminalFault(std::string_view bytes) {
     }
     if (byte < 0x20 || byte == 0x7F) return "control byte " + std::to_string(byte) + " at " + std::to_string(at);
     int length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : 0;
-    if (length == 0 || at + static_cast<std::size_t>(length) > bytes.size()) return "bad UTF-8 at " + std::to_string(at);
+    if (length == 0 || at + static_cast<std::size_t>(length) > bytes.size())
+      return "bad UTF-8 at " + std::to_string(at);
     char32_t code_point = length == 1 ? byte : byte & (0x7F >> length);
     for (int i = 1; i < length; ++i) {
       const unsigned char next = static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
@@ -60,7 +61,8 @@ class RunScreenTest : public RunFixture {
     scratch.Write(hostile_file, DosLines({
                                     "C:\\MSGS\\ECHO ECHO 250/12 13",
                                     "C:\\MSGS\\T \x1B]0;TITLE\x07 250/12",
-                                    "C:\\MSGS\\B B\x9B" "31m\x7F\x08 250/12",
+                                    "C:\\MSGS\\B B\x9B"
+                                    "31m\x7F\x08 250/12",
                                     "C:\\MSGS\\C C\x1B[H\x1B[2J 250/12",
                                 }));
   }

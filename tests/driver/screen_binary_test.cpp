@@ -3,11 +3,10 @@
 // into a pipe nobody reads; and with qvcmd found beside it when COMSPEC is
 // not set.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -52,16 +51,14 @@ void SeedOneAreaHub(const ScratchDirectory& scratch, const std::string& director
 // the layout of the title line, the five boxes and their messages. The rows
 // with elapsed seconds end at column 68 here; the seconds are checked apart.
 struct ExpectedScreen {
-  std::vector<std::string> rows;           // rows 1 to 25, trailing blanks removed
-  std::vector<std::size_t> white;          // per row: columns from 3 written in bright white
-  std::vector<bool> seconds;               // per row: elapsed seconds from column 69
+  std::vector<std::string> rows;   // rows 1 to 25, trailing blanks removed
+  std::vector<std::size_t> white;  // per row: columns from 3 written in bright white
+  std::vector<bool> seconds;       // per row: elapsed seconds from column 69
 };
 
 ExpectedScreen OneAreaHubScreen() {
   const std::string report = "250-10." + DayOfYearDigits();
-  const auto top = [](const std::string& title, int count) {
-    return "╔═ " + title + " " + Repeat("═", count) + "╗";
-  };
+  const auto top = [](const std::string& title, int count) { return "╔═ " + title + " " + Repeat("═", count) + "╗"; };
   const std::string bottom = "╚" + Repeat("═", 66) + "╝";
   ExpectedScreen screen;
   screen.rows.resize(25);
@@ -262,8 +259,9 @@ TEST_F(RealTerminalTest, WholeRunInColour) {
       return {37, 40};
     }
     if (row <= 18 && column <= 68) {
-      if (column >= 3 && static_cast<std::size_t>(column) < 3 + expected.white[r]) return {97, 46};  // message, white on cyan
-      return {93, 46};  // frame, yellow on cyan
+      if (column >= 3 && static_cast<std::size_t>(column) < 3 + expected.white[r])
+        return {97, 46};  // message, white on cyan
+      return {93, 46};    // frame, yellow on cyan
     }
     // " 0 Sec", in bright white on black, as wide as the value shown.
     const std::size_t seconds_width = expected.seconds[r] ? rows[r].size() - expected.rows[r].size() : 0;
@@ -312,8 +310,8 @@ TEST_F(RealTerminalTest, WithoutColour) {
 TEST_F(RealTerminalTest, StoppedRunGivesTheTerminalBack) {
   // The control file's name, with an ESC sequence, a BEL and a CSI byte in
   // it, is shown on the screen and reported on standard error.
-  const int code = RunInPane("env -u NO_COLOR TERM=screen " + Quoted(QUORVANE_BINARY) +
-                             " \"$(printf 'A\\033[2J\\007\\233.CTL')\"");
+  const int code =
+      RunInPane("env -u NO_COLOR TERM=screen " + Quoted(QUORVANE_BINARY) + " \"$(printf 'A\\033[2J\\007\\233.CTL')\"");
   EXPECT_EQ(code, DosErrorExitCode(DosError::kFileNotFound));
   const std::vector<std::string> rows = SplitRows(Capture(false));
   EXPECT_EQ(rows[0], "File not found: A←[2J•¢.CTL") << "the screen, in glyphs";
