@@ -220,13 +220,12 @@ TEST_F(ReportPhaseTest, RowsAtTheLineLimit) {
   ASSERT_EQ(rows[1].size(), 81u);
   ASSERT_EQ(rows[3].size(), 73u);
   EXPECT_EQ(scratch.Read("250-1.355"), DosLines(Join(Join(Header(), rows), Trailer())));
-  EXPECT_EQ(scratch.Read("250-1.QVL"),
-            DosLines({
-                "This is a consolidated file passed on from 250-1!",
-                "Hub:250-1 EIGHTY 250/1 100 101 102 103 104 105 106 107 260/123 ",
-                "Hub:250-1 EIGHTY_ONE 250/1 100 101 102 103 104 105 106 107 260/1234 ",
-                "Hub:250-1 EIGHTY_TWO 250/10 100 101 102 103 104 105 106 107 260/1234 ",
-            }));
+  EXPECT_EQ(scratch.Read("250-1.QVL"), DosLines({
+                                           "This is a consolidated file passed on from 250-1!",
+                                           "Hub:250-1 EIGHTY 250/1 100 101 102 103 104 105 106 107 260/123 ",
+                                           "Hub:250-1 EIGHTY_ONE 250/1 100 101 102 103 104 105 106 107 260/1234 ",
+                                           "Hub:250-1 EIGHTY_TWO 250/10 100 101 102 103 104 105 106 107 260/1234 ",
+                                       }));
 }
 
 TEST_F(ReportPhaseTest, EmptyWorkFileGivesHeaderThenTrailer) {
