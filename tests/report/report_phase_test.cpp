@@ -319,6 +319,21 @@ TEST_F(ReportPhaseTest, MissingAddedInformationEndsTheReportAfterTheUpdateBlock)
   EXPECT_EQ(ScreenRow(18), SideRow("Could not find NOPE.TXT - no added information"));
 }
 
+// A missing ADDINFO file costs only the added text: the whole run still
+// reaches the archive step and ends with exit code 0.
+TEST_F(ReportPhaseTest, MissingAddedInformationLetsTheRunGoOn) {
+  scratch.Write("CRUISE.CTL", DosLines({"MYNETNODE 250/1", "ADDINFO NOPE.TXT", "ARCHIVE ZIP", "250-100.QVL"}));
+  scratch.Write("250-100.QVL", DosLines({"FIDO 250/100 260/1"}));
+  scratch.SetModified("250-100.QVL", MakeDateTime(1989, 12, 19, 14, 5));
+  ASSERT_EQ(ExecuteRun(), 0) << errors.str();
+  const std::vector<std::string> lines = DosLinesOf(scratch.Read("250-1.355"));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "Update prepared on: 12-21-1989 at: 14:07 and was compiled by Node 250/1");
+  EXPECT_EQ(lines.back(), kBlank36);
+  EXPECT_EQ(ScreenRow(18), SideRow("Could not find NOPE.TXT - no added information"));
+  EXPECT_EQ(runner.command_lines.size(), 1u);
+}
+
 // Copying the report into itself would never reach its end, however the
 // ADDINFO line spells its name.
 TEST_F(ReportPhaseTest, AddedInformationNamingTheReportItselfIsNotCopied) {
