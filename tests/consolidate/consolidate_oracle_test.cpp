@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -122,8 +123,10 @@ class RecordMaker {
     return kKeys[Below(pool)];
   }
   std::string Node() {
-    static const char* const kNodes[] = {"250/1", "250/20", "250/1000", "250/701", "1:2/3", "150/1", "250/1", "9/9"};
-    return kNodes[Below(8)];
+    // A byte above 127 must sort after every digit, as unsigned bytes do.
+    static const char* const kNodes[] = {"250/1", "250/20", "250/1000", "250/701", "1:2/3",
+                                         "150/1", "250/1",  "9/9",      "\x82/1"};
+    return kNodes[Below(std::size(kNodes))];
   }
   std::string AreaLine(std::size_t pool, std::size_t max_nodes) {
     std::string line = Key(pool);
