@@ -121,7 +121,7 @@ TerminalRenderer::TerminalRenderer(TerminalMode mode, Sink sink, Ticks ticks)
 
 TerminalRenderer::~TerminalRenderer() {
   // Below the text window, where nothing of the run stands.
-  if (taken_) sink_(std::string(kRestoreSequence) + "\x1b[25;1H");
+  if (taken_) sink_(std::string(RestoreSequence()) + "\x1b[25;1H");
 }
 
 void TerminalRenderer::ScreenChanged(const TextScreen& screen) {
@@ -166,11 +166,7 @@ void TerminalRenderer::ReleaseTerminal(const TextScreen& screen) {
   // The cursor goes where the screen's cursor is, so that whatever comes
   // next (the other program, the shell's prompt) starts there, as on DOS.
   out += CursorTo(screen.row(), std::min(screen.column(), TextScreen::kColumns));
-  if (mode_ == TerminalMode::kColor) {
-    out += kRestoreSequence;
-  } else {
-    out += "\x1b[?7h\x1b[?25h";
-  }
+  out += RestoreSequence();
   sink_(out);
   taken_ = false;
 }

@@ -70,7 +70,8 @@ class TerminalRenderer : public ScreenObserver {
 
   TerminalRenderer(TerminalMode mode, Sink sink, Ticks ticks);
   // Leaves the terminal usable (colours reset, cursor shown) if Finish was
-  // not reached, as when an exception unwinds past main's work.
+  // not reached, as when an exception unwinds past main's work. Without
+  // colour, no colour sequence is sent here either.
   ~TerminalRenderer() override;
   TerminalRenderer(const TerminalRenderer&) = delete;
   TerminalRenderer& operator=(const TerminalRenderer&) = delete;
@@ -96,12 +97,16 @@ class TerminalRenderer : public ScreenObserver {
   bool terminal_taken() const { return taken_; }
 
   // The bytes that give a terminal back to the shell: colours reset, line
-  // wrap on, cursor shown.
+  // wrap on, cursor shown; without colour the same less the colour reset.
   static constexpr std::string_view kRestoreSequence = "\x1b[0m\x1b[?7h\x1b[?25h";
+  static constexpr std::string_view kMonochromeRestoreSequence = "\x1b[?7h\x1b[?25h";
 
  private:
   void Draw(const TextScreen& screen);
   void ReleaseTerminal(const TextScreen& screen);
+  std::string_view RestoreSequence() const {
+    return mode_ == TerminalMode::kColor ? kRestoreSequence : kMonochromeRestoreSequence;
+  }
   bool Drawn() const { return mode_ != TerminalMode::kFinalText; }
 
   TerminalMode mode_;
@@ -118,15 +123,18 @@ class TerminalRenderer : public ScreenObserver {
 // The host's standard output (terminal_posix.cpp).
 namespace host {
 bool StandardOutputIsTerminal();
-// Writes everything to standard output, retrying short writes; a closed
-// output loses the bytes, nothing more.
+// Write everything to standard output or standard error, retrying short
+// writes; a closed output (a pipe whose reader has gone) loses the bytes,
+// nothing more: no SIGPIPE ends the run.
 void WriteStandardOutput(std::string_view bytes);
+void WriteStandardError(std::string_view bytes);
 // Seconds on the host's steady clock.
 double SteadySeconds();
-// On SIGINT, SIGTERM or SIGHUP: give the terminal back (colours reset,
-// cursor shown), then end as the signal would have. Only for a screen drawn
-// on a terminal: the bytes would spoil a log file.
-void RestoreTerminalOnSignals();
+// On SIGINT, SIGTERM or SIGHUP: give the terminal back (colours reset when
+// colour is set, line wrap on, cursor shown), then end as the signal would
+// have. Only for a screen drawn on a terminal: the bytes would spoil a log
+// file.
+void RestoreTerminalOnSignals(bool color);
 }  // namespace host
 
 }  // namespace quorvane

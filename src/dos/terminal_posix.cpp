@@ -5,41 +5,76 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 
 #include "dos/terminal.h"
 
 namespace quorvane::host {
 namespace {
 
+// Whether the screen is drawn in colour, so that the colours need a reset; a
+// signal handler can read nothing else.
+volatile std::sig_atomic_t color_set = 0;
+
 void GiveBackTerminal(int signal_number) {
   // Only async-signal-safe calls here: write, signal, raise.
-  static constexpr char kBytes[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[25;1H";
-  ssize_t ignored = write(STDOUT_FILENO, kBytes, sizeof kBytes - 1);
+  static constexpr char kColor[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[25;1H";
+  static constexpr char kMonochrome[] = "\x1b[?7h\x1b[?25h\x1b[25;1H";
+  ssize_t ignored = color_set != 0 ? write(STDOUT_FILENO, kColor, sizeof kColor - 1)
+                                   : write(STDOUT_FILENO, kMonochrome, sizeof kMonochrome - 1);
   (void)ignored;
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
+}
+
+// Writes everything to fd, retrying short writes.
+void WriteAll(int fd, std::string_view bytes) {
+  // A pipe whose reader has gone (quorvane | head) must not end the run with
+  // SIGPIPE: the exit code and the report on standard error still count.
+  // The signal is blocked around the write rather than ignored, because an
+  // ignored SIGPIPE would pass on to the archiver.
+  sigset_t pipe_signal;
+  sigset_t previous_mask;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigprocmask(SIG_BLOCK, &pipe_signal, &previous_mask);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool already_pending = sigismember(&pending, SIGPIPE) == 1;
+  bool broken_pipe = false;
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      broken_pipe = errno == EPIPE;
+      break;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (broken_pipe && !already_pending) {
+    // Take the SIGPIPE this write raised, so it does not strike once the
+    // mask is restored.
+    const timespec no_wait{0, 0};
+    while (sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
+    }
+  }
+  sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
 }
 
 }  // namespace
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
-void WriteStandardOutput(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
+void WriteStandardOutput(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
+
+void WriteStandardError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
 
 double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void RestoreTerminalOnSignals() {
+void RestoreTerminalOnSignals(bool color) {
+  color_set = color ? 1 : 0;
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction previous {};
     // A signal the caller chose to ignore (nohup) stays ignored.

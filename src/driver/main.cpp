@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <exception>
-#include <iostream>
 #include <new>
 #include <sstream>
 #include <string>
@@ -42,7 +41,9 @@ int main(int argc, char** argv) {
       quorvane::host::StandardOutputIsTerminal(), environment.Get("NO_COLOR"), environment.Get("TERM"));
   quorvane::TerminalRenderer terminal(mode, quorvane::host::WriteStandardOutput, quorvane::host::SteadySeconds);
   screen.SetObserver(&terminal);
-  if (mode != quorvane::TerminalMode::kFinalText) quorvane::host::RestoreTerminalOnSignals();
+  if (mode != quorvane::TerminalMode::kFinalText) {
+    quorvane::host::RestoreTerminalOnSignals(mode == quorvane::TerminalMode::kColor);
+  }
 
   // A stopped run's report waits until the terminal is given back, so that
   // it is not written into the middle of the drawn screen.
@@ -73,6 +74,6 @@ int main(int argc, char** argv) {
     code = quorvane::DosErrorExitCode(quorvane::DosError::kInternalError);
   }
   terminal.Finish(screen);
-  std::cerr << errors.str() << std::flush;
+  quorvane::host::WriteStandardError(errors.str());
   return code;
 }

@@ -15,8 +15,7 @@ std::string ArchiveName(std::string_view report_file_name) {
 
 std::vector<std::string> BatchFileLines(std::string_view archive_command, std::string_view archive_name,
                                         std::string_view report_file_name) {
-  return {"CLS",
-          std::string(archive_command) + " " + std::string(archive_name) + " " + std::string(report_file_name)};
+  return {"CLS", std::string(archive_command) + " " + std::string(archive_name) + " " + std::string(report_file_name)};
 }
 
 std::string BatchCommandLine(std::string_view comspec) { return std::string(comspec) + " /C " + kBatchFileName; }

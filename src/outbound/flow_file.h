@@ -21,8 +21,7 @@ std::string FourHexDigits(long long value);
 // The outbound directory (ending in a backslash), the net and node as four
 // hex digits each, ".", the extension: "C:\BT\OUT\" 250/1 "FLO" gives
 // "C:\BT\OUT\00FA0001.FLO".
-std::string FlowFilePath(std::string_view outbound_dir, long long net, long long node,
-                         std::string_view flow_extension);
+std::string FlowFilePath(std::string_view outbound_dir, long long net, long long node, std::string_view flow_extension);
 
 // The busy flag the mailer honours for that node: beside the flow file, in
 // lower case, "00fa0001.bsy".

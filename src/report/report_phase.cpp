@@ -1,6 +1,7 @@
 // The output phase: master report, uplink report and trailer in one pass.
 #include <string>
 
+#include "dos/dos_files.h"
 #include "driver/run.h"
 #include "report/master_report.h"
 #include "report/trailer.h"
@@ -109,8 +110,9 @@ void Run::WriteReportTrailer() {
     const HostName source = files.ResolveExisting(add_info);
     if (add_info.empty() || !source.ok) {
       ExtendBox(screen, box, "Could not find " + add_info + " - no added information");
-    } else if (source.path == channels.HostPath(kMasterChannel)) {
-      // Copying the report into itself would never reach its end.
+    } else if (host::SameFile(source.path, channels.HostPath(kMasterChannel))) {
+      // Copying the report into itself would never reach its end, whatever
+      // spelling of its name the ADDINFO line uses.
       ExtendBox(screen, box, add_info + " is the master report itself - no added information");
     } else {
       ExtendBox(screen, box, "Adding information contained in " + add_info);

@@ -399,19 +399,23 @@ TEST(TerminalRendererTest, FinishGivesTheTerminalBackAtTheScreensCursor) {
 }
 
 TEST(TerminalRendererTest, UnfinishedRunStillGivesTheTerminalBack) {
-  TerminalModel model;
-  {
-    TextScreen screen;
-    TerminalRenderer renderer(TerminalMode::kColor, [&](std::string_view bytes) { model.Play(bytes); },
-                              [] { return 0.0; });
-    screen.SetObserver(&renderer);
-    screen.SetColor(4, 0);
-    screen.PrintLine({"interrupted"});
-    EXPECT_FALSE(model.cursor_visible());
-    screen.SetObserver(nullptr);
+  for (TerminalMode mode : {TerminalMode::kColor, TerminalMode::kMonochrome}) {
+    const bool color = mode == TerminalMode::kColor;
+    TerminalModel model;
+    {
+      TextScreen screen;
+      TerminalRenderer renderer(mode, [&](std::string_view bytes) { model.Play(bytes); }, [] { return 0.0; });
+      screen.SetObserver(&renderer);
+      screen.SetColor(4, 0);
+      screen.PrintLine({"interrupted"});
+      EXPECT_FALSE(model.cursor_visible()) << color;
+      screen.SetObserver(nullptr);
+    }
+    EXPECT_TRUE(model.cursor_visible()) << color;
+    EXPECT_TRUE(model.wrap()) << color;
+    EXPECT_EQ(model.foreground(), 39) << color;
+    EXPECT_EQ(model.color_sequences() == 0, !color) << "a colour reset only where colours were set";
   }
-  EXPECT_TRUE(model.cursor_visible());
-  EXPECT_EQ(model.foreground(), 39);
 }
 
 TEST(TerminalRendererTest, NoColorDrawsWithoutColourSequences) {

@@ -10,8 +10,6 @@
 namespace quorvane::testing {
 namespace {
 
-#ifdef QVCMD_BINARY
-
 // Today's day of the year as three digits, as the master report's name has it.
 std::string DayOfYearDigits() {
   std::time_t now = std::time(nullptr);
@@ -24,16 +22,13 @@ std::string DayOfYearDigits() {
 
 class ArchiverTest : public ::testing::Test {
  protected:
-  // A hub 250/10 with one report file and the given ARCHIVE line. The master
-  // report is seeded so that the archiver has something to take even where
-  // the run writes none; a run that writes one replaces it.
+  // A hub 250/10 with one report file and the given ARCHIVE line.
   void SetUpHub(const std::string& archive_line) {
     day = DayOfYearDigits();
     report = "250-10." + day;
     archive = "250-10.A" + day.substr(1);
     scratch.Write("CRUISE.CTL", DosLines({"ZONE 2", "MYNETNODE 250/10", archive_line, "250-12.QVL"}));
-    scratch.Write("250-12.QVL", DosLines({"ECHO 250/12 13"}));
-    scratch.Write(report, DosLines({"seeded master report", "\xC9\xCD\xBB line with box bytes"}));
+    scratch.Write("250-12.QVL", DosLines({"7 ECHO 250/12 13"}));
   }
   int RunQuorvane() {
     pid_t pid = StartProcess({QUORVANE_BINARY}, scratch.path(), scratch.PathOf("run.out"),
@@ -57,6 +52,7 @@ TEST_F(ArchiverTest, ArcAddsTheMasterReport) {
   ASSERT_FALSE(arc.empty()) << "arc is not installed: this test needs the real archiver (apt-get install arc)";
   SetUpHub("ARCHIVE ARC A");
   ASSERT_EQ(RunQuorvane(), 0) << scratch.Read("run.out");
+  ASSERT_NE(scratch.Read(report).find("ECHO"), std::string::npos) << "the run wrote no master report";
   ASSERT_TRUE(scratch.Exists(archive)) << scratch.Read("run.out");
   // arc P ends each member with a form feed, so extract into an empty
   // directory instead (arc X would ask before replacing a file).
@@ -76,6 +72,7 @@ TEST_F(ArchiverTest, ZipAddsTheMasterReport) {
   ASSERT_FALSE(unzip.empty()) << "unzip is not installed (apt-get install unzip)";
   SetUpHub("ARCHIVE ZIP");
   ASSERT_EQ(RunQuorvane(), 0) << scratch.Read("run.out");
+  ASSERT_NE(scratch.Read(report).find("ECHO"), std::string::npos) << "the run wrote no master report";
   ASSERT_TRUE(scratch.Exists(archive)) << scratch.Read("run.out");
   EXPECT_EQ(Output({unzip, "-p", archive, report}), scratch.Read(report));
   EXPECT_FALSE(scratch.Exists("FLATOUT.BAT"));
@@ -91,14 +88,6 @@ TEST_F(ArchiverTest, MissingArchiverIsNotReportedAsSuccess) {
   EXPECT_NE(scratch.Read("run.out").find(report + " was NOT archived (archiver result "), std::string::npos)
       << scratch.Read("run.out");
 }
-
-#else
-
-TEST(ArchiverTest, NeedsQvcmd) {
-  GTEST_SKIP() << "qvcmd is not built in this tree yet: the archiver tests run once src/dos/qvcmd_main.cpp exists";
-}
-
-#endif
 
 }  // namespace
 }  // namespace quorvane::testing

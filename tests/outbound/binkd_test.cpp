@@ -2,7 +2,9 @@
 // uplink report that the outbound step attached, byte for byte.
 #include <gtest/gtest.h>
 
-#include "driver/run.h"
+#include <algorithm>
+#include <filesystem>
+
 #include "fakes/fakes.h"
 #include "outbound/child_process.h"
 
@@ -23,6 +25,7 @@ class BinkdPair {
     }
     const std::string d = scratch.path();
     const std::string port = std::to_string(port_);
+    // clang-format off
     scratch.Write("binkd/hub.conf", "domain fidonet " + d + "/OUTBOUND 2\n"
                                     "address 2:250/10@fidonet\n"
                                     "sysname \"hub\"\nsysop \"test\"\nlocation \"loopback\"\nnodeinfo TCP,BINKP\n"
@@ -38,6 +41,7 @@ class BinkdPair {
                                    "log " + d + "/binkd/up.log\nloglevel 4\nconlog 0\n"
                                    "listen 127.0.0.1:" + port + "\n"
                                    "node 2:250/10@fidonet - secret\n");
+    // clang-format on
   }
   ~BinkdPair() { StopProcess(server_); }
 
@@ -53,8 +57,8 @@ class BinkdPair {
   // The hub calls its uplink once; binkd's exit code proves nothing, so the
   // caller checks what arrived.
   int PollOnce() {
-    pid_t client = StartProcess({binkd_, "-p", "-P", "2:250/1", scratch_.PathOf("binkd/hub.conf")},
-                                scratch_.path(), scratch_.PathOf("binkd/hub.out"));
+    pid_t client = StartProcess({binkd_, "-p", "-P", "2:250/1", scratch_.PathOf("binkd/hub.conf")}, scratch_.path(),
+                                scratch_.PathOf("binkd/hub.out"));
     return WaitForProcess(client, 30);
   }
 
@@ -68,49 +72,82 @@ class BinkdPair {
   pid_t server_ = -1;
 };
 
-class BinkdTest : public RunFixture {
- protected:
-  // The uplink report stands on disk as name_on_disk; the output phase knew
-  // it as 250-10.QVL.
-  void AttachAndPoll(const std::string& name_on_disk);
+// The hub 250/10 of zone 2, the mailer's default zone, passing its report
+// up to 250/1 through the outbound directory binkd uses for that zone.
+const std::vector<std::string> kHubControl = {
+    "ZONE 2", "MYNETNODE 250/10", "MYNETHUB 250/10", "UPLINK 250/1", "OUTBOUND OUTBOUND", "250-12.QVL", "260-5.QVL",
 };
 
-void BinkdTest::AttachAndPoll(const std::string& name_on_disk) {
+class BinkdTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch.Write("CRUISE.CTL", DosLines(kHubControl));
+    scratch.MakeDirectory("OUTBOUND");
+    scratch.Write("250-12.QVL", DosLines({"C:\\MSGS\\BEEKEEPING BEEKEEPING 2:250/12 100 104 260/5",
+                                          "C:\\MSGS\\MODEM_TALK MODEM_TALK 2:250/12 3"}));
+    // An area name with code page 437 letters: the report goes byte for byte.
+    scratch.Write("260-5.QVL", DosLines({"7 M\x8E\x99"
+                                         "BEL_TALK 260/5 6"}));
+  }
+  // Runs quorvane in the hub directory as the operator's nightly job does;
+  // its exit code, -1 after the bound.
+  int RunQuorvane() {
+    pid_t pid = StartProcess({QUORVANE_BINARY}, scratch.path(), scratch.PathOf("run.out"));
+    return WaitForProcess(pid, 30);
+  }
+  // The uplink report the run left under the name it has on disk reaches
+  // the uplink's inbound byte for byte in one session.
+  void ExpectSentByBinkd(const std::string& name_on_disk, int sends = 1);
+  ScratchDirectory scratch;
+};
+
+void BinkdTest::ExpectSentByBinkd(const std::string& name_on_disk, int sends) {
   BinkdPair binkd(scratch);
   ASSERT_TRUE(binkd.installed()) << "binkd is not installed: this test needs the real mailer (apt-get install binkd)";
-
-  // The uplink report as the output phase leaves it, and the outbound step
-  // of a run whose control file reads UPLINK 250/1, OUTBOUND OUTBOUND and
-  // MYNETHUB 250/10.
-  std::string report = DosLines({"This is a consolidated file passed on from 250/10!",
-                                 "Hub:250-10 BEEKEEPING 2:250/100 104 260/5 ",
-                                 "Hub:250-10 MODEM_TALK 2:250/3 \x8E\x99 "});
-  scratch.Write(name_on_disk, report);
-  quorvane::Run& r = MakeRun();
-  r.settings.UplinkGiven = true;
-  r.settings.UplinkAddress = "250/1";
-  r.settings.UplinkNet = 250;
-  r.settings.UplinkNode = 1;
-  r.settings.OutboundDir = "OUTBOUND\\";
-  r.HubFileName = "250-10.QVL";
-  r.WriteFlowFile();
-  ASSERT_TRUE(scratch.Exists("OUTBOUND/00FA0001.FLO"));
+  const std::string report = scratch.Read(name_on_disk);
+  ASSERT_NE(report.find("Hub:250-10 BEEKEEPING"), std::string::npos) << "the run wrote no uplink report:\n" << report;
+  ASSERT_TRUE(scratch.Exists("OUTBOUND/00FA0001.FLO")) << scratch.Read("run.out");
 
   ASSERT_TRUE(binkd.StartUplink()) << "the uplink's binkd did not start listening:\n" << binkd.UplinkLog();
   EXPECT_NE(binkd.PollOnce(), -1) << "the hub's poll did not end within 30 seconds";
 
+  std::string inbound;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.PathOf("binkd/up/inbound"))) {
+    inbound += entry.path().filename().string() + "\n";
+  }
+  EXPECT_EQ(inbound, name_on_disk + "\n") << "the uplink's inbound holds one file";
   EXPECT_EQ(scratch.Read("binkd/up/inbound/" + name_on_disk), report) << "hub log:\n" << binkd.HubLog();
-  EXPECT_NE(binkd.HubLog().find("done (to 2:250/1@fidonet, OK, S/R: 1/0"), std::string::npos) << binkd.HubLog();
+  const std::string done = "done (to 2:250/1@fidonet, OK, S/R: " + std::to_string(sends) + "/0";
+  EXPECT_NE(binkd.HubLog().find(done), std::string::npos) << binkd.HubLog();
   EXPECT_NE(binkd.UplinkLog().find("rcvd: " + name_on_disk), std::string::npos) << binkd.UplinkLog();
   EXPECT_FALSE(scratch.Exists("OUTBOUND/00FA0001.FLO")) << "binkd deletes a flow file it has sent in full";
   EXPECT_FALSE(scratch.Exists("OUTBOUND/00fa0001.bsy"));
 }
 
-TEST_F(BinkdTest, AttachedUplinkReportReachesTheUplink) { AttachAndPoll("250-10.QVL"); }
+TEST_F(BinkdTest, AttachedUplinkReportReachesTheUplink) {
+  ASSERT_EQ(RunQuorvane(), 0) << scratch.Read("run.out");
+  ExpectSentByBinkd("250-10.QVL");
+}
 
 TEST_F(BinkdTest, ReportInAnotherLetterCaseIsStillSent) {
-  // binkd opens the attached file by its exact host name.
-  AttachAndPoll("250-10.qvl");
+  // Last night's report was left in lower case (copied in from another
+  // system, say): the run writes into it, and binkd opens it only by that
+  // exact name.
+  scratch.Write("250-10.qvl", "last night's report\r\n");
+  ASSERT_EQ(RunQuorvane(), 0) << scratch.Read("run.out");
+  ASSERT_FALSE(scratch.Exists("250-10.QVL"));
+  ExpectSentByBinkd("250-10.qvl");
+}
+
+TEST_F(BinkdTest, TwoRunsBeforeTheSessionLeaveOneReportAtTheUplink) {
+  // Both lines name the same file: binkd sends it twice in one session, and
+  // the uplink keeps one copy, the newest report.
+  ASSERT_EQ(RunQuorvane(), 0) << scratch.Read("run.out");
+  ASSERT_EQ(RunQuorvane(), 0) << scratch.Read("run.out");
+  const std::string flow = scratch.Read("OUTBOUND/00FA0001.FLO");
+  ASSERT_EQ(std::count(flow.begin(), flow.end(), '\n'), 2) << flow;
+  ASSERT_EQ(flow.substr(0, flow.size() / 2), flow.substr(flow.size() / 2)) << flow;
+  ExpectSentByBinkd("250-10.QVL", 2);
 }
 
 }  // namespace

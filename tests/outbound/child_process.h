@@ -38,8 +38,8 @@ inline std::string FindTool(const std::string& name) {
 
 // A child process: stdin from /dev/null, stdout and stderr into output_path,
 // working directory dir, environment as ours plus extra ("NAME=value").
-inline pid_t StartProcess(const std::vector<std::string>& argv, const std::string& dir,
-                          const std::string& output_path, const std::vector<std::string>& extra_env = {}) {
+inline pid_t StartProcess(const std::vector<std::string>& argv, const std::string& dir, const std::string& output_path,
+                          const std::vector<std::string>& extra_env = {}) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   int in = open("/dev/null", O_RDONLY);

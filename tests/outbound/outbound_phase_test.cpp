@@ -88,14 +88,6 @@ TEST_F(OutboundPhaseTest, SecondRunAddsASecondIdenticalLine) {
   EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), line + line);
 }
 
-TEST_F(OutboundPhaseTest, WithoutAnUplinkReportTheLineEndsInTheBackslash) {
-  scratch.MakeDirectory("out");
-  quorvane::Run& r = UplinkRun();
-  r.HubFileName.clear();
-  r.WriteFlowFile();
-  EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), AttachLineHere("") + "\r\n");
-}
-
 TEST_F(OutboundPhaseTest, MissingOrBadSettingsAreReported) {
   struct Case {
     const char* description;
@@ -103,12 +95,17 @@ TEST_F(OutboundPhaseTest, MissingOrBadSettingsAreReported) {
     const char* address;
     long long net;
     long long node;
+    const char* hub_file;
     const char* message;
   } cases[] = {
-      {"no outbound", "", "250/1", 250, 1, "You did not specify your outbound area!"},
-      {"no uplink address", "OUT\\", "", 0, 0, "You did not specify your QVL uplink!"},
-      {"net too large", "OUT\\", "65536/1", 65536, 1, "Your QVL uplink address is not a valid net/node!"},
-      {"node too small", "OUT\\", "250/-32769", 250, -32769, "Your QVL uplink address is not a valid net/node!"},
+      {"no outbound", "", "250/1", 250, 1, "250-1.QVL", "You did not specify your outbound area!"},
+      {"no uplink address", "OUT\\", "", 0, 0, "250-1.QVL", "You did not specify your QVL uplink!"},
+      {"net too large", "OUT\\", "65536/1", 65536, 1, "250-1.QVL", "Your QVL uplink address is not a valid net/node!"},
+      {"node too small", "OUT\\", "250/-32769", 250, -32769, "250-1.QVL",
+       "Your QVL uplink address is not a valid net/node!"},
+      // Without MYNETHUB no uplink report was written: an attach line would
+      // name the hub's directory, which the mailer drops without a word.
+      {"no uplink report", "OUT\\", "250/1", 250, 1, "", "You did not specify your MYNETHUB address!"},
   };
   for (bool extended : {true, false}) {
     for (const Case& c : cases) {
@@ -122,6 +119,7 @@ TEST_F(OutboundPhaseTest, MissingOrBadSettingsAreReported) {
       r.settings.UplinkAddress = c.address;
       r.settings.UplinkNet = c.net;
       r.settings.UplinkNode = c.node;
+      r.HubFileName = c.hub_file;
       r.box.BoxRow = extended ? 19 : 17;
       if (extended) {
         r.box.MessageRow = 18;
@@ -294,6 +292,69 @@ TEST_F(ArchivePhaseTest, WithoutArchiveOnlyTheFilesAreClosed) {
   EXPECT_EQ(scratch.Read("250-12.045"), "still buffered\r\n");
   EXPECT_TRUE(runner.command_lines.empty());
   EXPECT_EQ(ScreenRow(4), "");
+}
+
+// Whole runs on the fakes: the outbound and archive steps in their place
+// between the output phase and the end of the run.
+class OutboundRunTest : public RunFixture {
+ protected:
+  void SetUp() override {
+    scratch.Write("250-12.QVL", DosLines({"7 ECHO 250/12 13", "8 TECH 250/12 14"}));
+    runner.on_run = [this](const std::string&) {
+      // What the archiver finds: the reports as they stand on disk.
+      report_at_archive = scratch.Read("250-10.066");
+      uplink_report_at_archive = scratch.Read("250-10.QVL");
+      scratch.Write("250-10.A66", "archive");
+    };
+  }
+  std::string report_at_archive;
+  std::string uplink_report_at_archive;
+};
+
+TEST_F(OutboundRunTest, AttachThenArchiveOfTheClosedReportsThenTheEnd) {
+  scratch.MakeDirectory("OUT");
+  scratch.Write("CRUISE.CTL", DosLines({"ZONE 2", "MYNETNODE 250/10", "MYNETHUB 250/10", "UPLINK 250/1", "OUTBOUND OUT",
+                                        "MODE HOLD", "ARCHIVE PACKER A", "250-12.QVL"}));
+  ASSERT_EQ(ExecuteRun(), 0) << errors.str();
+
+  EXPECT_EQ(scratch.Read("OUT/00FA0001.HLO"), "C:\\" + DosDirectoryOf(scratch.path()) + "\\250-10.QVL\r\n");
+  ASSERT_FALSE(report_at_archive.empty()) << "the archiver ran on a master report";
+  EXPECT_EQ(report_at_archive, scratch.Read("250-10.066")) << "the master report was complete and closed";
+  EXPECT_EQ(uplink_report_at_archive, scratch.Read("250-10.QVL")) << "the uplink report was complete and closed";
+  EXPECT_NE(uplink_report_at_archive.find("ECHO"), std::string::npos);
+  EXPECT_EQ(runner.command_lines, std::vector<std::string>{"C:\\QVCMD /C FLATOUT.BAT"});
+
+  EXPECT_EQ(ScreenRow(1), kTopFlow);
+  EXPECT_EQ(ScreenRow(2), SideWith("Creating OUT\\00FA0001.HLO flow file to 250/1"));
+  EXPECT_EQ(ScreenRow(3), kBottom);
+  EXPECT_EQ(ScreenRow(4), kTopArchive);
+  EXPECT_EQ(ScreenRow(5), SideWith("250-10.066 was archived into 250-10.A66"));
+  EXPECT_EQ(ScreenRow(6), kBottom);
+  for (int row = 7; row <= 25; ++row) EXPECT_EQ(ScreenRow(row), "") << "row " << row;
+  EXPECT_EQ(screen.row(), 24);
+  EXPECT_EQ(screen.column(), 1);
+  for (int channel : {kControlChannel, kMasterChannel, kJunkyardChannel, kUplinkChannel}) {
+    EXPECT_FALSE(run->channels.IsOpen(channel)) << "channel " << channel;
+  }
+}
+
+TEST_F(OutboundRunTest, CheckMessagesBelowAnUnextendedOutputBoxThenTheArchive) {
+  // No MYNETHUB and no ADDINFO: the output box was never extended.
+  scratch.Write("CRUISE.CTL",
+                DosLines({"ZONE 2", "MYNETNODE 250/10", "UPLINK 250/1", "ARCHIVE PACKER A", "250-12.QVL"}));
+  ASSERT_EQ(ExecuteRun(), 0) << errors.str();
+
+  EXPECT_EQ(ScreenRow(16).substr(0, 19), "\xC9\xCD Creating Output ") << "the output box still stands";
+  EXPECT_EQ(ScreenRow(17).substr(0, 34), SideWith("Now Printing 250-10.066 to disk").substr(0, 34));
+  EXPECT_EQ(ScreenRow(18), kBottom);
+  EXPECT_EQ(ScreenRow(19), "  Check the control file.");
+  EXPECT_EQ(ScreenRow(20), "  You did not specify your outbound area!");
+  EXPECT_EQ(ScreenRow(21), kTopArchive);
+  EXPECT_EQ(ScreenRow(22), SideWith("250-10.066 was archived into 250-10.A66"));
+  EXPECT_EQ(ScreenRow(23), kBottom);
+  EXPECT_EQ(screen.row(), 24);
+  EXPECT_EQ(screen.column(), 1);
+  EXPECT_FALSE(scratch.Exists("OUT"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "fakes/fakes.h"
@@ -27,8 +28,8 @@ class RealRunTest : public ::testing::Test {
     scratch.MakeDirectory("OUTBOUND");
   }
   // Runs quorvane in the hub directory; its exit code, -1 after the bound.
-  int RunQuorvane(double bound_seconds = 30) {
-    pid_t pid = StartProcess({QUORVANE_BINARY}, scratch.path(), scratch.PathOf("run.out"));
+  int RunQuorvane(double bound_seconds = 30, const std::vector<std::string>& extra_env = {}) {
+    pid_t pid = StartProcess({QUORVANE_BINARY}, scratch.path(), scratch.PathOf("run.out"), extra_env);
     return WaitForProcess(pid, bound_seconds);
   }
   // The attach line's start: this directory as drive C: names it.
@@ -58,12 +59,22 @@ TEST_F(RealRunTest, BusyOutboundIsReportedAndTheFlowFileLeftAlone) {
   // binkd is in a session with 250/1 for longer than quorvane waits.
   scratch.Write("OUTBOUND/00fa0001.bsy", "4711\n");
   scratch.Write("OUTBOUND/00FA0001.FLO", "~C:\\HUB\\SENT.QVL\r\n");
-  auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(RunQuorvane(120), 0) << scratch.Read("run.out");
-  auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::seconds(59));
-  EXPECT_NE(scratch.Read("run.out").find("The outbound for 250/1 is busy: no file attach was made"),
-            std::string::npos)
+  // The run sleeps on the host clock as always; the preloaded library only
+  // answers each sleep at once and notes how long it was asked to be. The
+  // bound is shorter than the minute, so a run that really waited fails.
+  const std::string sleep_log = scratch.PathOf("sleeps.log");
+  std::string preload = QUORVANE_INSTANT_SLEEP;
+  if (const char* inherited = std::getenv("LD_PRELOAD")) preload += std::string(":") + inherited;
+  // A sanitized program wants its runtime first among the libraries loaded.
+  std::string asan_options = "verify_asan_link_order=0";
+  if (const char* inherited = std::getenv("ASAN_OPTIONS")) asan_options = std::string(inherited) + ":" + asan_options;
+  ASSERT_EQ(
+      RunQuorvane(30, {"LD_PRELOAD=" + preload, "QUORVANE_SLEEP_LOG=" + sleep_log, "ASAN_OPTIONS=" + asan_options}), 0)
+      << scratch.Read("run.out");
+  std::string one_minute;
+  for (int second = 0; second < 60; ++second) one_minute += "1.000000000\n";
+  EXPECT_EQ(scratch.Read("sleeps.log"), one_minute) << "sixty waits of one second each, and no other";
+  EXPECT_NE(scratch.Read("run.out").find("The outbound for 250/1 is busy: no file attach was made"), std::string::npos)
       << scratch.Read("run.out");
   EXPECT_EQ(scratch.Read("OUTBOUND/00FA0001.FLO"), "~C:\\HUB\\SENT.QVL\r\n");
   EXPECT_EQ(scratch.Read("OUTBOUND/00fa0001.bsy"), "4711\n");

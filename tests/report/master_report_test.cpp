@@ -93,6 +93,7 @@ TEST(AreaRowTest, RowTextPutsTheLastDigitInColumn32) {
       {"without zone the nodes begin in column 35", "BEEKEEPING", 3, "", "250/100 104 260/5 ",
        " BEEKEEPING                    3  250/100 104 260/5 "},
       {"two-digit count", "MODEM_TALK", 20, "", "250/1 ", " MODEM_TALK                   20  250/1 "},
+      {"three-digit count", "BIG", 123, "", "250/1 ", " BIG" + std::string(25, ' ') + "123  250/1 "},
       {"name filling its 28 columns", std::string(28, 'N'), 1, "", "250/1 ",
        " " + std::string(28, 'N') + "  1  250/1 "},
       {"name filling 27 columns before a two-digit count", std::string(27, 'N'), 12, "", "250/1 ",

@@ -2,6 +2,7 @@
 // uplink report and the output box, each compared with hand-built bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -190,6 +191,43 @@ TEST_F(ReportPhaseTest, SmallHubWithoutZone) {
                                        }));
 }
 
+// Rows that end right at the line limit: one of exactly 80 characters stays
+// one line; one of 81 whose only blank from column 73 on is its last is
+// written whole and followed by a line of 34 blanks; one of 82 with a blank
+// in column 73 breaks there, after that blank. The uplink report takes all
+// three unwrapped.
+TEST_F(ReportPhaseTest, RowsAtTheLineLimit) {
+  GiveHub();
+  AddThreeReportFiles();
+  SeedMaster({
+      "EIGHTY 250/1 250/100 250/101 250/102 250/103 250/104 250/105 250/106 250/107 260/123  ",
+      "EIGHTY_ONE 250/1 250/100 250/101 250/102 250/103 250/104 250/105 250/106 250/107 260/1234  ",
+      "EIGHTY_TWO 250/10 250/100 250/101 250/102 250/103 250/104 250/105 250/106 250/107 260/1234  ",
+  });
+  run->WriteReports();
+
+  // Column 32 holds the count's last digit, column 35 the first address;
+  // the last node of the first two rows starts in column 73, that of the
+  // third in column 74.
+  const std::vector<std::string> rows = {
+      " EIGHTY                       10  250/1 100 101 102 103 104 105 106 107 260/123 ",
+      " EIGHTY_ONE                   10  250/1 100 101 102 103 104 105 106 107 260/1234 ",
+      kIndent,
+      " EIGHTY_TWO                   10  250/10 100 101 102 103 104 105 106 107 ",
+      kIndent + "260/1234 ",
+  };
+  ASSERT_EQ(rows[0].size(), 80u);
+  ASSERT_EQ(rows[1].size(), 81u);
+  ASSERT_EQ(rows[3].size(), 73u);
+  EXPECT_EQ(scratch.Read("250-1.355"), DosLines(Join(Join(Header(), rows), Trailer())));
+  EXPECT_EQ(scratch.Read("250-1.QVL"), DosLines({
+                                           "This is a consolidated file passed on from 250-1!",
+                                           "Hub:250-1 EIGHTY 250/1 100 101 102 103 104 105 106 107 260/123 ",
+                                           "Hub:250-1 EIGHTY_ONE 250/1 100 101 102 103 104 105 106 107 260/1234 ",
+                                           "Hub:250-1 EIGHTY_TWO 250/10 100 101 102 103 104 105 106 107 260/1234 ",
+                                       }));
+}
+
 TEST_F(ReportPhaseTest, EmptyWorkFileGivesHeaderThenTrailer) {
   GiveHub();
   AddThreeReportFiles();
@@ -281,14 +319,43 @@ TEST_F(ReportPhaseTest, MissingAddedInformationEndsTheReportAfterTheUpdateBlock)
   EXPECT_EQ(ScreenRow(18), SideRow("Could not find NOPE.TXT - no added information"));
 }
 
+// A missing ADDINFO file costs only the added text: the whole run still
+// reaches the archive step and ends with exit code 0.
+TEST_F(ReportPhaseTest, MissingAddedInformationLetsTheRunGoOn) {
+  scratch.Write("CRUISE.CTL", DosLines({"MYNETNODE 250/1", "ADDINFO NOPE.TXT", "ARCHIVE ZIP", "250-100.QVL"}));
+  scratch.Write("250-100.QVL", DosLines({"FIDO 250/100 260/1"}));
+  scratch.SetModified("250-100.QVL", MakeDateTime(1989, 12, 19, 14, 5));
+  ASSERT_EQ(ExecuteRun(), 0) << errors.str();
+  const std::vector<std::string> lines = DosLinesOf(scratch.Read("250-1.355"));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "Update prepared on: 12-21-1989 at: 14:07 and was compiled by Node 250/1");
+  EXPECT_EQ(lines.back(), kBlank36);
+  EXPECT_EQ(ScreenRow(18), SideRow("Could not find NOPE.TXT - no added information"));
+  EXPECT_EQ(runner.command_lines.size(), 1u);
+}
+
+// Copying the report into itself would never reach its end, however the
+// ADDINFO line spells its name.
 TEST_F(ReportPhaseTest, AddedInformationNamingTheReportItselfIsNotCopied) {
-  AddThreeReportFiles();
-  SeedMaster({});
-  run->settings.AddInfoGiven = true;
-  run->settings.AddInfoFile = "250-1.355";
-  run->WriteReports();
-  EXPECT_EQ(scratch.Read("250-1.355"), DosLines(Join(Header(), Trailer())));
-  EXPECT_EQ(ScreenRow(18), SideRow("250-1.355 is the master report itself - no added information"));
+  std::string absolute = "C:" + scratch.PathOf("250-1.355");
+  std::replace(absolute.begin(), absolute.end(), '/', '\\');
+  const std::string spellings[] = {"250-1.355", ".\\250-1.355", "SUB\\..\\250-1.355", absolute};
+  for (const std::string& spelling : spellings) {
+    screen.Clear();
+    SetUp();
+    scratch.MakeDirectory("SUB");
+    AddThreeReportFiles();
+    SeedMaster({});
+    run->settings.AddInfoGiven = true;
+    run->settings.AddInfoFile = spelling;
+    run->WriteReports();
+    EXPECT_EQ(scratch.Read("250-1.355"), DosLines(Join(Header(), Trailer()))) << spelling;
+    // The absolute name runs on to the next row; the others fit on row 18.
+    if (spelling != absolute) {
+      const std::string message = spelling + " is the master report itself - no added information";
+      EXPECT_EQ(ScreenRow(18).substr(0, 2 + message.size()), "\xBA " + message) << spelling;
+    }
+  }
 }
 
 TEST_F(ReportPhaseTest, WithoutMyNetNodeOnlyTheUplinkReport) {
@@ -436,8 +503,9 @@ TEST_F(ReportPhaseTest, OutputBoxAndItsExtensions) {
     SeedMaster({"FIDO 260/1  "});
     run->WriteReports();
 
-    EXPECT_EQ(ScreenRow(1).substr(0, 44), " Quorvane (Version 1.1c) By Meltharo, Ltd - ") << c.description;
+    EXPECT_EQ(ScreenRow(1), " Quorvane (Version 1.1c) By Meltharo, Ltd - 1:250/99") << c.description;
     EXPECT_EQ(screen.At(1, 2).attribute, 0x0F) << c.description;
+    EXPECT_EQ(screen.At(1, 70).attribute, 0x0F) << c.description;
     EXPECT_EQ(ScreenRow(16), kBoxTop) << c.description;
     EXPECT_EQ(ScreenRows(17, 23), c.rows_17_to_23) << c.description;
     EXPECT_EQ(run->box.BoxRow, c.box_row) << c.description;
