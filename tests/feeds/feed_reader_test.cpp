@@ -182,8 +182,11 @@ TEST(ExamineReportLineTest, ExclusionIsAPlainSubstringOfTheAreaName) {
       {"nodes are not looked at", {"150"}, "7 FIDO 150/1", false},
       {"path is not looked at", {"MSGS"}, "C:\\MSGS\\FIDO FIDO 150/1", false, AreaShape::kPathFirst},
       {"any entry of several, shape still told", {"XYZ", "FID"}, "C:\\P FIDO 150/1", true, AreaShape::kPathFirst},
-      {"empty entry drops every named area", {""}, "7 FIDO 150/1", true},
+      // An EXCLUDE line without a value names no area: it must not empty
+      // the whole report.
+      {"empty entry drops nothing", {""}, "7 FIDO 150/1", false},
       {"empty entry keeps an empty area name", {""}, "150/1", false},
+      {"empty entry beside a real one", {"", "FID"}, "7 FIDO 150/1", true},
       {"entry longer than the name", {"LOCALNETS"}, "7 LOCALNET 150/1", false},
   };
   for (const Case& c : cases) {
