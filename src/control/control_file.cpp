@@ -50,7 +50,13 @@ bool ControlFileReader::ApplyKeyword(const std::string& keyword, const std::stri
     ++target_.ExcludeCount;
     StoreGrowing(target_.ExcludeList, target_.ExcludeCount, value);
   } else if (keyword == "OUTBOUND") {
-    settings.OutboundDir = RightPart(value, 1) == "\\" ? value : value + "\\";
+    // Without a value there is no outbound directory: a lone backslash would
+    // put the flow file into the root, where no mailer looks for it.
+    if (value.empty()) {
+      settings.OutboundDir.clear();
+    } else {
+      settings.OutboundDir = RightPart(value, 1) == "\\" ? value : value + "\\";
+    }
   } else if (keyword == "UPLINK") {
     settings.UplinkAddress = value;
     // With the slash made a blank, net and node are words 1 and 2; the

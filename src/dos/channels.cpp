@@ -29,6 +29,15 @@ void Channels::Open(int channel, std::string_view name, OpenMode mode) {
   slot->name = subject;
   if (mode == OpenMode::kInput) {
     slot->reader = std::make_unique<TextReader>(files_.OpenInput(name, &slot->host_path), subject);
+    // A file still being written is not read back at the same time: its
+    // reader would see only what has been written out so far, and a phase
+    // that writes what it reads (the junkyard listed as a report file)
+    // would feed itself until the disk is full.
+    for (const auto& other : slots_) {
+      if (other && other->writer && host::SameFile(other->host_path, slot->host_path)) {
+        throw RunError(DosError::kFileAlreadyOpen, subject);
+      }
+    }
   } else {
     HostName target = files_.ResolveForCreate(name);
     if (target.ok) {

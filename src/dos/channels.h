@@ -26,8 +26,9 @@ class Channels {
 
   // Input: the file must exist. Output: created or emptied. Append: created
   // or kept, writing at its end. A file open on any channel cannot be opened
-  // again for output or append ("File already open"); nor can a channel be
-  // opened twice.
+  // again for output or append, and a file open for output or append cannot
+  // be opened again for input ("File already open"); several channels may
+  // read one file. Nor can a channel be opened twice.
   void Open(int channel, std::string_view name, OpenMode mode);
   // Writes out what is buffered and frees the channel (also when that
   // fails, e.g. "Disk full"). Closing a free channel does nothing.

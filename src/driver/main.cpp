@@ -2,17 +2,16 @@
 #include <unistd.h>
 
 #include <exception>
+#include <new>
 #include <sstream>
 #include <string>
 
+#include "dos/dos_error.h"
 #include "dos/host_programs.h"
 #include "dos/terminal.h"
 #include "driver/run.h"
 
 namespace {
-
-// Exit code of a run ended by a fault of the program itself.
-constexpr int kInternalErrorExitCode = 70;
 
 // qvcmd, installed beside quorvane, is the command processor when the
 // environment names none.
@@ -60,13 +59,19 @@ int main(int argc, char** argv) {
   host.command_tail = quorvane::BuildCommandTail(argc, argv);
   host.default_comspec = CommandProcessorBeside(argv[0]);
 
+  // The run reports its own stops; what escapes it (only its set-up can
+  // throw) ends with the same names and exit codes.
   int code = 0;
   try {
     quorvane::Run run(host);
     code = run.Execute();
+  } catch (const std::bad_alloc&) {
+    errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kOutOfMemory) << '\n';
+    code = quorvane::DosErrorExitCode(quorvane::DosError::kOutOfMemory);
   } catch (const std::exception& fault) {
-    errors << "quorvane: internal error: " << fault.what() << '\n';
-    code = kInternalErrorExitCode;
+    errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kInternalError) << ": " << fault.what()
+           << '\n';
+    code = quorvane::DosErrorExitCode(quorvane::DosError::kInternalError);
   }
   terminal.Finish(screen);
   quorvane::host::WriteStandardError(errors.str());

@@ -54,9 +54,11 @@ LineVerdict Towed(std::string_view upper_line, TowReason reason) {
   return verdict;
 }
 
+// An empty entry (an EXCLUDE line without a value) excludes nothing: as a
+// substring it would be found in every area name and empty the report.
 bool Excluded(std::string_view area_name, std::span<const std::string> excludes) {
   for (const std::string& entry : excludes) {
-    if (FindText(area_name, entry) > 0) return true;
+    if (!entry.empty() && FindText(area_name, entry) > 0) return true;
   }
   return false;
 }

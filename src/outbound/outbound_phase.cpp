@@ -25,6 +25,10 @@ void Run::WriteFlowFile() {
     problem = "You did not specify your QVL uplink!";
   } else if (!ValidNetNode(settings.UplinkNet) || !ValidNetNode(settings.UplinkNode)) {
     problem = "Your QVL uplink address is not a valid net/node!";
+  } else if (HubFileName.empty()) {
+    // No MYNETHUB, so no uplink report: the attach line would name only the
+    // hub's directory.
+    problem = "You did not specify your MYNETHUB address!";
   }
   if (!problem.empty()) {
     // In the colours the output phase left, over whatever stands there.

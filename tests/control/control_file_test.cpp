@@ -169,7 +169,7 @@ TEST_F(ControlPhaseTest, KeywordsWithoutValuesStoreEmptyWords) {
   EXPECT_TRUE(s.HubGiven);
   EXPECT_EQ(r.ExcludeCount, 1);
   EXPECT_EQ(r.ExcludeList[1], "");
-  EXPECT_EQ(s.OutboundDir, "\\");
+  EXPECT_EQ(s.OutboundDir, "") << "no outbound directory, so the outbound step says so";
   EXPECT_EQ(s.UplinkAddress, "");
   EXPECT_EQ(s.UplinkNet, 0);
   EXPECT_EQ(s.UplinkNode, 0);

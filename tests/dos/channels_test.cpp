@@ -108,7 +108,10 @@ TEST_F(ChannelsTest, FileAlreadyOpen) {
       {"a channel already in use", OpenMode::kInput, "OTHER.QVL", 1, OpenMode::kOutput,
        "error: File already open"},
       {"input again is allowed", OpenMode::kInput, "MASTER.QVL", 2, OpenMode::kInput, ""},
-      {"input of a file open for append is allowed", OpenMode::kAppend, "MASTER.QVL", 2, OpenMode::kInput, ""},
+      {"input of a file open for append", OpenMode::kAppend, "MASTER.QVL", 2, OpenMode::kInput,
+       "error: File already open"},
+      {"input of a file open for append, another spelling", OpenMode::kAppend, ".\\master.qvl", 3,
+       OpenMode::kInput, "error: File already open"},
   };
   for (const Case& c : cases) {
     Channels open(files);

@@ -254,7 +254,6 @@ std::string CommandOutput(const std::string& command) {
   return output;
 }
 
-#ifdef QVCMD_BINARY
 TEST(QvcmdBinaryTest, RunsTheArchiveStepsBatchFileWithTheRealZip) {
   ASSERT_FALSE(ToolOnPath("zip").empty()) << "zip is needed for this test (apt-get install zip)";
   ASSERT_FALSE(ToolOnPath("unzip").empty()) << "unzip is needed for this test (apt-get install unzip)";
@@ -273,9 +272,6 @@ TEST(QvcmdBinaryTest, RunsTheArchiveStepsBatchFileWithTheRealZip) {
   EXPECT_EQ(runner.RunProgram(std::string(QVCMD_BINARY) + " /C FLATOUT.BAT"), 127);
   EXPECT_EQ(runner.RunProgram(std::string(QVCMD_BINARY) + " /C NOSUCH.BAT"), 127);
 }
-#else
-TEST(QvcmdBinaryTest, IsBuilt) { FAIL() << "the qvcmd executable is not part of the build"; }
-#endif
 
 }  // namespace
 }  // namespace quorvane::testing

@@ -92,6 +92,25 @@ TEST_F(RunDriverTest, AFullDiskStopsTheRunWithItsOwnExitCode) {
   }
 }
 
+// The run's own work files exist from start-up on, so the control file can
+// name them as report files; read while being written, the junkyard would
+// grow with every line it tows from itself.
+TEST_F(RunDriverTest, TheRunsOwnWorkFilesAreNotReadAsReportFiles) {
+  scratch.Write("CRUISE.CTL", DosLines({"ZONE 1", "JUNKYARD.QVL", "250-12.QVL", "master.qvl"}));
+  scratch.Write("250-12.QVL", DosLines({"C:\\MSGS\\ECHO ECHO 1:150/1 2"}));
+  EXPECT_EQ(ExecuteRun(), 0);
+  EXPECT_EQ(errors.str(), "");
+  const std::string junkyard = scratch.Read("JUNKYARD.QVL");
+  for (const char* sender : {"JUNKYARD", "MASTER"}) {
+    std::vector<std::string> section = SectionHeader(sender);
+    section.push_back(UnreadableFileLine("File already open"));
+    EXPECT_NE(junkyard.find(DosLines(section)), std::string::npos) << sender;
+  }
+  const std::string master = scratch.Read("MASTER.QVL");
+  EXPECT_EQ(master.rfind("\"ECHO 150/1 150/2", 0), 0u) << master;
+  EXPECT_EQ(master.find("\r\n"), master.size() - 2) << "the one area of the one real report file: " << master;
+}
+
 TEST_F(RunDriverTest, BlankTailGivesBadFileName) {
   EXPECT_EQ(ExecuteRun("   "), DosErrorExitCode(DosError::kBadFileName));
   EXPECT_EQ(ScreenRow(1), "Bad file name");

@@ -399,7 +399,6 @@ TEST(ScreenBinaryTest, LogGetsTheFinalScreenOnceAsPlainText) {
 }
 
 TEST(ScreenBinaryTest, QvcmdBesideQuorvaneIsTheCommandProcessorWithoutComspec) {
-#ifdef QVCMD_BINARY
   ASSERT_EQ(std::filesystem::path(QVCMD_BINARY).parent_path(), std::filesystem::path(QUORVANE_BINARY).parent_path())
       << "qvcmd is built beside quorvane";
   ASSERT_FALSE(FindTool("zip").empty()) << "zip is not installed: this test archives with it (apt-get install zip)";
@@ -411,9 +410,6 @@ TEST(ScreenBinaryTest, QvcmdBesideQuorvaneIsTheCommandProcessorWithoutComspec) {
   const std::string day = DayOfYearDigits();
   EXPECT_TRUE(hub.Exists("250-10.A" + day.substr(1))) << outcome.out;
   EXPECT_FALSE(hub.Exists("FLATOUT.BAT"));
-#else
-  FAIL() << "the qvcmd executable is not part of the build";
-#endif
 }
 
 }  // namespace

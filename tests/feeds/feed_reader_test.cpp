@@ -125,6 +125,7 @@ TEST(ExamineReportLineTest, BuildsTheAreaRecordOfEachShape) {
     std::string record;
     std::string zone = "1:";
     bool include_sender = false;
+    std::string sender = "250/12";
   } cases[] = {
       {"path first", "C:\\MSGS\\FIDO FIDO 1:150/1 2 3", AreaShape::kPathFirst, "FIDO 150/1 150/2 150/3"},
       {"number and path", "12 D:\\ECHO\\TECH TECH 150/1 160/5 6", AreaShape::kNumberAndPath, "TECH 150/1 160/5 160/6"},
@@ -151,11 +152,14 @@ TEST(ExamineReportLineTest, BuildsTheAreaRecordOfEachShape) {
       {"sender appended", "7 FIDO 150/1", AreaShape::kNumberOnly, "FIDO 150/1 250/12", "1:", true},
       {"sender completes nothing", "SYSOP E ^1 160/1 2", AreaShape::kFourDog, "SYSOP 160/1 160/2 250/12", "1:", true},
       {"sender makes a short line longer", "150/1", AreaShape::kNumberOnly, "250/12", "1:", true},
+      {"sender appended before the tabs go", "7 FIDO 150/1", AreaShape::kNumberOnly, "FIDO 150/1 250/12", "1:", true,
+       "250/\t12"},
   };
   for (const Case& c : cases) {
     FeedRules rules = ZoneOneRules();
     rules.ZonePrefix = c.zone;
     rules.IncludeSender = c.include_sender;
+    rules.SenderNode = c.sender;
     LineVerdict verdict = ExamineReportLine(c.line, rules);
     EXPECT_EQ(verdict.outcome, LineOutcome::kRecord) << c.description;
     EXPECT_EQ(verdict.shape, c.shape) << c.description;
@@ -178,8 +182,11 @@ TEST(ExamineReportLineTest, ExclusionIsAPlainSubstringOfTheAreaName) {
       {"nodes are not looked at", {"150"}, "7 FIDO 150/1", false},
       {"path is not looked at", {"MSGS"}, "C:\\MSGS\\FIDO FIDO 150/1", false, AreaShape::kPathFirst},
       {"any entry of several, shape still told", {"XYZ", "FID"}, "C:\\P FIDO 150/1", true, AreaShape::kPathFirst},
-      {"empty entry drops every named area", {""}, "7 FIDO 150/1", true},
+      // An EXCLUDE line without a value names no area: it must not empty
+      // the whole report.
+      {"empty entry drops nothing", {""}, "7 FIDO 150/1", false},
       {"empty entry keeps an empty area name", {""}, "150/1", false},
+      {"empty entry beside a real one", {"", "FID"}, "7 FIDO 150/1", true},
       {"entry longer than the name", {"LOCALNETS"}, "7 LOCALNET 150/1", false},
   };
   for (const Case& c : cases) {

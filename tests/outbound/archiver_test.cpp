@@ -10,8 +10,6 @@
 namespace quorvane::testing {
 namespace {
 
-#ifdef QVCMD_BINARY
-
 // Today's day of the year as three digits, as the master report's name has it.
 std::string DayOfYearDigits() {
   std::time_t now = std::time(nullptr);
@@ -90,14 +88,6 @@ TEST_F(ArchiverTest, MissingArchiverIsNotReportedAsSuccess) {
   EXPECT_NE(scratch.Read("run.out").find(report + " was NOT archived (archiver result "), std::string::npos)
       << scratch.Read("run.out");
 }
-
-#else
-
-TEST(ArchiverTest, NeedsQvcmd) {
-  FAIL() << "qvcmd was not built: the archive step runs its batch file through it (src/dos/qvcmd_main.cpp)";
-}
-
-#endif
 
 }  // namespace
 }  // namespace quorvane::testing

@@ -88,14 +88,6 @@ TEST_F(OutboundPhaseTest, SecondRunAddsASecondIdenticalLine) {
   EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), line + line);
 }
 
-TEST_F(OutboundPhaseTest, WithoutAnUplinkReportTheLineEndsInTheBackslash) {
-  scratch.MakeDirectory("out");
-  quorvane::Run& r = UplinkRun();
-  r.HubFileName.clear();
-  r.WriteFlowFile();
-  EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), AttachLineHere("") + "\r\n");
-}
-
 TEST_F(OutboundPhaseTest, MissingOrBadSettingsAreReported) {
   struct Case {
     const char* description;
@@ -103,12 +95,17 @@ TEST_F(OutboundPhaseTest, MissingOrBadSettingsAreReported) {
     const char* address;
     long long net;
     long long node;
+    const char* hub_file;
     const char* message;
   } cases[] = {
-      {"no outbound", "", "250/1", 250, 1, "You did not specify your outbound area!"},
-      {"no uplink address", "OUT\\", "", 0, 0, "You did not specify your QVL uplink!"},
-      {"net too large", "OUT\\", "65536/1", 65536, 1, "Your QVL uplink address is not a valid net/node!"},
-      {"node too small", "OUT\\", "250/-32769", 250, -32769, "Your QVL uplink address is not a valid net/node!"},
+      {"no outbound", "", "250/1", 250, 1, "250-1.QVL", "You did not specify your outbound area!"},
+      {"no uplink address", "OUT\\", "", 0, 0, "250-1.QVL", "You did not specify your QVL uplink!"},
+      {"net too large", "OUT\\", "65536/1", 65536, 1, "250-1.QVL", "Your QVL uplink address is not a valid net/node!"},
+      {"node too small", "OUT\\", "250/-32769", 250, -32769, "250-1.QVL",
+       "Your QVL uplink address is not a valid net/node!"},
+      // Without MYNETHUB no uplink report was written: an attach line would
+      // name the hub's directory, which the mailer drops without a word.
+      {"no uplink report", "OUT\\", "250/1", 250, 1, "", "You did not specify your MYNETHUB address!"},
   };
   for (bool extended : {true, false}) {
     for (const Case& c : cases) {
@@ -122,6 +119,7 @@ TEST_F(OutboundPhaseTest, MissingOrBadSettingsAreReported) {
       r.settings.UplinkAddress = c.address;
       r.settings.UplinkNet = c.net;
       r.settings.UplinkNode = c.node;
+      r.HubFileName = c.hub_file;
       r.box.BoxRow = extended ? 19 : 17;
       if (extended) {
         r.box.MessageRow = 18;

@@ -12,8 +12,6 @@
 namespace quorvane::testing {
 namespace {
 
-#ifdef QVCMD_BINARY
-
 std::string Repeat(const std::string& glyph, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += glyph;
@@ -108,14 +106,6 @@ TEST_F(WholeRunTmuxTest, FinalScreenShowsTheBoxesWithTheArchiveMessage) {
   EXPECT_TRUE(scratch.Exists("hub/" + archive));
   EXPECT_FALSE(scratch.Exists("hub/FLATOUT.BAT"));
 }
-
-#else
-
-TEST(WholeRunTmuxTest, NeedsQvcmd) {
-  FAIL() << "qvcmd was not built: the archive step runs its batch file through it (src/dos/qvcmd_main.cpp)";
-}
-
-#endif
 
 }  // namespace
 }  // namespace quorvane::testing
