@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "util/words.h"
+
 namespace quorvane {
 
 std::string DistributionStatusLine(std::string_view area_name) {
@@ -15,16 +17,7 @@ std::string DistributionStatusLine(std::string_view area_name) {
 
 bool DistributionRecordOf(std::string_view line, std::string& record) {
   record.clear();
-  std::vector<std::string_view> words;
-  std::size_t at = 0;
-  while (true) {
-    at = line.find_first_not_of(' ', at);
-    if (at == std::string_view::npos) break;
-    std::size_t end = line.find(' ', at);
-    if (end == std::string_view::npos) end = line.size();
-    words.push_back(line.substr(at, end - at));
-    at = end;
-  }
+  std::vector<std::string_view> words = Words(line);
   if (words.size() < 2) return false;
   // Equal node texts are the same bytes, so the order among them cannot show.
   std::sort(words.begin() + 1, words.end());

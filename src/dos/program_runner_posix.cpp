@@ -10,6 +10,7 @@
 
 #include "dos/host_programs.h"
 #include "dos/program_runner.h"
+#include "util/words.h"
 
 namespace quorvane {
 namespace {
@@ -39,13 +40,7 @@ int DosErrorOfExec(int error_number) {
 
 std::vector<std::string> SplitAtBlanks(const std::string& text) {
   std::vector<std::string> words;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    if (end > at) words.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
+  for (std::string_view word : Words(text)) words.emplace_back(word);
   return words;
 }
 

@@ -8,26 +8,6 @@
 namespace quorvane {
 namespace {
 
-// Walks the blank-delimited words of a line once, from the left. Report
-// lines have no length limit, so words are never looked up by number (which
-// would scan the line again for every word).
-class WordCursor {
- public:
-  explicit WordCursor(std::string_view text) : text_(text) {}
-
-  // The next word; empty when there is none left.
-  std::string_view Next() {
-    while (at_ < text_.size() && text_[at_] == ' ') ++at_;
-    const std::size_t start = at_;
-    while (at_ < text_.size() && text_[at_] != ' ') ++at_;
-    return text_.substr(start, at_ - start);
-  }
-
- private:
-  std::string_view text_;
-  std::size_t at_ = 0;
-};
-
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // Where the first node word stands in a line of each shape; the area name is

@@ -65,16 +65,16 @@ std::vector<std::string> MasterReportHeader() {
 }
 
 long long CollectDistinctNodes(std::string_view record, std::vector<std::string>& node_list) {
-  const long long word_count = WordCount(record);
-  Redimension(node_list, word_count);
+  const std::vector<std::string_view> words = Words(record);
+  Redimension(node_list, static_cast<long long>(words.size()));
   long long node_count = 0;
-  std::string previous;
-  for (long long k = 2; k <= word_count; ++k) {
-    std::string word = NthWord(record, k);
-    if (word == previous) continue;
+  std::string_view previous;
+  // Word 1 is the area name; the nodes follow it.
+  for (std::size_t k = 1; k < words.size(); ++k) {
+    if (words[k] == previous) continue;
     ++node_count;
-    node_list[static_cast<std::size_t>(node_count)] = word;
-    previous = std::move(word);
+    node_list[static_cast<std::size_t>(node_count)] = std::string(words[k]);
+    previous = words[k];
   }
   return node_count;
 }

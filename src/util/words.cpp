@@ -38,6 +38,13 @@ long long WordCount(std::string_view text) {
   return counter;
 }
 
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  WordCursor cursor(text);
+  for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) words.push_back(word);
+  return words;
+}
+
 void ReplaceChar(std::string& target, std::string_view from, std::string_view to) {
   if (target.empty() || from.size() != 1 || to.size() != 1) return;
   std::replace(target.begin(), target.end(), from[0], to[0]);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -34,6 +36,12 @@ TEST(WordsTest, NthWordAndWordCount) {
   for (const Case& c : cases) {
     EXPECT_EQ(NthWord(c.text, c.n), c.word) << c.description;
     EXPECT_EQ(WordCount(c.text), c.count) << c.description;
+    // The one-pass split follows the same word rule as NthWord.
+    const std::vector<std::string_view> words = Words(c.text);
+    ASSERT_EQ(static_cast<long long>(words.size()), c.count) << c.description;
+    for (long long k = 1; k <= c.count; ++k) {
+      EXPECT_EQ(words[static_cast<std::size_t>(k - 1)], NthWord(c.text, k)) << c.description << ", word " << k;
+    }
   }
 }
 
