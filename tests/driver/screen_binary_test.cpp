@@ -30,15 +30,6 @@ std::string Repeat(const std::string& glyph, int times) {
   return out;
 }
 
-std::string DayOfYearDigits() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%03d", local.tm_yday + 1);
-  return digits;
-}
-
 // The hub of the simplest whole run: one report file with one area, no
 // MYNETHUB, ADDINFO, UPLINK or ARCHIVE.
 void SeedOneAreaHub(const ScratchDirectory& scratch, const std::string& directory = "") {
@@ -396,6 +387,35 @@ TEST(ScreenBinaryTest, LogGetsTheFinalScreenOnceAsPlainText) {
   ExpectRows(SplitRows(outcome.out), expected, outcome.out);
   EXPECT_EQ(outcome.out.back(), '\n');
   EXPECT_EQ(outcome.out.find("\n\n"), std::string::npos) << "no empty rows at the end:\n" << outcome.out;
+}
+
+// The sample hub's whole run: the screen the operator finds in the morning
+// shows the boxes as they were before the archiver ran, with the final
+// message in the archive box.
+TEST_F(RealTerminalTest, SampleHubEndsWithTheAttachAndArchiveBoxes) {
+  ASSERT_FALSE(FindTool("zip").empty()) << "zip is not installed: the sample hub archives with zip (apt-get install zip)";
+  std::filesystem::copy(std::string(QUORVANE_SOURCE_DIR) + "/examples/hub", scratch.PathOf("hub"),
+                        std::filesystem::copy_options::recursive);
+  ASSERT_EQ(RunInPane("COMSPEC=" + Quoted(QVCMD_BINARY) + " " + Quoted(QUORVANE_BINARY)), 0);
+  const std::string captured = Capture(false);
+  const std::vector<std::string> rows = SplitRows(captured);
+
+  const std::string day = DayOfYearDigits();
+  const std::string report = "250-10." + day;
+  const std::string archive = "250-10.A" + day.substr(1);
+  const auto side = [](const std::string& message) { return "║ " + message + std::string(65 - message.size(), ' ') + "║"; };
+  const std::string bottom = "╚" + Repeat("═", 66) + "╝";
+  std::vector<std::string> expected(25);
+  expected[0] = "╔═ Create Outbound File Attach " + Repeat("═", 36) + "╗";
+  expected[1] = side("Creating OUTBOUND\\00FA0001.CLO flow file to 250/1");
+  expected[2] = bottom;
+  expected[3] = "╔═ Create Archive with Julian Date " + Repeat("═", 32) + "╗";
+  expected[4] = side(report + " was archived into " + archive);
+  expected[5] = bottom;
+  for (std::size_t row = 0; row < 25; ++row) EXPECT_EQ(rows[row], expected[row]) << "row " << row + 1 << ":\n" << captured;
+  EXPECT_EQ(Cursor(), "1 0 23\n") << "cursor shown again on row 24, column 1";
+  EXPECT_TRUE(scratch.Exists("hub/" + archive));
+  EXPECT_FALSE(scratch.Exists("hub/FLATOUT.BAT"));
 }
 
 TEST(ScreenBinaryTest, QvcmdBesideQuorvaneIsTheCommandProcessorWithoutComspec) {

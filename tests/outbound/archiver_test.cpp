@@ -10,16 +10,6 @@
 namespace quorvane::testing {
 namespace {
 
-// Today's day of the year as three digits, as the master report's name has it.
-std::string DayOfYearDigits() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%03d", local.tm_yday + 1);
-  return digits;
-}
-
 class ArchiverTest : public ::testing::Test {
  protected:
   // A hub 250/10 with one report file and the given ARCHIVE line.

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -19,6 +21,17 @@
 #include <vector>
 
 namespace quorvane::testing {
+
+// Today's day of the year as three digits, as a real run's master report
+// name has it.
+inline std::string DayOfYearDigits() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%03d", local.tm_yday + 1);
+  return digits;
+}
 
 // The full path of a program on PATH or in the usual system directories;
 // empty when it is not installed.
