@@ -8,40 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "control/junkyard_lines.h"
 #include "fakes/fakes.h"
 
 namespace quorvane::testing {
 namespace {
 
-std::string B(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-
-// The junkyard's bytes, written out from the layout rules.
-std::vector<std::string> Banner() {
-  return {
-      B(61),
-      B(25) + "Quorvane Version 1.1c",
-      B(41) + "By" + B(18),
-      B(37) + "Meltharo, Ltd." + B(10),
-      B(61),
-      B(26) + "(C) Copyright 1990 Meltharo, Ltd." + B(2),
-      B(61),
-      B(29) + "THE JUNKYARD (Non-Salvageable)" + B(2),
-      B(61),
-  };
-}
-
 void AddMissing(std::vector<std::string>& lines, const std::string& name) {
-  lines.insert(lines.end(), {
-                                "Your got troubles guy. You indicated that the file " + name,
-                                "would be here and exist. I find no trace of it! Do me a favor and:",
-                                "     ",
-                                " 1) Double check your control file and correct a typo",
-                                "                     OR",
-                                " 2) Contact the person who's file your expecting and tell",
-                                "    them to send it to you. Without it I'm just tossing the line",
-                                "    from the control file onto the scrap heap!",
-                                "     ",
-                            });
+  const std::vector<std::string> entry = ExpectedMissingFileEntry(name);
+  lines.insert(lines.end(), entry.begin(), entry.end());
 }
 
 void AddUnrecognised(std::vector<std::string>& lines, const std::string& line, const std::string& number) {
@@ -131,7 +106,7 @@ TEST_F(ControlPhaseTest, KeywordsWithValuesCommentsAndReportFiles) {
   EXPECT_EQ(r.ExcludeList[2], "%TEMP");
   EXPECT_TRUE(r.MissingFiles);
 
-  std::vector<std::string> expected = Banner();
+  std::vector<std::string> expected = ExpectedJunkyardBanner();
   AddUnrecognised(expected, "ZONE\t2", "15");
   AddUnrecognised(expected, "", "16");
   AddMissing(expected, "NOWHERE.QVL");
@@ -179,7 +154,7 @@ TEST_F(ControlPhaseTest, KeywordsWithoutValuesStoreEmptyWords) {
   EXPECT_EQ(s.FlowExtension, "FLO");
   EXPECT_EQ(r.IncludeCount, 1);
   EXPECT_FALSE(r.MissingFiles);
-  EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(Banner()));
+  EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(ExpectedJunkyardBanner()));
 }
 
 TEST_F(ControlPhaseTest, NothingButReportFilesLeavesEverySettingAtRest) {
@@ -213,7 +188,7 @@ TEST_F(ControlPhaseTest, ListsKeepEveryEntryPastTheirFirstSize) {
   ASSERT_EQ(r.IncludeCount, 521);
   ASSERT_GE(r.IncludeList.size(), 522u);
   for (int i = 1; i <= 521; ++i) EXPECT_EQ(r.IncludeList[i], "250-12.QVL") << "report file " << i;
-  EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(Banner()));
+  EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(ExpectedJunkyardBanner()));
 }
 
 TEST_F(RunFixture, NoReportFileEndsTheRunAfterTheControlFile) {
@@ -234,7 +209,7 @@ TEST_F(RunFixture, NoReportFileEndsTheRunAfterTheControlFile) {
   EXPECT_EQ(screen.column(), 1);
 
   EXPECT_EQ(scratch.Read("MASTER.QVL"), "");
-  std::vector<std::string> expected = Banner();
+  std::vector<std::string> expected = ExpectedJunkyardBanner();
   AddMissing(expected, "250-99.QVL");
   AddUnrecognised(expected, "FROB", "3");
   expected.push_back(kStop);

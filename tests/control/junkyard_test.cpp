@@ -6,23 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "control/junkyard_lines.h"
+
 namespace quorvane {
 namespace {
 
-std::string B(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-
 TEST(JunkyardTest, BannerLinesHaveTheirExactWidthsAndTexts) {
-  const std::vector<std::string> expected = {
-      B(61),
-      B(25) + "Quorvane Version 1.1c",
-      B(41) + "By" + B(18),
-      B(37) + "Meltharo, Ltd." + B(10),
-      B(61),
-      B(26) + "(C) Copyright 1990 Meltharo, Ltd." + B(2),
-      B(61),
-      B(29) + "THE JUNKYARD (Non-Salvageable)" + B(2),
-      B(61),
-  };
+  const std::vector<std::string> expected = testing::ExpectedJunkyardBanner();
   const std::vector<std::string> banner = JunkyardBanner();
   ASSERT_EQ(banner.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(banner[i], expected[i]) << "banner line " << i + 1;
@@ -38,17 +28,7 @@ TEST(JunkyardTest, EntriesHaveTheirExactLines) {
   } cases[] = {
       {"missing-file entry",
        MissingFileEntry("250-99.QVL"),
-       {
-           "Your got troubles guy. You indicated that the file 250-99.QVL",
-           "would be here and exist. I find no trace of it! Do me a favor and:",
-           "     ",
-           " 1) Double check your control file and correct a typo",
-           "                     OR",
-           " 2) Contact the person who's file your expecting and tell",
-           "    them to send it to you. Without it I'm just tossing the line",
-           "    from the control file onto the scrap heap!",
-           "     ",
-       }},
+       testing::ExpectedMissingFileEntry("250-99.QVL")},
       {"unrecognised-line entry on line 12",
        UnrecognisedLineEntry("FROBNICATE  ", 12),
        {
