@@ -31,8 +31,7 @@ void Run::SortAreaLines() {
   Redimension(AreaLines, AreaRecordCount + 10);
   ShowTitleLine(screen, TitleVariant::kAreaSort);
   DrawBox(screen, "Sorting Areas Sent", 5, 2);
-  screen.Locate(6, 3);
-  screen.PrintLine({"Sorting a total of", NumberItem(AreaRecordCount), "Areas sent in all QVL files"});
+  ShowMessage(screen, 6, {"Sorting a total of", NumberItem(AreaRecordCount), "Areas sent in all QVL files"});
 
   RecordsRead = 0;
   channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kInput);
@@ -56,8 +55,7 @@ void Run::SortAreaLines() {
 void Run::CombineLikeAreas() {
   ShowTitleLine(screen, TitleVariant::kCombine);
   DrawBox(screen, "Combining Like Areas", 9, 2);
-  screen.Locate(10, 3);
-  screen.PrintLine({"Combining a total of", NumberItem(AreaRecordCount), "Areas sorted "});
+  ShowMessage(screen, 10, {"Combining a total of", NumberItem(AreaRecordCount), "Areas sorted "});
 
   EnsureEntries(AreaLines, AreaRecordCount + 1);
   CombineRuns(AreaLines, AreaRecordCount);
@@ -70,8 +68,7 @@ void Run::CombineLikeAreas() {
   channels.Close(kControlChannel);
 
   const long long separate_areas = EntriesHoldingText(AreaLines, 1, AreaRecordCount);
-  screen.Locate(11, 3);
-  screen.PrintLine({"A total of", NumberItem(separate_areas), "separate areas were found"});
+  ShowMessage(screen, 11, {"A total of", NumberItem(separate_areas), "separate areas were found"});
   ShowElapsedSeconds(screen, clock, PhaseTimer, 11);
 }
 

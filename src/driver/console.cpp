@@ -65,9 +65,11 @@ void DrawBox(TextScreen& screen, std::string_view title, int top_row, int side_r
   screen.SetColor(kMessageForeground, kMessageBackground);
 }
 
-void ShowMessage(TextScreen& screen, int row, std::string_view text) {
+void ShowMessage(TextScreen& screen, int row, std::string_view text) { ShowMessage(screen, row, {text}); }
+
+void ShowMessage(TextScreen& screen, int row, std::initializer_list<std::string_view> items) {
   screen.Locate(row, 3);
-  screen.PrintLine({text});
+  screen.PrintLine(items);
 }
 
 std::string PercentageText(long long percent) {

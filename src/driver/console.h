@@ -3,6 +3,7 @@
 // defined here once; the phases only call them.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,9 @@ void DrawBox(TextScreen& screen, std::string_view title, int top_row, int side_r
 
 // A message at column 3 of a row, in the colours in force, then a line end.
 void ShowMessage(TextScreen& screen, int row, std::string_view text);
+// The same for a message of several print items: an item that does not fit
+// in what is left of the row starts on the next one.
+void ShowMessage(TextScreen& screen, int row, std::initializer_list<std::string_view> items);
 
 // "Processing is now " + percent + "% completed" at column 3 of a row.
 void ShowPercentage(TextScreen& screen, int row, long long percent);

@@ -23,8 +23,7 @@ void Run::ReadFeed(const std::string& report_file) {
   DrawBox(screen, kFeedBoxTitle, kFeedBoxTop, 1);
   // Two print items: a sender too long for what is left of the row goes to
   // the start of the next one.
-  screen.Locate(kFeedMessageRow, 3);
-  screen.PrintLine({"Processing Quorvane feed from ", sender_node});
+  ShowMessage(screen, kFeedMessageRow, {"Processing Quorvane feed from ", sender_node});
 
   // The file was there when the control file was read; if it cannot be
   // opened now, the operator learns why from the junkyard and the other
