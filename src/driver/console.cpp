@@ -82,7 +82,10 @@ void ShowPercentage(TextScreen& screen, int row, long long percent) {
 }
 
 void ShowElapsedSeconds(TextScreen& screen, Clock& clock, float& phase_timer, int row) {
-  const float now = SecondsSinceMidnight(clock.Now());
+  float now = SecondsSinceMidnight(clock.Now());
+  // The time of day starts again at midnight; a phase lasts far less than a
+  // day, so a reading below the timer's means the night's run crossed it.
+  if (now < phase_timer) now += 86400.0f;
   const float elapsed = static_cast<float>(Floor(static_cast<double>(now - phase_timer)));
   phase_timer = SecondsSinceMidnight(clock.Now());
   screen.SetColor(15, 0);

@@ -181,8 +181,10 @@ TEST(ConsoleTest, ElapsedSecondsAtColumn69AndTheTimerTakenAnew) {
        36004.25f},
       {"under a second", MakeDateTime(1990, 3, 7, 10, 0, 0), MakeDateTime(1990, 3, 7, 10, 0, 0, 99), " 0 Sec",
        36001.04f},
-      {"across midnight", MakeDateTime(1990, 3, 7, 23, 59, 59, 50), MakeDateTime(1990, 3, 8, 0, 0, 1),
-       "-86399 Sec", 1.05f},
+      // A run started just before midnight shows the seconds it took, not a
+      // negative count.
+      {"across midnight", MakeDateTime(1990, 3, 7, 23, 59, 59, 50), MakeDateTime(1990, 3, 8, 0, 0, 1), " 1 Sec",
+       1.05f},
   };
   for (const Case& c : cases) {
     TextScreen screen;

@@ -101,7 +101,7 @@ std::vector<std::string> SplitRows(const std::string& text) {
 // Compares captured rows with the expected ones; a row with elapsed seconds
 // must end in " N Sec" right after the frame.
 void ExpectRows(const std::vector<std::string>& rows, const ExpectedScreen& expected, const std::string& shown) {
-  static const std::regex kSeconds("^ -?[0-9]+ Sec$");
+  static const std::regex kSeconds("^ [0-9]+ Sec$");
   for (std::size_t row = 0; row < 25; ++row) {
     if (!expected.seconds[row]) {
       EXPECT_EQ(rows[row], expected.rows[row]) << "row " << row + 1 << ":\n" << shown;
