@@ -3,6 +3,7 @@
 // of them may reach the terminal as a control byte or sequence.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -102,6 +103,42 @@ TEST_F(RunScreenTest, FinalScreenTextOfAStoppedRunHoldsOnlyGlyphs) {
   screen.SetObserver(nullptr);
   EXPECT_EQ(output, "File not found: A←[2J•¢.CTL\n");
   EXPECT_EQ(errors.str(), "quorvane: File not found: A\\x1B[2J\\x07\\x9B.CTL\n");
+}
+
+// Report files and an ADDINFO file of seeded random bytes, weighted towards
+// the bytes that give a report line its structure (blanks, slashes, quotes,
+// commas, line ends, Ctrl-Z, NUL, "!", ESC): every run reaches its end with
+// exit code 0, writes its reports, and sends the terminal nothing but glyphs
+// and the renderer's own sequences. (The fixed clock stands on 7 March 1990, day 66.)
+TEST_F(RunScreenTest, RandomReportBytesNeitherStopTheRunNorReachTheTerminal) {
+  const std::string structure = std::string(" /\"\",;!#%-:^E1234\t\r\n\r\n\x1A\x1B\x9B\x7F", 24) + std::string(1, '\0');
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    const auto bytes = [&](std::size_t length) {
+      std::string text;
+      for (std::size_t i = 0; i < length; ++i) {
+        text += random() % 3 == 0 ? static_cast<char>(random() % 256) : structure[random() % structure.size()];
+      }
+      return text;
+    };
+    const char* names[] = {"250-12.QVL", "250-13.QVL", "260-5.QVL"};
+    for (const char* name : names) scratch.Write(name, bytes(random() % 3000));
+    scratch.Write("NEWS.TXT", bytes(random() % 500));
+    scratch.Write("CRUISE.CTL", DosLines({"ZONE 1", "MYNETNODE 250/10", "MYNETHUB 250/1", "INCLUDE", "ADDINFO NEWS.TXT",
+                                          "EXCLUDE " + bytes(3), bytes(40), names[0], names[1], names[2]}));
+    std::string output;
+    double ticks = 0;
+    TerminalRenderer renderer(
+        TerminalMode::kColor, [&](std::string_view sent) { output += sent; }, [&] { return ticks += 1; });
+    screen.SetObserver(&renderer);
+    const int exit_code = ExecuteRun();
+    renderer.Finish(screen);
+    screen.SetObserver(nullptr);
+    ASSERT_EQ(exit_code, 0) << "seed " << seed << ": " << errors.str();
+    ASSERT_EQ(TerminalFault(output), "") << "seed " << seed;
+    EXPECT_TRUE(scratch.Exists("250-10.066")) << "seed " << seed << ": the master report";
+    EXPECT_TRUE(scratch.Exists("250-1.QVL")) << "seed " << seed << ": the uplink report";
+  }
 }
 
 }  // namespace
