@@ -82,8 +82,7 @@ std::vector<std::pair<std::string, bool>> CommandCandidates(const std::string& w
 
 CommandProcessor::CommandProcessor(Host host) : host_(std::move(host)) {}
 
-std::optional<FoundCommand> CommandProcessor::FindCommand(const std::string& word,
-                                                          bool current_directory_batch) const {
+std::optional<FoundCommand> CommandProcessor::FindCommand(const std::string& word, bool current_directory_batch) const {
   if (word.empty()) return std::nullopt;
   const auto candidates = CommandCandidates(word);
   if (HoldsPath(word) || current_directory_batch) {

@@ -5,16 +5,26 @@ namespace quorvane {
 
 std::string_view DosErrorName(DosError error) {
   switch (error) {
-    case DosError::kFileNotFound: return "File not found";
-    case DosError::kPathNotFound: return "Path not found";
-    case DosError::kAccessError: return "Path/File access error";
-    case DosError::kBadFileName: return "Bad file name";
-    case DosError::kFileAlreadyOpen: return "File already open";
-    case DosError::kInputPastEnd: return "Input past end of file";
-    case DosError::kDiskFull: return "Disk full";
-    case DosError::kIllegalFunctionCall: return "Illegal function call";
-    case DosError::kOutOfMemory: return "Out of memory";
-    case DosError::kInternalError: return "Internal error";
+    case DosError::kFileNotFound:
+      return "File not found";
+    case DosError::kPathNotFound:
+      return "Path not found";
+    case DosError::kAccessError:
+      return "Path/File access error";
+    case DosError::kBadFileName:
+      return "Bad file name";
+    case DosError::kFileAlreadyOpen:
+      return "File already open";
+    case DosError::kInputPastEnd:
+      return "Input past end of file";
+    case DosError::kDiskFull:
+      return "Disk full";
+    case DosError::kIllegalFunctionCall:
+      return "Illegal function call";
+    case DosError::kOutOfMemory:
+      return "Out of memory";
+    case DosError::kInternalError:
+      return "Internal error";
   }
   return "Unknown error";
 }
@@ -23,16 +33,26 @@ std::string_view DosErrorName(DosError error) {
 // hub operators know from their other tools.
 int DosErrorExitCode(DosError error) {
   switch (error) {
-    case DosError::kFileNotFound: return 53;
-    case DosError::kPathNotFound: return 76;
-    case DosError::kAccessError: return 75;
-    case DosError::kBadFileName: return 64;
-    case DosError::kFileAlreadyOpen: return 55;
-    case DosError::kInputPastEnd: return 62;
-    case DosError::kDiskFull: return 61;
-    case DosError::kIllegalFunctionCall: return 5;
-    case DosError::kOutOfMemory: return 7;
-    case DosError::kInternalError: return 51;
+    case DosError::kFileNotFound:
+      return 53;
+    case DosError::kPathNotFound:
+      return 76;
+    case DosError::kAccessError:
+      return 75;
+    case DosError::kBadFileName:
+      return 64;
+    case DosError::kFileAlreadyOpen:
+      return 55;
+    case DosError::kInputPastEnd:
+      return 62;
+    case DosError::kDiskFull:
+      return 61;
+    case DosError::kIllegalFunctionCall:
+      return 5;
+    case DosError::kOutOfMemory:
+      return 7;
+    case DosError::kInternalError:
+      return 51;
   }
   return 1;
 }

@@ -78,21 +78,28 @@ bool ReadEntry(const std::string& path, DirectoryEntry& entry) {
 
 DosError ErrorFromErrno(int error_number, DosError not_found) {
   switch (error_number) {
-    case ENOENT: return not_found;
-    case ENOTDIR: return DosError::kPathNotFound;
+    case ENOENT:
+      return not_found;
+    case ENOTDIR:
+      return DosError::kPathNotFound;
     case ENOSPC:
-    case EDQUOT: return DosError::kDiskFull;
+    case EDQUOT:
+      return DosError::kDiskFull;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-    case EBUSY: return DosError::kAccessError;
+    case EBUSY:
+      return DosError::kAccessError;
     case ENAMETOOLONG:
     case EINVAL:
-    case EILSEQ: return DosError::kBadFileName;
-    case ENOMEM: return DosError::kOutOfMemory;
-    default: return DosError::kAccessError;
+    case EILSEQ:
+      return DosError::kBadFileName;
+    case ENOMEM:
+      return DosError::kOutOfMemory;
+    default:
+      return DosError::kAccessError;
   }
 }
 

@@ -17,14 +17,19 @@ namespace {
 
 int DosErrorOfExec(int error_number) {
   switch (error_number) {
-    case ENOENT: return kDosFileNotFound;
+    case ENOENT:
+      return kDosFileNotFound;
     case ENOTDIR:
     case ELOOP:
-    case ENAMETOOLONG: return kDosPathNotFound;
-    case ENOEXEC: return kDosBadFormat;
+    case ENAMETOOLONG:
+      return kDosPathNotFound;
+    case ENOEXEC:
+      return kDosBadFormat;
     case ENOMEM:
-    case E2BIG: return kDosNotEnoughMemory;
-    default: return kDosAccessDenied;
+    case E2BIG:
+      return kDosNotEnoughMemory;
+    default:
+      return kDosAccessDenied;
   }
 }
 

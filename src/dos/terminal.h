@@ -37,11 +37,11 @@ std::string ColorSequence(std::uint8_t attribute);
 
 // How the screen reaches standard output.
 enum class TerminalMode {
-  kColor,      // a terminal: drawn with cursor addressing and colours
-  kMonochrome, // a terminal, NO_COLOR set: drawn without colour sequences
-  kFinalText,  // a file, a pipe, or a terminal that cannot address the cursor
-               // (TERM=dumb): nothing during the run, the final screen once
-               // as plain text at the end
+  kColor,       // a terminal: drawn with cursor addressing and colours
+  kMonochrome,  // a terminal, NO_COLOR set: drawn without colour sequences
+  kFinalText,   // a file, a pipe, or a terminal that cannot address the cursor
+                // (TERM=dumb): nothing during the run, the final screen once
+                // as plain text at the end
 };
 
 // A terminal with NO_COLOR set to anything but the empty string draws in

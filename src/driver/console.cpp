@@ -17,11 +17,16 @@ struct VariantLayout {
 
 VariantLayout LayoutOf(TitleVariant variant) {
   switch (variant) {
-    case TitleVariant::kFeedReading: return {9, 3, 71, false};
-    case TitleVariant::kAreaSort: return {13, 3, 70, false};
-    case TitleVariant::kCombine: return {4, 1, 69, false};
-    case TitleVariant::kNodeSort: return {2, 1, 68, true};
-    case TitleVariant::kOutput: return {15, 1, 70, false};
+    case TitleVariant::kFeedReading:
+      return {9, 3, 71, false};
+    case TitleVariant::kAreaSort:
+      return {13, 3, 70, false};
+    case TitleVariant::kCombine:
+      return {4, 1, 69, false};
+    case TitleVariant::kNodeSort:
+      return {2, 1, 68, true};
+    case TitleVariant::kOutput:
+      return {15, 1, 70, false};
   }
   return {15, 1, 70, false};
 }

@@ -52,8 +52,8 @@ void ShowElapsedSeconds(TextScreen& screen, Clock& clock, float& phase_timer, in
 // The row counters of the boxes that the output, outbound and archive
 // phases place one below the other.
 struct BoxRows {
-  int BoxRow = 0;      // the row of the last frame line drawn
-  int MessageRow = 0;  // the row of the newest message
+  int BoxRow = 0;                // the row of the last frame line drawn
+  int MessageRow = 0;            // the row of the newest message
   bool message_row_set = false;  // no box extension or box has set MessageRow yet
 };
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "control/control_settings.h"
-#include "driver/console.h"
 #include "dos/channels.h"
 #include "dos/clock.h"
 #include "dos/dos_files.h"
 #include "dos/environment.h"
 #include "dos/program_runner.h"
 #include "dos/text_screen.h"
+#include "driver/console.h"
 
 namespace quorvane {
 

@@ -32,9 +32,7 @@ int WeekdayOf(int year, int month, int day) {
   return w < 0 ? w + 7 : w;
 }
 
-int DayOfYear(int year, int month, int day) {
-  return kDaysBefore[year % 4 == 0 ? 1 : 0][MonthIndex(month)] + day;
-}
+int DayOfYear(int year, int month, int day) { return kDaysBefore[year % 4 == 0 ? 1 : 0][MonthIndex(month)] + day; }
 
 std::string FormatToday(std::string_view format, const DosDateTime& now) {
   if (format.empty()) return {};
@@ -45,16 +43,26 @@ std::string FormatToday(std::string_view format, const DosDateTime& now) {
   const std::string dd = Padded(now.day, 2);
   const std::string month_name = kMonthNames[MonthIndex(now.month)];
   switch (letter) {
-    case 'w': return kDayNames[((now.weekday % 7) + 7) % 7];
-    case 'm': return month_name;
-    case 'd': return Padded(DayOfYear(now.year, now.month, now.day), 3);
-    case 'j': return yy + Padded(DayOfYear(now.year, now.month, now.day), 3);
-    case 'n': return dd + " " + month_name.substr(0, 3) + " " + Padded(now.year, 4);
-    case 'u': return mm + "/" + dd + "/" + yy;
-    case 'e': return dd + "/" + mm + "/" + yy;
-    case 'o': return yy + "/" + mm + "/" + dd;
-    case 's': return Padded(now.year, 4) + mm + dd;
-    default: return {};
+    case 'w':
+      return kDayNames[((now.weekday % 7) + 7) % 7];
+    case 'm':
+      return month_name;
+    case 'd':
+      return Padded(DayOfYear(now.year, now.month, now.day), 3);
+    case 'j':
+      return yy + Padded(DayOfYear(now.year, now.month, now.day), 3);
+    case 'n':
+      return dd + " " + month_name.substr(0, 3) + " " + Padded(now.year, 4);
+    case 'u':
+      return mm + "/" + dd + "/" + yy;
+    case 'e':
+      return dd + "/" + mm + "/" + yy;
+    case 'o':
+      return yy + "/" + mm + "/" + dd;
+    case 's':
+      return Padded(now.year, 4) + mm + dd;
+    default:
+      return {};
   }
 }
 

@@ -25,9 +25,7 @@ long long FindText(long long start, std::string_view text, std::string_view patt
   return at == std::string_view::npos ? 0 : static_cast<long long>(at) + 1;
 }
 
-long long FindText(std::string_view text, std::string_view pattern) {
-  return FindText(1, text, pattern);
-}
+long long FindText(std::string_view text, std::string_view pattern) { return FindText(1, text, pattern); }
 
 std::string UpperCase(std::string_view text) {
   std::string result(text);

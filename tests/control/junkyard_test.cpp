@@ -26,9 +26,7 @@ TEST(JunkyardTest, EntriesHaveTheirExactLines) {
     std::vector<std::string> actual;
     std::vector<std::string> expected;
   } cases[] = {
-      {"missing-file entry",
-       MissingFileEntry("250-99.QVL"),
-       testing::ExpectedMissingFileEntry("250-99.QVL")},
+      {"missing-file entry", MissingFileEntry("250-99.QVL"), testing::ExpectedMissingFileEntry("250-99.QVL")},
       {"unrecognised-line entry on line 12",
        UnrecognisedLineEntry("FROBNICATE  ", 12),
        {

@@ -49,10 +49,11 @@ TEST_F(ChannelsTest, OpenModes) {
       {"append closed at once keeps", true, "old\r\n", OpenMode::kAppend, false, "old\r\n"},
       {"append overwrites a final Ctrl-Z", true, "old\r\n\x1A", OpenMode::kAppend, true, "old\r\nnew\r\n"},
       {"append drops what follows the Ctrl-Z", true, "old\r\n\x1Ajunk", OpenMode::kAppend, true, "old\r\nnew\r\n"},
-      {"append cuts at the first Ctrl-Z of the tail", true, "ab\x1A" "c\x1A", OpenMode::kAppend, true,
-       "abnew\r\n"},
-      {"append cuts at a Ctrl-Z 128 bytes from the end", true, "a\x1A" + x127, OpenMode::kAppend, true,
-       "anew\r\n"},
+      {"append cuts at the first Ctrl-Z of the tail", true,
+       "ab\x1A"
+       "c\x1A",
+       OpenMode::kAppend, true, "abnew\r\n"},
+      {"append cuts at a Ctrl-Z 128 bytes from the end", true, "a\x1A" + x127, OpenMode::kAppend, true, "anew\r\n"},
       {"append keeps a Ctrl-Z 129 bytes from the end", true, "\x1A" + x127 + "x", OpenMode::kAppend, true,
        "\x1A" + x127 + "xnew\r\n"},
       {"append keeps an early Ctrl-Z", true, "a\x1A" + x200, OpenMode::kAppend, true, "a\x1A" + x200 + "new\r\n"},
@@ -103,21 +104,19 @@ TEST_F(ChannelsTest, FileAlreadyOpen) {
        "error: File already open"},
       {"another spelling of the same file", OpenMode::kInput, ".\\master.qvl", 2, OpenMode::kOutput,
        "error: File already open"},
-      {"the same file by its full path", OpenMode::kInput, "C:" + scratch.path() + "/MASTER.QVL", 2,
-       OpenMode::kOutput, "error: File already open"},
-      {"a channel already in use", OpenMode::kInput, "OTHER.QVL", 1, OpenMode::kOutput,
+      {"the same file by its full path", OpenMode::kInput, "C:" + scratch.path() + "/MASTER.QVL", 2, OpenMode::kOutput,
        "error: File already open"},
+      {"a channel already in use", OpenMode::kInput, "OTHER.QVL", 1, OpenMode::kOutput, "error: File already open"},
       {"input again is allowed", OpenMode::kInput, "MASTER.QVL", 2, OpenMode::kInput, ""},
       {"input of a file open for append", OpenMode::kAppend, "MASTER.QVL", 2, OpenMode::kInput,
        "error: File already open"},
-      {"input of a file open for append, another spelling", OpenMode::kAppend, ".\\master.qvl", 3,
-       OpenMode::kInput, "error: File already open"},
+      {"input of a file open for append, another spelling", OpenMode::kAppend, ".\\master.qvl", 3, OpenMode::kInput,
+       "error: File already open"},
   };
   for (const Case& c : cases) {
     Channels open(files);
     open.Open(1, "MASTER.QVL", c.first_mode);
-    EXPECT_EQ(Outcome([&] { open.Open(c.second_channel, c.second_name, c.second_mode); }), c.outcome)
-        << c.description;
+    EXPECT_EQ(Outcome([&] { open.Open(c.second_channel, c.second_name, c.second_mode); }), c.outcome) << c.description;
     open.CloseAll();
     EXPECT_EQ(scratch.Read("MASTER.QVL"), "\"ECHO 150/1\"\r\n") << c.description << ": file left as it was";
     EXPECT_FALSE(scratch.Exists("OTHER.QVL")) << c.description;

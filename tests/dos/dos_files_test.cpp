@@ -284,8 +284,8 @@ TEST(DosFilesHostTest, HostErrorsByDosName) {
     int error_number;
     DosError expected;
   } cases[] = {
-      {ENOENT, DosError::kFileNotFound}, {ENOTDIR, DosError::kPathNotFound}, {ENOSPC, DosError::kDiskFull},
-      {EDQUOT, DosError::kDiskFull},     {EACCES, DosError::kAccessError},   {EPERM, DosError::kAccessError},
+      {ENOENT, DosError::kFileNotFound}, {ENOTDIR, DosError::kPathNotFound},     {ENOSPC, DosError::kDiskFull},
+      {EDQUOT, DosError::kDiskFull},     {EACCES, DosError::kAccessError},       {EPERM, DosError::kAccessError},
       {EROFS, DosError::kAccessError},   {ENAMETOOLONG, DosError::kBadFileName},
   };
   for (const Case& c : cases) {
@@ -301,11 +301,14 @@ TEST(DosFilesHostTest, DosPatternMatching) {
     const char* name;
     bool matches;
   } cases[] = {
-      {"*.QVL", "250-12.qvl", true},  {"*.QVL", "250-12.QVX", false}, {"*", "README", true},
-      {"*", "A.B", false},            {"*.", "README", true},         {"*.*", "README", true},
-      {"?.B", "A.B", true},           {"?.B", ".B", true},            {"??.B", "A.B", true},
-      {"?.B", "AB.B", false},         {"A*Z.T", "AXY.T", true},        {"*.Q?L", "X.QL", false},     {"*.Q??", "X.QL", true},
-      {"ABC", "abc", true},           {"ABC", "ABCD", false},          {"A?C.*", "ABC.TXT", true},
+      {"*.QVL", "250-12.qvl", true}, {"*.QVL", "250-12.QVX", false},
+      {"*", "README", true},         {"*", "A.B", false},
+      {"*.", "README", true},        {"*.*", "README", true},
+      {"?.B", "A.B", true},          {"?.B", ".B", true},
+      {"??.B", "A.B", true},         {"?.B", "AB.B", false},
+      {"A*Z.T", "AXY.T", true},      {"*.Q?L", "X.QL", false},
+      {"*.Q??", "X.QL", true},       {"ABC", "abc", true},
+      {"ABC", "ABCD", false},        {"A?C.*", "ABC.TXT", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DosPatternMatches(c.pattern, c.name), c.matches) << c.pattern << " against " << c.name;

@@ -2,8 +2,6 @@
 // name, the argument text split at blanks, exit codes and start errors, the
 // child in the DOS current directory with our environment, and the terminal
 // handed over around it.
-#include "dos/host_programs.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/host_programs.h"
 #include "fakes/fakes.h"
 
 namespace quorvane::testing {
@@ -25,8 +24,8 @@ class ProgramRunnerTest : public ::testing::Test {
     Script("killed", "kill -TERM $$");
     // Each argument on a line of its own, then the directory and a variable
     // of our environment.
-    const std::string record = "printf '%s\\n' \"$@\" > '" + scratch.PathOf("args.txt") +
-                               "'; pwd > '" + scratch.PathOf("pwd.txt") + "'; printf '%s' \"$QUORVANE_TEST_MARK\" > '" +
+    const std::string record = "printf '%s\\n' \"$@\" > '" + scratch.PathOf("args.txt") + "'; pwd > '" +
+                               scratch.PathOf("pwd.txt") + "'; printf '%s' \"$QUORVANE_TEST_MARK\" > '" +
                                scratch.PathOf("env.txt") + "'";
     Script("record", record);
     Script("tools/Record", record);

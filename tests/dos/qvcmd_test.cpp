@@ -1,8 +1,6 @@
 // qvcmd, the command processor: finding programs on PATH as DOS would,
 // running batch files line by line, exit codes, "Bad command or file name",
 // and that no line runs anything but the program its first word names.
-#include "dos/command_processor.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/command_processor.h"
 #include "fakes/fakes.h"
 
 namespace quorvane::testing {
@@ -134,28 +133,42 @@ TEST_F(CommandProcessorTest, RunsBatchFilesLineByLine) {
     int expected_code;
     std::string expected_errors;
   } cases[] = {
-      {"the archive step's batch file", "CLS\r\n ZIP 250-12.A45 250-12.045\r\n", {"/C", "FLATOUT.BAT"},
-       "CLS\nzip 250-12.A45 250-12.045\n", 0, ""},
+      {"the archive step's batch file",
+       "CLS\r\n ZIP 250-12.A45 250-12.045\r\n",
+       {"/C", "FLATOUT.BAT"},
+       "CLS\nzip 250-12.A45 250-12.045\n",
+       0,
+       ""},
       {"switch and name in lower case", "ZIP a\r\n", {"/c", "flatout.bat"}, "zip a\n", 0, ""},
       {"switch joined to the name", "ZIP a\r\n", {"/CFLATOUT.BAT"}, "zip a\n", 0, ""},
       {"name without .BAT", "ZIP a\r\n", {"/C", "FLATOUT"}, "zip a\n", 0, ""},
-      {"lone CR and lone LF end lines", "ZIP 1\rZIP 2\nZIP 3", {"/C", "FLATOUT.BAT"}, "zip 1\nzip 2\nzip 3\n", 0,
-       ""},
+      {"lone CR and lone LF end lines", "ZIP 1\rZIP 2\nZIP 3", {"/C", "FLATOUT.BAT"}, "zip 1\nzip 2\nzip 3\n", 0, ""},
       {"Ctrl-Z ends the file", "ZIP 1\r\nZIP 2\x1a\r\nZIP 3\r\n", {"/C", "FLATOUT.BAT"}, "zip 1\nzip 2\n", 0, ""},
       {"blank lines, REM, labels and @ passed over",
-       "\r\n   \r\nREM ZIP no\r\nrem\r\n:LABEL\r\n@ZIP yes\r\n @ ARC too\r\n@\r\n", {"/C", "FLATOUT.BAT"},
-       "zip yes\narc too\n", 0, ""},
+       "\r\n   \r\nREM ZIP no\r\nrem\r\n:LABEL\r\n@ZIP yes\r\n @ ARC too\r\n@\r\n",
+       {"/C", "FLATOUT.BAT"},
+       "zip yes\narc too\n",
+       0,
+       ""},
       {"tabs separate words", "ZIP\ta\t b\r\n", {"/C", "FLATOUT.BAT"}, "zip a b\n", 0, ""},
       {"exit code of the last command", "ZIP\r\nFAIL3 x\r\n", {"/C", "FLATOUT.BAT"}, "zip \nfail3 x\n", 3, ""},
       {"a later command's code replaces it", "FAIL3\r\nZIP\r\n", {"/C", "FLATOUT.BAT"}, "fail3 \nzip \n", 0, ""},
       {"a remark is no command", "FAIL3\r\nREM done\r\n", {"/C", "FLATOUT.BAT"}, "fail3 \n", 3, ""},
       {"CLS is a command", "FAIL3\r\nCLS\r\n", {"/C", "FLATOUT.BAT"}, "fail3 \nCLS\n", 0, ""},
-      {"bad command, and the batch file goes on", "NOPE a\r\nZIP b\r\n", {"/C", "FLATOUT.BAT"}, "zip b\n", 0,
+      {"bad command, and the batch file goes on",
+       "NOPE a\r\nZIP b\r\n",
+       {"/C", "FLATOUT.BAT"},
+       "zip b\n",
+       0,
        "Bad command or file name\n"},
       {"bad command last", "ZIP\r\nNOPE\r\n", {"/C", "FLATOUT.BAT"}, "zip \n", 127, "Bad command or file name\n"},
       {"missing batch file", "", {"/C", "MISSING.BAT"}, "", 127, "Bad command or file name\n"},
-      {"a batch file naming another hands over to it", "ZIP first\r\nLATER\r\nZIP never\r\n",
-       {"/C", "FLATOUT.BAT"}, "zip first\nzip from later\n", 0, ""},
+      {"a batch file naming another hands over to it",
+       "ZIP first\r\nLATER\r\nZIP never\r\n",
+       {"/C", "FLATOUT.BAT"},
+       "zip first\nzip from later\n",
+       0,
+       ""},
       {"a program named directly", "", {"/C", "ZIP", "x", "y"}, "zip x y\n", 0, ""},
       {"empty file", "", {"/C", "FLATOUT.BAT"}, "", 0, ""},
       {"no /C", "", {"FLATOUT.BAT"}, "", 2, "qvcmd: usage: qvcmd /C FILE.BAT\n"},
@@ -185,7 +198,8 @@ TEST_F(CommandProcessorTest, OnlyTheFirstWordsProgramEverRuns) {
     const char* line;
     std::vector<std::string> expected_arguments;  // empty: nothing may run
   } cases[] = {
-      {"shell syntax is only arguments", "ZIP a;rm -rf / && echo `id` $(id) | cat > x",
+      {"shell syntax is only arguments",
+       "ZIP a;rm -rf / && echo `id` $(id) | cat > x",
        {"a;rm", "-rf", "/", "&&", "echo", "`id`", "$(id)", "|", "cat", ">", "x"}},
       {"variables are not expanded", "ZIP %COMSPEC% $PATH", {"%COMSPEC%", "$PATH"}},
       {"quotes are kept", "ZIP \"a b\" 'c'", {"\"a", "b\"", "'c'"}},
@@ -219,13 +233,15 @@ TEST_F(CommandProcessorTest, OnlyTheFirstWordsProgramEverRuns) {
 
 TEST(CommandCandidatesTest, ExtensionsDroppedOrAdded) {
   using Candidates = std::vector<std::pair<std::string, bool>>;
-  EXPECT_EQ(CommandCandidates("ZIP"), (Candidates{{"ZIP", false}, {"ZIP.COM", false}, {"ZIP.EXE", false},
-                                                  {"ZIP.BAT", true}}));
+  EXPECT_EQ(CommandCandidates("ZIP"),
+            (Candidates{{"ZIP", false}, {"ZIP.COM", false}, {"ZIP.EXE", false}, {"ZIP.BAT", true}}));
   EXPECT_EQ(CommandCandidates("zip.exe"), (Candidates{{"zip.exe", false}, {"zip", false}}));
   EXPECT_EQ(CommandCandidates("GO.BAT"), (Candidates{{"GO.BAT", true}, {"GO", false}}));
   EXPECT_EQ(CommandCandidates("A.045"), (Candidates{{"A.045", false}}));
-  EXPECT_EQ(CommandCandidates("..\\BIN\\ZIP"), (Candidates{{"..\\BIN\\ZIP", false}, {"..\\BIN\\ZIP.COM", false},
-                                                          {"..\\BIN\\ZIP.EXE", false}, {"..\\BIN\\ZIP.BAT", true}}));
+  EXPECT_EQ(CommandCandidates("..\\BIN\\ZIP"), (Candidates{{"..\\BIN\\ZIP", false},
+                                                           {"..\\BIN\\ZIP.COM", false},
+                                                           {"..\\BIN\\ZIP.EXE", false},
+                                                           {"..\\BIN\\ZIP.BAT", true}}));
 }
 
 // Where a host tool lives; the tests that need one fail when it is missing.

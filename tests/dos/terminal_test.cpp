@@ -182,8 +182,8 @@ int ExpectedBackground(std::uint8_t attribute) {
       }
       if (colors && (shown.foreground != ExpectedForeground(cell.attribute) ||
                      shown.background != ExpectedBackground(cell.attribute))) {
-        return ::testing::AssertionFailure() << "colour at " << row << "," << column << ": " << shown.foreground
-                                             << " on " << shown.background;
+        return ::testing::AssertionFailure()
+               << "colour at " << row << "," << column << ": " << shown.foreground << " on " << shown.background;
       }
     }
   }
@@ -216,11 +216,11 @@ TEST(Cp437Test, KnownGlyphs) {
     int byte;
     const char* utf8;
   } cases[] = {
-      {0x00, " "},      {0x01, "☺"}, {0x02, "☻"}, {0x07, "•"}, {0x08, "◘"}, {0x0A, "◙"}, {0x0D, "♪"},
-      {0x1A, "→"},      {0x1B, "←"}, {0x1F, "▼"}, {0x20, " "}, {0x41, "A"}, {0x7E, "~"}, {0x7F, "⌂"},
-      {0x80, "Ç"},      {0x9B, "¢"}, {0x9E, "₧"}, {0xB0, "░"}, {0xB3, "│"}, {0xBA, "║"}, {0xBB, "╗"},
-      {0xBC, "╝"},      {0xC4, "─"}, {0xC8, "╚"}, {0xC9, "╔"}, {0xCD, "═"}, {0xDB, "█"}, {0xE1, "ß"},
-      {0xE6, "µ"},      {0xF8, "°"}, {0xFB, "√"}, {0xFE, "■"}, {0xFF, "\u00A0"},
+      {0x00, " "}, {0x01, "☺"}, {0x02, "☻"}, {0x07, "•"}, {0x08, "◘"},      {0x0A, "◙"}, {0x0D, "♪"},
+      {0x1A, "→"}, {0x1B, "←"}, {0x1F, "▼"}, {0x20, " "}, {0x41, "A"},      {0x7E, "~"}, {0x7F, "⌂"},
+      {0x80, "Ç"}, {0x9B, "¢"}, {0x9E, "₧"}, {0xB0, "░"}, {0xB3, "│"},      {0xBA, "║"}, {0xBB, "╗"},
+      {0xBC, "╝"}, {0xC4, "─"}, {0xC8, "╚"}, {0xC9, "╔"}, {0xCD, "═"},      {0xDB, "█"}, {0xE1, "ß"},
+      {0xE6, "µ"}, {0xF8, "°"}, {0xFB, "√"}, {0xFE, "■"}, {0xFF, "\u00A0"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Cp437Glyph(static_cast<std::uint8_t>(c.byte)), c.utf8) << "byte " << c.byte;
@@ -404,7 +404,8 @@ TEST(TerminalRendererTest, UnfinishedRunStillGivesTheTerminalBack) {
     TerminalModel model;
     {
       TextScreen screen;
-      TerminalRenderer renderer(mode, [&](std::string_view bytes) { model.Play(bytes); }, [] { return 0.0; });
+      TerminalRenderer renderer(
+          mode, [&](std::string_view bytes) { model.Play(bytes); }, [] { return 0.0; });
       screen.SetObserver(&renderer);
       screen.SetColor(4, 0);
       screen.PrintLine({"interrupted"});
@@ -458,12 +459,13 @@ TEST(FinalScreenTextTest, RowsTrimmedAndTrailingEmptyRowsDropped) {
   } cases[] = {
       {"blank screen prints nothing", {}, ""},
       {"one row", {{1, "Sorting"}}, "Sorting\n"},
-      {"trailing blanks and NULs removed, inner blanks kept", {{3, "a  b   "}, {4, std::string("c\0\0", 3)}},
+      {"trailing blanks and NULs removed, inner blanks kept",
+       {{3, "a  b   "}, {4, std::string("c\0\0", 3)}},
        "\n\na  b\nc\n"},
-      {"empty rows between rows kept", {{1, "top"}, {24, "bottom"}},
+      {"empty rows between rows kept",
+       {{1, "top"}, {24, "bottom"}},
        "top\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nbottom\n"},
-      {"control bytes and box lines as glyphs", {{1, "\x01\x0D\x1B\x7F"}, {2, "\xC8\xCD\xCD\xBC"}},
-       "☺♪←⌂\n╚══╝\n"},
+      {"control bytes and box lines as glyphs", {{1, "\x01\x0D\x1B\x7F"}, {2, "\xC8\xCD\xCD\xBC"}}, "☺♪←⌂\n╚══╝\n"},
       {"a full row", {{1, std::string(80, 'x')}}, nullptr},
   };
   for (const Case& c : cases) {

@@ -42,25 +42,46 @@ TEST(TextScreenTest, PrintWrapsWholeItemsAndRunsOnLongOnes) {
   } cases[] = {
       {"item fits after the cursor", 3, {"abc"}, {"  abc", "", ""}, 5, 6},
       {"items joined with nothing between", 1, {"ab", "cd", "ef"}, {"abcdef", "", ""}, 5, 7},
-      {"item that exactly fills the row fits", 71, {"0123456789"}, {std::string(70, ' ') + "0123456789", "", ""}, 5,
+      {"item that exactly fills the row fits",
+       71,
+       {"0123456789"},
+       {std::string(70, ' ') + "0123456789", "", ""},
+       5,
        81},
       {"item one too long starts on the next row", 72, {"0123456789"}, {"", "0123456789", ""}, 6, 11},
-      {"second item that does not fit moves down", 1, {std::string(75, 'a'), "bcdefg"},
-       {std::string(75, 'a'), "bcdefg", ""}, 6, 7},
-      {"item longer than 80 from column 1 runs on", 1, {std::string(85, 'x')},
-       {std::string(80, 'x'), "xxxxx", ""}, 6, 6},
-      {"item longer than 80 from column 5 starts on the next row and runs on", 5, {std::string(90, 'y')},
-       {"", std::string(80, 'y'), std::string(10, 'y')}, 7, 11},
+      {"second item that does not fit moves down",
+       1,
+       {std::string(75, 'a'), "bcdefg"},
+       {std::string(75, 'a'), "bcdefg", ""},
+       6,
+       7},
+      {"item longer than 80 from column 1 runs on",
+       1,
+       {std::string(85, 'x')},
+       {std::string(80, 'x'), "xxxxx", ""},
+       6,
+       6},
+      {"item longer than 80 from column 5 starts on the next row and runs on",
+       5,
+       {std::string(90, 'y')},
+       {"", std::string(80, 'y'), std::string(10, 'y')},
+       7,
+       11},
       {"empty item never moves the cursor", 80, {""}, {"", "", ""}, 5, 80},
-      {"a row filled to column 80, then one more byte", 1, {std::string(80, 'z'), "!"},
-       {std::string(80, 'z'), "!", ""}, 6, 2},
+      {"a row filled to column 80, then one more byte",
+       1,
+       {std::string(80, 'z'), "!"},
+       {std::string(80, 'z'), "!", ""},
+       6,
+       2},
   };
   for (const Case& c : cases) {
     TextScreen screen;
     screen.Locate(5, c.start_column);
     for (const std::string& item : c.items) screen.Print({item});
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Trimmed(screen, 5 + i), c.expected_rows[static_cast<std::size_t>(i)])
-                                    << c.description << ", row " << 5 + i;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(Trimmed(screen, 5 + i), c.expected_rows[static_cast<std::size_t>(i)])
+          << c.description << ", row " << 5 + i;
     EXPECT_EQ(screen.row(), c.end_row) << c.description;
     EXPECT_EQ(screen.column(), c.end_column) << c.description;
   }
@@ -103,12 +124,9 @@ TEST(TextScreenTest, LocateStaysInsideTheTextWindow) {
     const char* description;
     int row, column, expected_row, expected_column;
   } cases[] = {
-      {"inside", 10, 40, 10, 40},
-      {"row 25 is outside the window", 25, 1, 24, 1},
-      {"row 0", 0, 5, 1, 5},
-      {"column 0", 3, 0, 3, 1},
-      {"column 81", 3, 81, 3, 80},
-      {"far out", -100, 1000, 1, 80},
+      {"inside", 10, 40, 10, 40},  {"row 25 is outside the window", 25, 1, 24, 1},
+      {"row 0", 0, 5, 1, 5},       {"column 0", 3, 0, 3, 1},
+      {"column 81", 3, 81, 3, 80}, {"far out", -100, 1000, 1, 80},
   };
   for (const Case& c : cases) {
     TextScreen screen;

@@ -2,10 +2,9 @@
 // run it: which control file it reads, what a stopped run leaves behind, and
 // its exit codes.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -118,7 +117,9 @@ TEST(BinaryTest, StoppedRunsHaveOneExitCodePerError) {
       {"blanks only", {"   "}, DosError::kBadFileName, "Bad file name"},
       {"a wildcard", {"*.CTL"}, DosError::kBadFileName, "Bad file name: *.CTL"},
       {"a directory", {"OUTBOUND"}, DosError::kAccessError, "Path/File access error: OUTBOUND"},
-      {"control bytes are not sent to the terminal", {"A\x1B[2J\x9B.CTL"}, DosError::kFileNotFound,
+      {"control bytes are not sent to the terminal",
+       {"A\x1B[2J\x9B.CTL"},
+       DosError::kFileNotFound,
        "File not found: A\\x1B[2J\\x9B.CTL"},
   };
   for (const Case& c : cases) {

@@ -13,12 +13,12 @@
 namespace quorvane::testing {
 namespace {
 
-const std::string kTop = "\xC9";       // ╔
-const std::string kLine = "\xCD";      // ═
-const std::string kTopEnd = "\xBB";    // ╗
-const std::string kSide = "\xBA";      // ║
-const std::string kBottom = "\xC8";    // ╚
-const std::string kBottomEnd = "\xBC"; // ╝
+const std::string kTop = "\xC9";        // ╔
+const std::string kLine = "\xCD";       // ═
+const std::string kTopEnd = "\xBB";     // ╗
+const std::string kSide = "\xBA";       // ║
+const std::string kBottom = "\xC8";     // ╚
+const std::string kBottomEnd = "\xBC";  // ╝
 
 std::string Repeat(const std::string& text, int count) {
   std::string out;
@@ -46,12 +46,10 @@ TEST(ConsoleTest, TitleLinesHaveTheirWidthsBlanksAndColours) {
        0x09},
       {TitleVariant::kAreaSort, "   Quorvane (Version 1.1c) By Meltharo, Ltd - 1:250/99" + std::string(16, ' '), 70,
        0x0D},
-      {TitleVariant::kCombine, " Quorvane (Version 1.1c) By Meltharo, Ltd - 1:250/99" + std::string(17, ' '), 69,
-       0x04},
+      {TitleVariant::kCombine, " Quorvane (Version 1.1c) By Meltharo, Ltd - 1:250/99" + std::string(17, ' '), 69, 0x04},
       {TitleVariant::kNodeSort, " Quorvane (Version 1.1c) By Meltharo, Ltd - 1:250 / 99" + std::string(14, ' '), 68,
        0x02},
-      {TitleVariant::kOutput, " Quorvane (Version 1.1c) By Meltharo, Ltd - 1:250/99" + std::string(18, ' '), 70,
-       0x0F},
+      {TitleVariant::kOutput, " Quorvane (Version 1.1c) By Meltharo, Ltd - 1:250/99" + std::string(18, ' '), 70, 0x0F},
   };
   for (const Case& c : cases) {
     const std::string name = "variant " + std::to_string(static_cast<int>(c.variant));
@@ -132,8 +130,8 @@ TEST(ConsoleTest, LongMessagesRunPastTheFrameOrStartOnTheNextRow) {
     std::string row3;
     std::string row4;
   } cases[] = {
-      {"runs past the right frame", "Reading " + std::string(65, 'N'),
-       kSide + " Reading " + std::string(65, 'N'), kBottomLine},
+      {"runs past the right frame", "Reading " + std::string(65, 'N'), kSide + " Reading " + std::string(65, 'N'),
+       kBottomLine},
       {"exactly fills row 3", std::string(78, 'M'), kSide + " " + std::string(78, 'M'), kBottomLine},
       {"too long for row 3: from column 1 of row 4, over the bottom line", std::string(79, 'L'), kSideLine,
        std::string(79, 'L')},
@@ -183,8 +181,7 @@ TEST(ConsoleTest, ElapsedSecondsAtColumn69AndTheTimerTakenAnew) {
        36001.04f},
       // A run started just before midnight shows the seconds it took, not a
       // negative count.
-      {"across midnight", MakeDateTime(1990, 3, 7, 23, 59, 59, 50), MakeDateTime(1990, 3, 8, 0, 0, 1), " 1 Sec",
-       1.05f},
+      {"across midnight", MakeDateTime(1990, 3, 7, 23, 59, 59, 50), MakeDateTime(1990, 3, 8, 0, 0, 1), " 1 Sec", 1.05f},
   };
   for (const Case& c : cases) {
     TextScreen screen;

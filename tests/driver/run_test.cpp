@@ -2,9 +2,8 @@
 // report file, and the stopped run's report and exit code.
 #include "driver/run.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "control/junkyard.h"
 #include "fakes/fakes.h"

@@ -393,7 +393,8 @@ TEST(ScreenBinaryTest, LogGetsTheFinalScreenOnceAsPlainText) {
 // shows the boxes as they were before the archiver ran, with the final
 // message in the archive box.
 TEST_F(RealTerminalTest, SampleHubEndsWithTheAttachAndArchiveBoxes) {
-  ASSERT_FALSE(FindTool("zip").empty()) << "zip is not installed: the sample hub archives with zip (apt-get install zip)";
+  ASSERT_FALSE(FindTool("zip").empty())
+      << "zip is not installed: the sample hub archives with zip (apt-get install zip)";
   std::filesystem::copy(std::string(QUORVANE_SOURCE_DIR) + "/examples/hub", scratch.PathOf("hub"),
                         std::filesystem::copy_options::recursive);
   ASSERT_EQ(RunInPane("COMSPEC=" + Quoted(QVCMD_BINARY) + " " + Quoted(QUORVANE_BINARY)), 0);
@@ -403,7 +404,9 @@ TEST_F(RealTerminalTest, SampleHubEndsWithTheAttachAndArchiveBoxes) {
   const std::string day = DayOfYearDigits();
   const std::string report = "250-10." + day;
   const std::string archive = "250-10.A" + day.substr(1);
-  const auto side = [](const std::string& message) { return "║ " + message + std::string(65 - message.size(), ' ') + "║"; };
+  const auto side = [](const std::string& message) {
+    return "║ " + message + std::string(65 - message.size(), ' ') + "║";
+  };
   const std::string bottom = "╚" + Repeat("═", 66) + "╝";
   std::vector<std::string> expected(25);
   expected[0] = "╔═ Create Outbound File Attach " + Repeat("═", 36) + "╗";
@@ -412,7 +415,8 @@ TEST_F(RealTerminalTest, SampleHubEndsWithTheAttachAndArchiveBoxes) {
   expected[3] = "╔═ Create Archive with Julian Date " + Repeat("═", 32) + "╗";
   expected[4] = side(report + " was archived into " + archive);
   expected[5] = bottom;
-  for (std::size_t row = 0; row < 25; ++row) EXPECT_EQ(rows[row], expected[row]) << "row " << row + 1 << ":\n" << captured;
+  for (std::size_t row = 0; row < 25; ++row)
+    EXPECT_EQ(rows[row], expected[row]) << "row " << row + 1 << ":\n" << captured;
   EXPECT_EQ(Cursor(), "1 0 23\n") << "cursor shown again on row 24, column 1";
   EXPECT_TRUE(scratch.Exists("hub/" + archive));
   EXPECT_FALSE(scratch.Exists("hub/FLATOUT.BAT"));

@@ -92,9 +92,7 @@ std::string ReadHostFile(const std::string& path) {
 
 std::string ScratchDirectory::Read(const std::string& relative) const { return ReadHostFile(PathOf(relative)); }
 
-bool ScratchDirectory::Exists(const std::string& relative) const {
-  return std::filesystem::exists(PathOf(relative));
-}
+bool ScratchDirectory::Exists(const std::string& relative) const { return std::filesystem::exists(PathOf(relative)); }
 
 void ScratchDirectory::MakeDirectory(const std::string& relative) const {
   std::filesystem::create_directories(PathOf(relative));

@@ -16,8 +16,8 @@ TEST(NumbersTest, IntegerText) {
     long long value;
     const char* expected;
   } cases[] = {
-      {57, " 57"}, {0, " 0"}, {-3, "-3"}, {40000, " 40000"}, {-40000, "-40000"},
-      {std::numeric_limits<long long>::min(), "-9223372036854775808"},
+      {57, " 57"},       {0, " 0"},          {-3, "-3"},
+      {40000, " 40000"}, {-40000, "-40000"}, {std::numeric_limits<long long>::min(), "-9223372036854775808"},
   };
   for (const Case& c : cases) EXPECT_EQ(IntegerText(c.value), c.expected) << c.value;
   EXPECT_EQ(NumberItem(57LL), " 57 ") << "a printed number is followed by one blank";
@@ -29,8 +29,8 @@ TEST(NumbersTest, HexText) {
     long long value;
     const char* expected;
   } cases[] = {
-      {255, "FF"}, {0, "0"}, {-1, "FFFF"}, {65535, "FFFF"}, {65536, "0"},
-      {4096, "1000"}, {-32768, "8000"}, {250, "FA"}, {10, "A"},
+      {255, "FF"},    {0, "0"},         {-1, "FFFF"}, {65535, "FFFF"}, {65536, "0"},
+      {4096, "1000"}, {-32768, "8000"}, {250, "FA"},  {10, "A"},
   };
   for (const Case& c : cases) EXPECT_EQ(HexText(c.value), c.expected) << c.value;
 }
@@ -96,7 +96,11 @@ TEST(NumbersTest, NumberValue) {
       {"sign alone", "-", 0},
       {"point alone", ".", 0},
       {"blanks only", "   ", 0},
-      {"NUL is not a digit", std::string("\0" "1", 2), 0},
+      {"NUL is not a digit",
+       std::string("\0"
+                   "1",
+                   2),
+       0},
       {"hexadecimal", "&HFF", 255},
       {"hexadecimal, small letters", "&hff", 255},
       {"hexadecimal beyond 16 bits stays exact", "&H10000", 65536},
@@ -119,10 +123,19 @@ TEST(NumbersTest, FloorAndRoundToInteger) {
     long long rounded;
     double floor;
   } cases[] = {
-      {2.5, 2, 2},       {3.5, 4, 3},          {-2.5, -2, -3},      {-3.5, -4, -4},
-      {0.5, 0, 0},       {1.5, 2, 1},          {2.4999, 2, 2},      {2.5001, 3, 2},
-      {-0.4, 0, -1},     {5, 5, 5},            {100000.0, 100000, 100000},
-      {-2.3, -2, -3},    {2.7, 3, 2},
+      {2.5, 2, 2},
+      {3.5, 4, 3},
+      {-2.5, -2, -3},
+      {-3.5, -4, -4},
+      {0.5, 0, 0},
+      {1.5, 2, 1},
+      {2.4999, 2, 2},
+      {2.5001, 3, 2},
+      {-0.4, 0, -1},
+      {5, 5, 5},
+      {100000.0, 100000, 100000},
+      {-2.3, -2, -3},
+      {2.7, 3, 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RoundToInteger(c.value), c.rounded) << c.value;

@@ -85,12 +85,9 @@ TEST(StringsTest, ByteOrder) {
     std::string smaller;
     std::string larger;
   } cases[] = {
-      {"capitals before small letters", "Z", "a"},
-      {"a proper prefix first", "ECHO", "ECHO2"},
-      {"empty before anything", "", std::string(1, '\0')},
-      {"bytes above 127 after ASCII", "\x7F", "\x80"},
-      {"high bytes compare unsigned", "\x80", "\xFF"},
-      {"first difference decides", "AB9", "AC0"},
+      {"capitals before small letters", "Z", "a"},         {"a proper prefix first", "ECHO", "ECHO2"},
+      {"empty before anything", "", std::string(1, '\0')}, {"bytes above 127 after ASCII", "\x7F", "\x80"},
+      {"high bytes compare unsigned", "\x80", "\xFF"},     {"first difference decides", "AB9", "AC0"},
       {"digits in byte order, not numeric", "10", "9"},
   };
   for (const Case& c : cases) {

@@ -56,7 +56,10 @@ TEST(TextFormsTest, LineForm) {
       {"NUL bytes dropped", Bytes("a\0b\0\r\n\0", 7), {"ab", ""}},
       {"Ctrl-Z in mid-file ends it", "one\r\ntw\x1Ao\r\nthree", {"one", "tw"}},
       {"Ctrl-Z right after a line end", "one\r\n\x1A\r\ntwo", {"one"}},
-      {"Ctrl-Z first", "\x1A" "abc", {}},
+      {"Ctrl-Z first",
+       "\x1A"
+       "abc",
+       {}},
       {"empty file", "", {}},
       {"no empty line after the final CR LF", "a\r\n", {"a"}},
       {"blanks, tabs and high bytes kept", "  a\t\xE9  \r\n", {"  a\t\xE9  "}},
@@ -83,7 +86,10 @@ TEST(TextFormsTest, FieldForm) {
       {"unquoted item ends at a lone LF", "a\nb", {"a", "b"}},
       {"unquoted item ends at a lone CR", "a\rb", {"a", "b"}},
       {"NUL dropped in an unquoted item", Bytes("a\0b", 3), {"ab"}},
-      {"Ctrl-Z ends the file", "a,b\x1A" "c", {"a", "b"}},
+      {"Ctrl-Z ends the file",
+       "a,b\x1A"
+       "c",
+       {"a", "b"}},
       {"quoted item holds commas", "\"a,b\",c", {"a,b", "c"}},
       {"blanks and a comma after the closing quote", "\"x\"  ,y", {"x", "y"}},
       {"quoted items on CR LF lines", "\"x\"\r\n\"y\"\r\n", {"x", "y"}},
@@ -93,7 +99,10 @@ TEST(TextFormsTest, FieldForm) {
       {"quoted blanks kept", "\"  a  \"", {"  a  "}},
       {"end of file before the closing quote", "\"abc", {"abc"}},
       {"NUL dropped in a quoted item", Bytes("\"a\0b\"", 5), {"ab"}},
-      {"Ctrl-Z inside quotes ends the file", "\"ab\x1A" "cd\"", {"ab"}},
+      {"Ctrl-Z inside quotes ends the file",
+       "\"ab\x1A"
+       "cd\"",
+       {"ab"}},
       {"a record in the write form reads back whole", "\"a,b\"\r\n", {"a,b"}},
   };
   for (const Case& c : cases) {
@@ -112,7 +121,10 @@ TEST(TextFormsTest, ReadingAtTheEndStopsTheRun) {
       {"field from an empty file", "", 0, [](TextReader& r) { return r.ReadField(); }},
       {"record from an empty file", "", 0, [](TextReader& r) { return r.ReadRecord(); }},
       {"line after the last line", "a\r\nb\r\n", 2, [](TextReader& r) { return r.ReadLine(); }},
-      {"field after a Ctrl-Z", "a\r\n\x1A" "b\r\n", 1, [](TextReader& r) { return r.ReadField(); }},
+      {"field after a Ctrl-Z",
+       "a\r\n\x1A"
+       "b\r\n",
+       1, [](TextReader& r) { return r.ReadField(); }},
   };
   for (const Case& c : cases) {
     TextReader reader(StringSource(c.bytes), "ADDINFO.TXT");
@@ -131,7 +143,7 @@ TEST(TextFormsTest, ReadingAtTheEndStopsTheRun) {
 
 TEST(TextFormsTest, RecordFormRoundTrip) {
   const Lines texts = {
-      "ECHO 150/1 150/2", "a,b", "say \"hi\" twice", "\"", "", "  blanks around  ", "ends in a quote\"",
+      "ECHO 150/1 150/2",      "a,b",       "say \"hi\" twice",    "\"", "", "  blanks around  ", "ends in a quote\"",
       "\"starts with a quote", "tab\there", "\xB3\xC4 high bytes",
   };
   std::string bytes;
