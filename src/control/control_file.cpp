@@ -38,9 +38,16 @@ bool ControlFileReader::ApplyKeyword(const std::string& keyword, const std::stri
   } else if (keyword == "MYNETNODE") {
     settings.MyNode = value;
     // The master report is named after this node and the day of the year.
-    std::string name = value + "." + RightPart(FormatToday("J", clock_.Now()), 3);
-    ReplaceChar(name, "/", "-");
-    settings.ReportFileName = name;
+    // Without an address there is no name: ".045" alone would be a hidden
+    // report compiled by nobody, so the output phase says MYNETNODE is
+    // missing instead.
+    if (value.empty()) {
+      settings.ReportFileName.clear();
+    } else {
+      std::string name = value + "." + RightPart(FormatToday("J", clock_.Now()), 3);
+      ReplaceChar(name, "/", "-");
+      settings.ReportFileName = name;
+    }
   } else if (keyword == "MYNETHUB") {
     std::string hub = value;
     ReplaceChar(hub, "/", "-");

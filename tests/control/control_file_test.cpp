@@ -139,7 +139,7 @@ TEST_F(ControlPhaseTest, KeywordsWithoutValuesStoreEmptyWords) {
   EXPECT_EQ(s.AddInfoFile, "");
   EXPECT_TRUE(s.AddInfoGiven);
   EXPECT_EQ(s.MyNode, "");
-  EXPECT_EQ(s.ReportFileName, ".001");
+  EXPECT_EQ(s.ReportFileName, "") << "no address, no master report";
   EXPECT_EQ(s.MyHub, "");
   EXPECT_TRUE(s.HubGiven);
   EXPECT_EQ(r.ExcludeCount, 1);
@@ -329,6 +329,11 @@ TEST_F(ReaderTest, ReportNameCarriesTheDayTheLineIsReadOn) {
     reader.ReadLine("MYNETNODE 250/12");
     EXPECT_EQ(settings.ReportFileName, c.expected) << c.description;
   }
+  // A later MYNETNODE line without an address replaces the earlier one, and
+  // names no master report at all.
+  reader.ReadLine("MYNETNODE");
+  EXPECT_EQ(settings.MyNode, "");
+  EXPECT_EQ(settings.ReportFileName, "");
 }
 
 TEST_F(ReaderTest, LinesAreTakenAsTheirKind) {
