@@ -36,9 +36,6 @@ class HostProgramRunner : public ProgramRunner {
   TextScreen* screen_;
 };
 
-// Splits argument text at blanks; runs of blanks separate like one.
-std::vector<std::string> SplitAtBlanks(const std::string& text);
-
 namespace host {
 
 struct ChildResult {

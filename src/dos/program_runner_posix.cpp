@@ -43,12 +43,6 @@ int DosErrorOfExec(int error_number) {
 
 }  // namespace
 
-std::vector<std::string> SplitAtBlanks(const std::string& text) {
-  std::vector<std::string> words;
-  for (std::string_view word : Words(text)) words.emplace_back(word);
-  return words;
-}
-
 namespace host {
 
 bool IsRunnableFile(const std::string& path) {
@@ -126,7 +120,8 @@ int HostProgramRunner::RunProgram(const std::string& command_line) {
   if (!host::IsRunnableFile(resolved.path)) return StartFailure(kDosAccessDenied);
 
   std::vector<std::string> arguments{resolved.path};
-  for (std::string& word : SplitAtBlanks(argument_text)) arguments.push_back(std::move(word));
+  // Runs of blanks separate like one blank.
+  for (std::string_view word : Words(argument_text)) arguments.emplace_back(word);
 
   ScreenObserver* observer = screen_ != nullptr ? screen_->observer() : nullptr;
   if (observer != nullptr) observer->ChildStarting(*screen_);
