@@ -130,11 +130,6 @@ void WriteStandardOutput(std::string_view bytes);
 void WriteStandardError(std::string_view bytes);
 // Seconds on the host's steady clock.
 double SteadySeconds();
-// On SIGINT, SIGTERM or SIGHUP: give the terminal back (colours reset when
-// colour is set, line wrap on, cursor shown), then end as the signal would
-// have. Only for a screen drawn on a terminal: the bytes would spoil a log
-// file.
-void RestoreTerminalOnSignals(bool color);
 }  // namespace host
 
 }  // namespace quorvane

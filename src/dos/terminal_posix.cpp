@@ -1,31 +1,15 @@
-// The host side of the terminal: standard output, the steady clock and the
-// signals that end a run early.
+// The host side of the terminal: standard output and the steady clock.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <ctime>
 
 #include "dos/terminal.h"
 
 namespace quorvane::host {
 namespace {
-
-// Whether the screen is drawn in colour, so that the colours need a reset; a
-// signal handler can read nothing else.
-volatile std::sig_atomic_t color_set = 0;
-
-void GiveBackTerminal(int signal_number) {
-  // Only async-signal-safe calls here: write, signal, raise.
-  static constexpr char kColor[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[25;1H";
-  static constexpr char kMonochrome[] = "\x1b[?7h\x1b[?25h\x1b[25;1H";
-  ssize_t ignored = color_set != 0 ? write(STDOUT_FILENO, kColor, sizeof kColor - 1)
-                                   : write(STDOUT_FILENO, kMonochrome, sizeof kMonochrome - 1);
-  (void)ignored;
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
 
 // Writes everything to fd, retrying short writes.
 void WriteAll(int fd, std::string_view bytes) {
@@ -71,20 +55,6 @@ void WriteStandardError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes)
 
 double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-void RestoreTerminalOnSignals(bool color) {
-  color_set = color ? 1 : 0;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction previous {};
-    // A signal the caller chose to ignore (nohup) stays ignored.
-    if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = GiveBackTerminal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    sigaction(signal_number, &action, nullptr);
-  }
 }
 
 }  // namespace quorvane::host

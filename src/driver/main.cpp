@@ -8,6 +8,7 @@
 
 #include "dos/dos_error.h"
 #include "dos/host_programs.h"
+#include "dos/signal_cleanup.h"
 #include "dos/terminal.h"
 #include "driver/run.h"
 
@@ -28,6 +29,18 @@ std::string CommandProcessorBeside(const char* argv0) {
   return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/qvcmd";
 }
 
+quorvane::host::SignalTerminal SignalTerminalOf(quorvane::TerminalMode mode) {
+  switch (mode) {
+    case quorvane::TerminalMode::kColor:
+      return quorvane::host::SignalTerminal::kColor;
+    case quorvane::TerminalMode::kMonochrome:
+      return quorvane::host::SignalTerminal::kMonochrome;
+    case quorvane::TerminalMode::kFinalText:
+      break;
+  }
+  return quorvane::host::SignalTerminal::kNone;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,9 +54,9 @@ int main(int argc, char** argv) {
       quorvane::host::StandardOutputIsTerminal(), environment.Get("NO_COLOR"), environment.Get("TERM"));
   quorvane::TerminalRenderer terminal(mode, quorvane::host::WriteStandardOutput, quorvane::host::SteadySeconds);
   screen.SetObserver(&terminal);
-  if (mode != quorvane::TerminalMode::kFinalText) {
-    quorvane::host::RestoreTerminalOnSignals(mode == quorvane::TerminalMode::kColor);
-  }
+  // Also under cron: a signal must not leave a busy flag or a temporary
+  // report behind, whatever the output is.
+  quorvane::host::InstallSignalCleanup(SignalTerminalOf(mode));
 
   // A stopped run's report waits until the terminal is given back, so that
   // it is not written into the middle of the drawn screen.

@@ -1,0 +1,48 @@
+// What a signal that ends the run must still undo: files the run made that
+// must not outlive it (a busy flag, a half-written temporary report), the
+// archiver's process group, and a terminal left in drawing mode.
+#pragma once
+
+#include <string_view>
+
+namespace quorvane::host {
+
+// How the screen is shown, so that the handler knows whether the terminal
+// needs its colours reset and its cursor shown again.
+enum class SignalTerminal {
+  kNone,        // output is a file, a pipe or a dumb terminal: write nothing to it
+  kMonochrome,  // drawn without colours
+  kColor,       // drawn with colours
+};
+
+// Installs handlers for SIGINT, SIGTERM and SIGHUP, whatever the output is:
+// each kills the registered process group, removes the registered files,
+// gives the terminal back when it was drawn on, and then ends the process as
+// the signal would have. A signal the caller chose to ignore (nohup) stays
+// ignored. Calling it again only changes the terminal setting.
+void InstallSignalCleanup(SignalTerminal terminal);
+
+// Registers a host path to remove when a signal ends the run. Returns the
+// slot to forget it by, or -1 when the path is too long or every slot is in
+// use (the file is then left behind, as before this registry existed).
+int RemoveOnSignal(std::string_view host_path);
+// The file was removed or is now meant to stay; a signal no longer touches it.
+void ForgetRemoveOnSignal(int slot);
+
+// The process group of a running child (the archiver and everything it
+// started); 0 when none runs. The handler sends it SIGKILL.
+void KillGroupOnSignal(long process_group);
+
+// Holds one RemoveOnSignal registration for its lifetime.
+class ScopedRemoveOnSignal {
+ public:
+  explicit ScopedRemoveOnSignal(std::string_view host_path) : slot_(RemoveOnSignal(host_path)) {}
+  ~ScopedRemoveOnSignal() { ForgetRemoveOnSignal(slot_); }
+  ScopedRemoveOnSignal(const ScopedRemoveOnSignal&) = delete;
+  ScopedRemoveOnSignal& operator=(const ScopedRemoveOnSignal&) = delete;
+
+ private:
+  int slot_;
+};
+
+}  // namespace quorvane::host

@@ -1,0 +1,101 @@
+// The signal handler that undoes what a stopped run must not leave behind.
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <cstring>
+
+#include "dos/signal_cleanup.h"
+
+namespace quorvane::host {
+namespace {
+
+// Room for every file a run holds at one moment (a busy flag and the two
+// temporary reports) with some to spare. The handler may only read plain
+// memory, so each path is copied into a fixed buffer before its slot is
+// marked used.
+constexpr int kSlotCount = 8;
+constexpr std::size_t kPathCapacity = 4096;
+
+struct Slot {
+  volatile std::sig_atomic_t used = 0;
+  char path[kPathCapacity] = {};
+};
+
+std::array<Slot, kSlotCount> slots;
+volatile std::sig_atomic_t terminal_setting = 0;  // a SignalTerminal value
+volatile pid_t child_group = 0;
+
+void Cleanup(int signal_number) {
+  // Only async-signal-safe calls here: kill, unlink, write, signal, raise.
+  const pid_t group = child_group;
+  if (group > 0) kill(-group, SIGKILL);
+  for (Slot& slot : slots) {
+    if (slot.used != 0) unlink(slot.path);
+  }
+  static constexpr char kColor[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[25;1H";
+  static constexpr char kMonochrome[] = "\x1b[?7h\x1b[?25h\x1b[25;1H";
+  ssize_t ignored = 0;
+  if (terminal_setting == static_cast<int>(SignalTerminal::kColor)) {
+    ignored = write(STDOUT_FILENO, kColor, sizeof kColor - 1);
+  } else if (terminal_setting == static_cast<int>(SignalTerminal::kMonochrome)) {
+    ignored = write(STDOUT_FILENO, kMonochrome, sizeof kMonochrome - 1);
+  }
+  (void)ignored;
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+bool installed = false;
+
+}  // namespace
+
+void InstallSignalCleanup(SignalTerminal terminal) {
+  terminal_setting = static_cast<int>(terminal);
+  if (installed) return;
+  installed = true;
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction previous {};
+    if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = Cleanup;
+    // While one of the three is handled, the other two wait: the clean-up
+    // runs once, and the process ends with the first signal.
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    sigaddset(&action.sa_mask, SIGHUP);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+int RemoveOnSignal(std::string_view host_path) {
+  if (host_path.empty() || host_path.size() >= kPathCapacity) return -1;
+  for (int index = 0; index < kSlotCount; ++index) {
+    Slot& slot = slots[static_cast<std::size_t>(index)];
+    if (slot.used != 0) continue;
+    std::memcpy(slot.path, host_path.data(), host_path.size());
+    slot.path[host_path.size()] = '\0';
+    // The path is complete before the handler can see the slot as used.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot.used = 1;
+    return index;
+  }
+  return -1;
+}
+
+void ForgetRemoveOnSignal(int slot) {
+  if (slot < 0 || slot >= kSlotCount) return;
+  slots[static_cast<std::size_t>(slot)].used = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void KillGroupOnSignal(long process_group) {
+  child_group = static_cast<pid_t>(process_group);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+}  // namespace quorvane::host
