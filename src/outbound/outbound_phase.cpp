@@ -1,5 +1,6 @@
 // The outbound flow file and the dated archive: run state turned into calls
 // on the flow-file and archive helpers.
+#include "dos/line_append.h"
 #include "driver/run.h"
 #include "outbound/archive.h"
 #include "outbound/flow_file.h"
@@ -66,11 +67,9 @@ void Run::WriteFlowFile() {
       screen.Settle();
       return;
     }
-    const std::string flow_file_name = flow_file_path + std::string(1, '\0');
-    channels.Open(kControlChannel, flow_file_path,
-                  files.FileMissing(flow_file_name) == 0 ? OpenMode::kAppend : OpenMode::kOutput);
-    channels.PrintLine(kControlChannel, attach_line);
-    channels.Close(kControlChannel);
+    // Created when missing, added to otherwise; the mailer's lines stay as
+    // they are, whatever the append meets.
+    AppendLine(files, flow_file_path, attach_line);
   }
   settings.UplinkGiven = false;
 }

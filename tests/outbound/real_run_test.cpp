@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "fakes/fakes.h"
+#include "fakes/small_disk.h"
 #include "outbound/child_process.h"
 
 namespace quorvane::testing {
@@ -89,6 +90,32 @@ TEST_F(RealRunTest, SessionEndingDuringTheWaitStillGetsTheAttach) {
   ASSERT_EQ(WaitForProcess(pid, 30), 0) << scratch.Read("run.out");
   EXPECT_EQ(scratch.Read("OUTBOUND/00FA0001.FLO").rfind(DirectoryPrefix(), 0), 0u);
   EXPECT_FALSE(scratch.Exists("OUTBOUND/00fa0001.bsy")) << "our own flag is removed again";
+}
+
+TEST_F(RealRunTest, MailersLinesStayWhateverTheFlowFileEndsIn) {
+  // A line another program left without its end, after a Ctrl-Z that is data
+  // and a line the mailer has marked as sent.
+  const std::string old_lines = "~C:\\HUB\\SENT.QVL\r\n\x1a/var/b.zip";
+  scratch.Write("OUTBOUND/00FA0001.FLO", old_lines);
+  ASSERT_EQ(RunQuorvane(), 0) << scratch.Read("run.out");
+  const std::string flow = scratch.Read("OUTBOUND/00FA0001.FLO");
+  ASSERT_EQ(flow.rfind(old_lines + "\r\n" + DirectoryPrefix(), 0), 0u) << flow;
+  EXPECT_EQ(flow.substr(flow.size() - 2), "\r\n");
+}
+
+TEST_F(RealRunTest, FullOutboundDiskLeavesTheFlowFileAsItWas) {
+  SmallDisk disk(scratch.PathOf("OUTBOUND"), 64 * 1024);
+  ASSERT_EQ(disk.failure(), "");
+  // One tmpfs page of lines: our line would need a page the disk lacks.
+  const std::string old_lines = std::string(4094, 'a') + "\r\n";
+  scratch.Write("OUTBOUND/00FA0001.FLO", old_lines);
+  ASSERT_TRUE(disk.Fill());
+  disk.Free(4096);  // room for the busy flag
+  EXPECT_EQ(RunQuorvane(), 61) << scratch.Read("run.out");
+  EXPECT_NE(scratch.Read("run.out").find("Disk full: OUTBOUND\\00FA0001.FLO"), std::string::npos)
+      << scratch.Read("run.out");
+  EXPECT_EQ(scratch.Read("OUTBOUND/00FA0001.FLO"), old_lines);
+  EXPECT_FALSE(scratch.Exists("OUTBOUND/00fa0001.bsy"));
 }
 
 }  // namespace
