@@ -387,6 +387,14 @@ void TerminalRenderer::ChildEnded(const TextScreen& screen) {
   Draw(screen);
 }
 
+void TerminalRenderer::ScreenClearing(const TextScreen& screen) {
+  if (Drawn() || finished_) return;
+  std::string text = FinalScreenText(screen);
+  if (text.empty()) return;
+  text += kPageBreakLine;
+  sink_(text);
+}
+
 void TerminalRenderer::Finish(const TextScreen& screen) {
   if (finished_) return;
   if (Drawn()) {

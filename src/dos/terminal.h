@@ -40,14 +40,18 @@ enum class TerminalMode {
   kColor,       // a terminal: drawn with cursor addressing and colours
   kMonochrome,  // a terminal, NO_COLOR set: drawn without colour sequences
   kFinalText,   // a file, a pipe, or a terminal that cannot address the cursor
-                // (TERM=dumb): nothing during the run, the final screen once
-                // as plain text at the end
+                // (TERM=dumb): each page as plain text when it is cleared,
+                // followed by a page break, and the final screen once at the
+                // end
 };
 
 // A terminal with NO_COLOR set to anything but the empty string draws in
 // monochrome; TERM=dumb cannot move the cursor, so it gets the final text.
 TerminalMode ChooseTerminalMode(bool output_is_terminal, const std::optional<std::string>& no_color,
                                 const std::optional<std::string>& term);
+
+// The line that ends each page but the last in the plain text of a run.
+inline constexpr std::string_view kPageBreakLine = "\f\n";
 
 // The final screen as plain UTF-8 text: rows 1 to 25, each ended by a line
 // feed, blanks at the end of each row removed, empty rows at the end dropped.
@@ -85,6 +89,11 @@ class TerminalRenderer : public ScreenObserver {
   // The other program may have written anywhere: the whole screen is drawn
   // again, now.
   void ChildEnded(const TextScreen& screen) override;
+  // Without a drawn screen, the page about to go is written as plain text,
+  // followed by a line of one form feed (the page break that pagers and
+  // printers know), so a scheduled run's log keeps every phase's boxes. A
+  // blank page writes nothing.
+  void ScreenClearing(const TextScreen& screen) override;
 
   // The end of the run, also after an error: on a terminal the last draw,
   // then colours reset and the cursor shown at the screen's cursor; otherwise

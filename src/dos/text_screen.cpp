@@ -8,6 +8,7 @@ namespace quorvane {
 TextScreen::TextScreen() { Clear(); }
 
 void TextScreen::Clear() {
+  if (observer_ != nullptr) observer_->ScreenClearing(*this);
   Cell blank{' ', attribute()};
   pages_[0].fill(blank);
   row_ = 1;

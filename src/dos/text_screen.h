@@ -31,6 +31,8 @@ class ScreenObserver {
   virtual void ChildStarting(const TextScreen& /*screen*/) {}
   // The other program has finished and may have written anywhere.
   virtual void ChildEnded(const TextScreen& /*screen*/) {}
+  // The page is about to be blanked: what it shows now is gone afterwards.
+  virtual void ScreenClearing(const TextScreen& /*screen*/) {}
 };
 
 class TextScreen {

@@ -451,6 +451,28 @@ TEST(TerminalRendererTest, OutputThatIsNoTerminalGetsTheFinalScreenOnce) {
   EXPECT_EQ(rig.output, "\n╔═ Box ╗\n");
 }
 
+TEST(TerminalRendererTest, OutputThatIsNoTerminalKeepsEveryClearedPage) {
+  RendererRig rig(TerminalMode::kFinalText);
+  rig.screen.Clear();
+  EXPECT_EQ(rig.writes, 0) << "a blank page leaves nothing in the log";
+  rig.screen.Locate(1, 1);
+  rig.screen.PrintLine({"Feeds read"});
+  rig.screen.Locate(3, 1);
+  rig.screen.PrintLine({"\xC8\xCD\xBC"});
+  rig.screen.Clear();
+  rig.screen.PrintLine({"Attach"});
+  rig.screen.Clear();
+  rig.screen.PrintLine({"Archive"});
+  rig.renderer.Finish(rig.screen);
+  EXPECT_EQ(rig.output, "Feeds read\n\n╚═╝\n\f\nAttach\n\f\nArchive\n");
+
+  RendererRig drawn(TerminalMode::kColor);
+  drawn.screen.PrintLine({"Feeds read"});
+  drawn.screen.Clear();
+  drawn.renderer.Finish(drawn.screen);
+  EXPECT_EQ(drawn.output.find('\f'), std::string::npos) << "a drawn screen has no page breaks";
+}
+
 TEST(FinalScreenTextTest, RowsTrimmedAndTrailingEmptyRowsDropped) {
   struct Case {
     const char* description;

@@ -389,6 +389,34 @@ TEST(ScreenBinaryTest, LogGetsTheFinalScreenOnceAsPlainText) {
   EXPECT_EQ(outcome.out.find("\n\n"), std::string::npos) << "no empty rows at the end:\n" << outcome.out;
 }
 
+TEST(ScreenBinaryTest, LogKeepsEveryPageWithAPageBreakBetween) {
+  ScratchDirectory hub;
+  SeedOneAreaHub(hub);
+  hub.Write("CRUISE.CTL",
+            DosLines({"ZONE 1", "MYNETNODE 250/10", "MYNETHUB 250/10", "UPLINK 250/1", "OUTBOUND OUT", "250-12.QVL"}));
+  hub.MakeDirectory("OUT");
+  const Outcome outcome = RunQuorvane(hub.path(), {}, false);
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
+  const std::size_t page_break = outcome.out.find("\f\n");
+  ASSERT_NE(page_break, std::string::npos) << outcome.out;
+  EXPECT_EQ(outcome.out.find('\f', page_break + 1), std::string::npos) << "two pages:\n" << outcome.out;
+
+  // The page the outbound step cleared: every phase up to the output box
+  // with the uplink report's line.
+  ExpectedScreen first = OneAreaHubScreen();
+  const std::string uplink_message = "Also creating 250-10.QVL on disk for pass up";
+  first.rows[17] = "║ " + uplink_message + std::string(65 - uplink_message.size(), ' ') + "║";
+  first.seconds[17] = false;
+  first.rows[18] = "╚" + Repeat("═", 66) + "╝";
+  const std::string first_page = outcome.out.substr(0, page_break);
+  ExpectRows(SplitRows(first_page), first, first_page);
+
+  const std::string flow_message = "Creating OUT\\00FA0001.FLO flow file to 250/1";
+  EXPECT_EQ(outcome.out.substr(page_break + 2), "╔═ Create Outbound File Attach " + Repeat("═", 36) + "╗\n" + "║ " +
+                                                    flow_message + std::string(65 - flow_message.size(), ' ') + "║\n" +
+                                                    "╚" + Repeat("═", 66) + "╝\n");
+}
+
 // The sample hub's whole run: the screen the operator finds in the morning
 // shows the boxes as they were before the archiver ran, with the final
 // message in the archive box.
