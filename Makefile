@@ -10,15 +10,21 @@ all:
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF
 	cmake --build $(RELEASE) -j $(JOBS)
 
-demo: all
+# Each of these first makes sure that what it uses is installed (as root it
+# installs what is missing; otherwise it names it and stops).
+demo:
+	scripts/install-test-deps demo
+	$(MAKE) --no-print-directory all
 	bash examples/run-demo.sh $(RELEASE)
 
 test:
+	scripts/install-test-deps test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize:
+	scripts/install-test-deps test
 	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON
 	cmake --build $(SANITIZE) -j $(JOBS)
 	cd $(SANITIZE) && ctest --output-on-failure -j $(JOBS)
