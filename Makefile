@@ -3,8 +3,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 RELEASE ?= build-release
 SANITIZE ?= build-sanitize
+DEB ?= build-deb
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all demo test test-sanitize bench clean
+.PHONY: all demo test test-sanitize bench install uninstall deb clean
 
 all:
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF
@@ -33,5 +36,19 @@ bench:
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF
 	cmake --build $(RELEASE) -j $(JOBS)
 
+# bin/quorvane, bin/qvcmd, the manual pages and share/doc/quorvane under
+# PREFIX; DESTDIR stages the whole tree elsewhere. The list of what was
+# installed is $(RELEASE)/install_manifest.txt, which uninstall reads.
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)"
+
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -D MANIFEST=$(RELEASE)/install_manifest.txt -P cmake/uninstall.cmake
+
+# $(DEB)/quorvane_<version>_<arch>.deb
+deb:
+	scripts/install-test-deps deb
+	JOBS=$(JOBS) scripts/make-deb $(DEB)
+
 clean:
-	rm -rf $(BUILD) $(RELEASE) $(SANITIZE)
+	rm -rf $(BUILD) $(RELEASE) $(SANITIZE) $(DEB)
