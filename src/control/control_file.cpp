@@ -16,74 +16,94 @@ namespace quorvane {
 ControlFileReader::ControlFileReader(ControlFileTarget target, const DosFiles& files, Clock& clock, JunkWriter junk)
     : target_(target), files_(files), clock_(clock), junk_(std::move(junk)) {}
 
+std::optional<ControlKeyword> FindControlKeyword(std::string_view word) {
+  for (const ControlKeywordSpelling& spelling : kControlKeywords) {
+    if (spelling.word == word) return spelling.keyword;
+  }
+  return std::nullopt;
+}
+
 ControlLineKind ControlFileReader::ReadLine(std::string_view raw_line) {
   ++line_number_;
   const std::string line = UpperCase(raw_line);
-  const std::string keyword = NthWord(line, 1);
-  if (LeftPart(keyword, 1) == "%") return ControlLineKind::kComment;
-  if (ApplyKeyword(keyword, line)) return ControlLineKind::kKeyword;
+  const std::string word = NthWord(line, 1);
+  if (LeftPart(word, 1) == "%") return ControlLineKind::kComment;
+  if (const std::optional<ControlKeyword> keyword = FindControlKeyword(word)) {
+    ApplyKeyword(*keyword, line);
+    return ControlLineKind::kKeyword;
+  }
   return LookUpReportFile(line);
 }
 
-bool ControlFileReader::ApplyKeyword(const std::string& keyword, const std::string& line) {
+void ControlFileReader::ApplyKeyword(ControlKeyword keyword, const std::string& line) {
   ControlSettings& settings = target_.settings;
   const std::string value = NthWord(line, 2);
-  if (keyword == "INCLUDE") {
-    settings.IncludeSender = true;
-  } else if (keyword == "ZONE") {
-    settings.ZonePrefix = value + ":";
-  } else if (keyword == "ADDINFO") {
-    settings.AddInfoFile = value;
-    settings.AddInfoGiven = true;
-  } else if (keyword == "MYNETNODE") {
-    settings.MyNode = value;
-    // The master report is named after this node and the day of the year.
-    // Without an address there is no name: ".045" alone would be a hidden
-    // report compiled by nobody, so the output phase says MYNETNODE is
-    // missing instead.
-    if (value.empty()) {
-      settings.ReportFileName.clear();
-    } else {
-      std::string name = value + "." + RightPart(FormatToday("J", clock_.Now()), 3);
-      ReplaceChar(name, "/", "-");
-      settings.ReportFileName = name;
+  switch (keyword) {
+    case ControlKeyword::kInclude:
+      settings.IncludeSender = true;
+      break;
+    case ControlKeyword::kZone:
+      settings.ZonePrefix = value + ":";
+      break;
+    case ControlKeyword::kAddInfo:
+      settings.AddInfoFile = value;
+      settings.AddInfoGiven = true;
+      break;
+    case ControlKeyword::kMyNetNode:
+      settings.MyNode = value;
+      // The master report is named after this node and the day of the year.
+      // Without an address there is no name: ".045" alone would be a hidden
+      // report compiled by nobody, so the output phase says MYNETNODE is
+      // missing instead.
+      if (value.empty()) {
+        settings.ReportFileName.clear();
+      } else {
+        std::string name = value + "." + RightPart(FormatToday("J", clock_.Now()), 3);
+        ReplaceChar(name, "/", "-");
+        settings.ReportFileName = name;
+      }
+      break;
+    case ControlKeyword::kMyNetHub: {
+      std::string hub = value;
+      ReplaceChar(hub, "/", "-");
+      settings.MyHub = hub;
+      settings.HubGiven = true;
+      break;
     }
-  } else if (keyword == "MYNETHUB") {
-    std::string hub = value;
-    ReplaceChar(hub, "/", "-");
-    settings.MyHub = hub;
-    settings.HubGiven = true;
-  } else if (keyword == "EXCLUDE") {
-    ++target_.ExcludeCount;
-    StoreGrowing(target_.ExcludeList, target_.ExcludeCount, value);
-  } else if (keyword == "OUTBOUND") {
-    // Without a value there is no outbound directory: a lone backslash would
-    // put the flow file into the root, where no mailer looks for it.
-    if (value.empty()) {
-      settings.OutboundDir.clear();
-    } else {
-      settings.OutboundDir = RightPart(value, 1) == "\\" ? value : value + "\\";
+    case ControlKeyword::kExclude:
+      ++target_.ExcludeCount;
+      StoreGrowing(target_.ExcludeList, target_.ExcludeCount, value);
+      break;
+    case ControlKeyword::kOutbound:
+      // Without a value there is no outbound directory: a lone backslash
+      // would put the flow file into the root, where no mailer looks for it.
+      if (value.empty()) {
+        settings.OutboundDir.clear();
+      } else {
+        settings.OutboundDir = RightPart(value, 1) == "\\" ? value : value + "\\";
+      }
+      break;
+    case ControlKeyword::kUplink: {
+      settings.UplinkAddress = value;
+      // With the slash made a blank, net and node are words 1 and 2; the
+      // numeric reading of a zone-qualified net stops at its ":".
+      std::string parts = value;
+      ReplaceChar(parts, "/", " ");
+      settings.UplinkNet = RoundToInteger(NumberValue(NthWord(parts, 1)));
+      settings.UplinkNode = RoundToInteger(NumberValue(NthWord(parts, 2)));
+      settings.UplinkGiven = true;
+      break;
     }
-  } else if (keyword == "UPLINK") {
-    settings.UplinkAddress = value;
-    // With the slash made a blank, net and node are words 1 and 2; the
-    // numeric reading of a zone-qualified net stops at its ":".
-    std::string parts = value;
-    ReplaceChar(parts, "/", " ");
-    settings.UplinkNet = RoundToInteger(NumberValue(NthWord(parts, 1)));
-    settings.UplinkNode = RoundToInteger(NumberValue(NthWord(parts, 2)));
-    settings.UplinkGiven = true;
-  } else if (keyword == "ARCHIVE") {
-    // Counted from the start of the line, not from the keyword: leading
-    // blanks move the cut into the keyword itself.
-    settings.ArchiveCommand = line.size() > 7 ? line.substr(7) : std::string();
-    settings.ArchiveGiven = true;
-  } else if (keyword == "MODE") {
-    settings.FlowExtension = FlowExtensionFor(value);
-  } else {
-    return false;
+    case ControlKeyword::kArchive:
+      // Counted from the start of the line, not from the keyword: leading
+      // blanks move the cut into the keyword itself.
+      settings.ArchiveCommand = line.size() > 7 ? line.substr(7) : std::string();
+      settings.ArchiveGiven = true;
+      break;
+    case ControlKeyword::kMode:
+      settings.FlowExtension = FlowExtensionFor(value);
+      break;
   }
-  return true;
 }
 
 ControlLineKind ControlFileReader::LookUpReportFile(const std::string& line) {

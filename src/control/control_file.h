@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,39 @@ struct ControlFileTarget {
   long long& ExcludeCount;
   bool& MissingFiles;
 };
+
+// The keywords of the control file.
+enum class ControlKeyword {
+  kInclude,
+  kZone,
+  kAddInfo,
+  kMyNetNode,
+  kMyNetHub,
+  kExclude,
+  kOutbound,
+  kUplink,
+  kArchive,
+  kMode,
+};
+
+struct ControlKeywordSpelling {
+  std::string_view word;
+  ControlKeyword keyword;
+};
+
+// Every keyword as word 1 of a line spells it, upper case. The reader looks
+// words up here; the manual lists every entry.
+inline constexpr ControlKeywordSpelling kControlKeywords[] = {
+    {"INCLUDE", ControlKeyword::kInclude},   {"ZONE", ControlKeyword::kZone},
+    {"ADDINFO", ControlKeyword::kAddInfo},   {"MYNETNODE", ControlKeyword::kMyNetNode},
+    {"MYNETHUB", ControlKeyword::kMyNetHub}, {"EXCLUDE", ControlKeyword::kExclude},
+    {"OUTBOUND", ControlKeyword::kOutbound}, {"UPLINK", ControlKeyword::kUplink},
+    {"ARCHIVE", ControlKeyword::kArchive},   {"MODE", ControlKeyword::kMode},
+};
+
+// The keyword that the word spells exactly (so an upper-cased word), or
+// nothing.
+std::optional<ControlKeyword> FindControlKeyword(std::string_view word);
 
 // How one control-file line was taken.
 enum class ControlLineKind {
@@ -53,8 +87,8 @@ class ControlFileReader {
   long long line_number() const { return line_number_; }
 
  private:
-  // False when word 1 is no keyword.
-  bool ApplyKeyword(const std::string& keyword, const std::string& line);
+  // Stores the value of a keyword line.
+  void ApplyKeyword(ControlKeyword keyword, const std::string& line);
   ControlLineKind LookUpReportFile(const std::string& line);
 
   ControlFileTarget target_;

@@ -20,6 +20,14 @@ enum class DosError {
   kInternalError,  // a fault of the program itself, never of its input
 };
 
+// Every error, in the order above: the usage text and the manual list the
+// exit code of each.
+inline constexpr DosError kDosErrors[] = {
+    DosError::kFileNotFound,    DosError::kPathNotFound,  DosError::kAccessError, DosError::kBadFileName,
+    DosError::kFileAlreadyOpen, DosError::kInputPastEnd,  DosError::kDiskFull,    DosError::kIllegalFunctionCall,
+    DosError::kOutOfMemory,     DosError::kInternalError,
+};
+
 // The error's name as the operator sees it, such as "File not found".
 std::string_view DosErrorName(DosError error);
 

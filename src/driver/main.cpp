@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "dos/signal_cleanup.h"
 #include "dos/terminal.h"
 #include "driver/run.h"
+#include "driver/usage.h"
 
 namespace {
 
@@ -44,6 +46,13 @@ quorvane::host::SignalTerminal SignalTerminalOf(quorvane::TerminalMode mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --help and --version are answered before any file or the terminal is
+  // touched.
+  if (const std::optional<std::string> answer = quorvane::AnswerToCommandTail(quorvane::BuildCommandTail(argc, argv))) {
+    quorvane::host::WriteStandardOutput(*answer);
+    return 0;
+  }
+
   quorvane::DosFiles files = quorvane::DosFiles::ForProcess();
   quorvane::SystemClock clock;
   quorvane::HostEnvironment environment;

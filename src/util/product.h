@@ -1,13 +1,16 @@
 // The product's own texts, shared by the screen, the junkyard and the reports.
 #pragma once
 
+#include "util/version.h"
+
 namespace quorvane {
 
-inline constexpr const char* kProductTitle = "Quorvane Version 1.1c";
+inline constexpr const char* kVersion = QUORVANE_VERSION_TEXT;
+inline constexpr const char* kProductTitle = "Quorvane Version " QUORVANE_VERSION_TEXT;
 inline constexpr const char* kMakerName = "Meltharo, Ltd.";
 inline constexpr const char* kRightsNotice = "(C) Copyright 1990 Meltharo, Ltd.";
 // The title line's text before the maker's network address.
-inline constexpr const char* kTitleLineText = "Quorvane (Version 1.1c) By Meltharo, Ltd - ";
+inline constexpr const char* kTitleLineText = "Quorvane (Version " QUORVANE_VERSION_TEXT ") By Meltharo, Ltd - ";
 inline constexpr const char* kMakerAddress = "1:250/99";
 inline constexpr const char* kMakerAddressSpaced = "1:250 / 99";
 

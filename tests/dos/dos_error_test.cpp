@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 
 namespace quorvane {
@@ -32,6 +33,17 @@ TEST(DosErrorTest, NamesAndExitCodes) {
     EXPECT_TRUE(codes.insert(c.exit_code).second) << c.name << ": exit code used twice";
   }
   EXPECT_EQ(codes.count(0), 0u) << "a stopped run never exits with 0";
+}
+
+TEST(DosErrorTest, TheListHoldsEveryError) {
+  // The enumerators count up from 0, so the list holds them all exactly
+  // when it holds 0 to N-1 in order and N is no error.
+  for (std::size_t i = 0; i < std::size(kDosErrors); ++i) {
+    EXPECT_EQ(static_cast<std::size_t>(kDosErrors[i]), i) << DosErrorName(kDosErrors[i]);
+    EXPECT_NE(DosErrorName(kDosErrors[i]), "Unknown error");
+  }
+  EXPECT_EQ(DosErrorName(static_cast<DosError>(std::size(kDosErrors))), "Unknown error")
+      << "an error that kDosErrors lacks: the usage text and the manual would not list it";
 }
 
 TEST(DosErrorTest, RunErrorNamesItsSubject) {

@@ -12,6 +12,7 @@
 #include "control/junkyard.h"
 #include "dos/dos_error.h"
 #include "dos/dos_files.h"
+#include "driver/usage.h"
 #include "fakes/fakes.h"
 
 namespace quorvane::testing {
@@ -130,6 +131,47 @@ TEST(BinaryTest, StoppedRunsHaveOneExitCodePerError) {
     EXPECT_EQ(host::ListDirectory(hub.path()), std::vector<std::string>{"Outbound"})
         << c.description << ": no MASTER.QVL or JUNKYARD.QVL";
   }
+}
+
+TEST(BinaryTest, HelpAndVersionAnswerAndTouchNoFile) {
+  ScratchDirectory hub;
+  // Files that a run would read or replace; a file named like the option
+  // does not turn the option into a control file either.
+  hub.Write("CRUISE.CTL", DosLines({"ZONE 1", "250-12.QVL"}));
+  hub.Write("250-12.QVL", DosLines({"C:\\MSGS\\ECHO ECHO 1:150/1 2"}));
+  hub.Write("--help", DosLines({"ZONE 1"}));
+  const std::vector<std::string> before = host::ListDirectory(hub.path());
+  struct Case {
+    const char* argument;
+    std::string answer;
+  } cases[] = {
+      {"--help", UsageText()},      {"-h", UsageText()},   {"/?", UsageText()},
+      {"--version", VersionText()}, {"-V", VersionText()},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunQuorvane(hub.path(), {c.argument});
+    EXPECT_EQ(outcome.exit_code, 0) << c.argument;
+    EXPECT_EQ(outcome.out, c.answer) << c.argument;
+    EXPECT_EQ(outcome.err, "") << c.argument;
+    EXPECT_EQ(host::ListDirectory(hub.path()), before) << c.argument << ": no file made";
+    EXPECT_EQ(hub.Read("CRUISE.CTL"), DosLines({"ZONE 1", "250-12.QVL"})) << c.argument;
+  }
+  EXPECT_EQ(VersionText(), "Quorvane Version 1.1c\n");
+}
+
+TEST(BinaryTest, AnOptionWithAPathOrMoreWordsIsAControlFile) {
+  ScratchDirectory hub;
+  hub.Write("--help", DosLines({"ZONE 1"}));
+  std::vector<std::string> banner_and_stop = JunkyardBanner();
+  banner_and_stop.push_back(kStop);
+  const Outcome read = RunQuorvane(hub.path(), {"./--help"});
+  EXPECT_EQ(read.exit_code, 0);
+  EXPECT_EQ(read.err, "");
+  EXPECT_EQ(hub.Read("JUNKYARD.QVL"), DosLines(banner_and_stop)) << "./--help was read as the control file";
+
+  const Outcome two_words = RunQuorvane(hub.path(), {"--help", "x"});
+  EXPECT_EQ(two_words.exit_code, DosErrorExitCode(DosError::kFileNotFound));
+  EXPECT_EQ(two_words.err, "quorvane: File not found: --help x\n");
 }
 
 }  // namespace
