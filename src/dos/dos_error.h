@@ -17,6 +17,7 @@ enum class DosError {
   kDiskFull,
   kIllegalFunctionCall,
   kOutOfMemory,
+  kPermissionDenied,  // another run holds the hub directory
   kInternalError,  // a fault of the program itself, never of its input
 };
 
