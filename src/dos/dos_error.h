@@ -18,7 +18,7 @@ enum class DosError {
   kIllegalFunctionCall,
   kOutOfMemory,
   kPermissionDenied,  // another run holds the hub directory
-  kInternalError,  // a fault of the program itself, never of its input
+  kInternalError,     // a fault of the program itself, never of its input
 };
 
 // The error's name as the operator sees it, such as "File not found".

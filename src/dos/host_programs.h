@@ -59,9 +59,9 @@ namespace host {
 
 struct ChildResult {
   bool started = false;
-  int dos_error = 0;              // when not started
-  int exit_code = 0;              // 0 to 255 when started; 128 plus the signal that ended it
-  bool finished = true;           // false: killed at the time limit
+  int dos_error = 0;                // when not started
+  int exit_code = 0;                // 0 to 255 when started; 128 plus the signal that ended it
+  bool finished = true;             // false: killed at the time limit
   unsigned long long left_out = 0;  // bytes of output beyond the limit, not passed on
 };
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <string>
 
 #include "dos/dos_error.h"
@@ -32,7 +33,7 @@ std::optional<long long> ReadHolder(int descriptor) {
   ssize_t at = 0;
   for (; at < n && buffer[at] >= '0' && buffer[at] <= '9'; ++at) {
     holder = holder * 10 + (buffer[at] - '0');
-    if (holder > 0x7FFFFFFF) return std::nullopt;
+    if (holder > std::numeric_limits<pid_t>::max()) return std::nullopt;
   }
   if (at == 0 || at == n || buffer[at] != '\n' || holder == 0) return std::nullopt;
   const pid_t pid = static_cast<pid_t>(holder);

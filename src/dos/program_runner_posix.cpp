@@ -272,8 +272,8 @@ ChildResult RunSupervised(const std::string& path, const std::vector<std::string
   int output[2] = {-1, -1};
   int errors[2] = {-1, -1};
   int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  const bool ready = nothing >= 0 && pipe2(report, O_CLOEXEC) == 0 && pipe2(output, O_CLOEXEC) == 0 &&
-                     pipe2(errors, O_CLOEXEC) == 0;
+  const bool ready =
+      nothing >= 0 && pipe2(report, O_CLOEXEC) == 0 && pipe2(output, O_CLOEXEC) == 0 && pipe2(errors, O_CLOEXEC) == 0;
   const auto close_all = [&] {
     for (int* fd : {&nothing, &report[0], &report[1], &output[0], &output[1], &errors[0], &errors[1]}) {
       CloseIfOpen(*fd);

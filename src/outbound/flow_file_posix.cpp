@@ -60,9 +60,9 @@ std::optional<FlagSnapshot> ReadFlag(const std::string& path) {
       n = read(fd, buffer, sizeof buffer);
     } while (n < 0 && errno == EINTR);
     if (n >= 0) {
-      snapshot = FlagSnapshot{std::string(buffer, static_cast<std::size_t>(n)),
-                              static_cast<unsigned long long>(info.st_dev),
-                              static_cast<unsigned long long>(info.st_ino)};
+      snapshot =
+          FlagSnapshot{std::string(buffer, static_cast<std::size_t>(n)), static_cast<unsigned long long>(info.st_dev),
+                       static_cast<unsigned long long>(info.st_ino)};
     }
   }
   close(fd);
@@ -80,11 +80,11 @@ bool FlagProcessGone(long long process_id) {
 bool RemoveIfUnchanged(const std::string& path, const FlagSnapshot& snapshot) {
   // A dot-name beside the flag: the mailer takes no notice of it.
   const std::size_t slash = path.rfind('/');
-  const std::string aside =
-      path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".stale-" + ProcessIdText();
+  const std::string aside = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".stale-" + ProcessIdText();
   if (rename(path.c_str(), aside.c_str()) != 0) return false;
   struct stat info {};
-  const bool same = stat(aside.c_str(), &info) == 0 && static_cast<unsigned long long>(info.st_dev) == snapshot.device &&
+  const bool same = stat(aside.c_str(), &info) == 0 &&
+                    static_cast<unsigned long long>(info.st_dev) == snapshot.device &&
                     static_cast<unsigned long long>(info.st_ino) == snapshot.inode;
   // Another flag took the stale one's place between the reading and the
   // move: it goes back, unless yet another has been made there since.

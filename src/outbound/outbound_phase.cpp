@@ -121,9 +121,9 @@ StepOutcome Run::ArchiveMasterReport() {
   const bool saved = screen.SaveTextPage(ScreenSaveBuffer.data() + 1, 0) == 0;
   if (!saved) screen.PrintLine({kScreenSaveError});
 
-  const ProgramOutcome outcome = host.runner->RunProgramWithin(
-      BatchCommandLine(environment.EnvironmentValue("COMSPEC")),
-      ArchiveTimeLimit(host.environment->Get(kArchiveSecondsVariable)));
+  const ProgramOutcome outcome =
+      host.runner->RunProgramWithin(BatchCommandLine(environment.EnvironmentValue("COMSPEC")),
+                                    ArchiveTimeLimit(host.environment->Get(kArchiveSecondsVariable)));
 
   // A page that was never saved is not put back: the buffer holds nothing.
   if (saved) {

@@ -129,8 +129,9 @@ TEST_F(ProgramRunnerTest, TerminalHandedOverOnlyAroundAStartedProgram) {
 class SupervisedRunTest : public ProgramRunnerTest {
  protected:
   SupervisedRunTest()
-      : captured(files, &screen, [this](std::string_view bytes) { output.append(bytes); },
-                 [this](std::string_view bytes) { errors.append(bytes); }) {}
+      : captured(
+            files, &screen, [this](std::string_view bytes) { output.append(bytes); },
+            [this](std::string_view bytes) { errors.append(bytes); }) {}
   // The first number a script wrote into a file, once it is there.
   long long NumberIn(const std::string& name) {
     EXPECT_TRUE(WaitUntil([&] { return scratch.Exists(name) && !scratch.Read(name).empty(); }, 10)) << name;

@@ -26,7 +26,8 @@ TEST_F(HubLockTest, SecondRunInTheSameDirectoryStopsBeforeWritingAnything) {
   screen.Clear();
   EXPECT_EQ(ExecuteRun(), DosErrorExitCode(DosError::kPermissionDenied));
   EXPECT_EQ(DosErrorExitCode(DosError::kPermissionDenied), 70);
-  const std::string stop = "Permission denied: QUORVANE.LCK is held by another run, process " + std::to_string(getpid());
+  const std::string stop =
+      "Permission denied: QUORVANE.LCK is held by another run, process " + std::to_string(getpid());
   EXPECT_EQ(errors.str(), "quorvane: " + stop + "\n");
   EXPECT_EQ(ScreenRow(1), stop);
   EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), junkyard) << "the first run's junkyard is left as it was";

@@ -54,8 +54,8 @@ class ArchiverLimitTest : public ::testing::Test {
 
 TEST_F(ArchiverLimitTest, ArchiverPrintingForEverIsStoppedWithItsLogBounded) {
   SetUpHub("250/10", "ARCHIVE PACKER A");
-  real.StandIn("packer", RecordInLog(real, "$$", "archiver.pids") +
-                             "\nwhile :; do echo '  Truncate to 250-10.04 (y/n)?'; done");
+  real.StandIn("packer",
+               RecordInLog(real, "$$", "archiver.pids") + "\nwhile :; do echo '  Truncate to 250-10.04 (y/n)?'; done");
   ExpectStopped(RunWithLimit());
   ExpectBoundedLog();
   EXPECT_EQ(real.Log().rfind("  Truncate to 250-10.04 (y/n)?\n", 0), 0u) << "the archiver's output comes first";
@@ -67,7 +67,8 @@ TEST_F(ArchiverLimitTest, ArchiverPrintingForEverIsStoppedWithItsLogBounded) {
 // The case that made nights hang: arc asks about a member name over 12
 // characters, and at the end of its input asks again for ever.
 TEST_F(ArchiverLimitTest, ArcAskingAboutALongNameIsStopped) {
-  ASSERT_FALSE(FindTool("arc").empty()) << "arc is not installed: this test needs the real archiver (apt-get install arc)";
+  ASSERT_FALSE(FindTool("arc").empty())
+      << "arc is not installed: this test needs the real archiver (apt-get install arc)";
   SetUpHub("5020/1234", "ARCHIVE ARC A");
   ExpectStopped(RunWithLimit());
   ExpectBoundedLog();

@@ -128,13 +128,13 @@ TEST(BusyFlagTest, OwnerLineTellsOurFlagsFromTheMailers) {
       {"1234\r\nquorvane\r\n", 1234},
       {"1234\nquorvane", 1234},
       {"1234\nquorvane\nmore\n", 1234},
-      {"1234\n", std::nullopt},                 // the mailer's: a number alone
+      {"1234\n", std::nullopt},  // the mailer's: a number alone
       {"1234", std::nullopt},
       {"", std::nullopt},
-      {"1234\nbinkd\n", std::nullopt},         // another program's
+      {"1234\nbinkd\n", std::nullopt},  // another program's
       {"1234\nQUORVANE\n", std::nullopt},
       {"1234\n quorvane\n", std::nullopt},
-      {"\nquorvane\n", std::nullopt},           // no number
+      {"\nquorvane\n", std::nullopt},  // no number
       {"12a4\nquorvane\n", std::nullopt},
       {"-5\nquorvane\n", std::nullopt},
       {"0\nquorvane\n", std::nullopt},
@@ -164,7 +164,7 @@ TEST(BusyFlagTest, FlagsOfLiveProcessesAndOfTheMailerAreHonoured) {
   // Process 1 always lives (kill may answer EPERM when we are not root:
   // alive all the same); the mailer's flag has no owner line.
   for (const std::string& contents : {std::string("1\nquorvane\n"), std::to_string(DeadProcessId()) + "\n",
-                                     std::to_string(DeadProcessId()) + "\nbinkd\n"}) {
+                                      std::to_string(DeadProcessId()) + "\nbinkd\n"}) {
     ScratchDirectory scratch;
     DosFiles files(scratch.path());
     scratch.Write("out/00fa0001.bsy", contents);

@@ -167,8 +167,7 @@ TEST_F(OutboundPhaseTest, StaleFlagOfOursIsRemovedAndTheAttachMade) {
   EXPECT_EQ(clock.slept(), 0) << "no wait for a flag nobody holds";
   EXPECT_EQ(ScreenRow(1), kTopFlow);
   EXPECT_EQ(ScreenRow(2), SideWith("Creating OUT\\00FA0001.FLO flow file to 250/1"));
-  EXPECT_EQ(ScreenRow(3),
-            SideWith("Removed a stale busy flag 00fa0001.bsy left by process " + std::to_string(gone)));
+  EXPECT_EQ(ScreenRow(3), SideWith("Removed a stale busy flag 00fa0001.bsy left by process " + std::to_string(gone)));
   EXPECT_EQ(ScreenRow(4), kBottom);
   EXPECT_EQ(ScreenRow(5), "");
   EXPECT_EQ(r.box.BoxRow, 4) << "the archive box follows below the longer box";
@@ -264,8 +263,9 @@ TEST_F(ArchivePhaseTest, TimeLimitFromTheEnvironment) {
     const char* value;
     int limit;
   } cases[] = {
-      {"2", 2}, {"86400", 86400}, {"0", 300}, {"86401", 300}, {"", 300}, {" 5", 300}, {"5s", 300}, {"-1", 300},
-      {"99999999999999999999", 300},
+      {"2", 2},       {"86400", 86400}, {"0", 300},
+      {"86401", 300}, {"", 300},        {" 5", 300},
+      {"5s", 300},    {"-1", 300},      {"99999999999999999999", 300},
   };
   for (const Case& c : cases) {
     environment.values["QUORVANE_ARCHIVE_SECONDS"] = c.value;

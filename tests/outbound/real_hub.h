@@ -29,8 +29,9 @@ class RealHub {
   }
   // Starts quorvane in the hub, its output into the log of that name.
   pid_t Start(const std::vector<std::string>& extra_env = {}, const std::string& log = "run.out") {
-    std::vector<std::string> env = {std::string("COMSPEC=") + QVCMD_BINARY,
-                                    "PATH=" + logs.PathOf("bin") + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")};
+    std::vector<std::string> env = {
+        std::string("COMSPEC=") + QVCMD_BINARY,
+        "PATH=" + logs.PathOf("bin") + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")};
     env.insert(env.end(), extra_env.begin(), extra_env.end());
     logs.MakeDirectory("bin");
     return StartProcess({QUORVANE_BINARY}, hub.path(), logs.PathOf(log), env);
