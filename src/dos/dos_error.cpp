@@ -23,6 +23,8 @@ std::string_view DosErrorName(DosError error) {
       return "Illegal function call";
     case DosError::kOutOfMemory:
       return "Out of memory";
+    case DosError::kPermissionDenied:
+      return "Permission denied";
     case DosError::kInternalError:
       return "Internal error";
   }
@@ -51,6 +53,8 @@ int DosErrorExitCode(DosError error) {
       return 5;
     case DosError::kOutOfMemory:
       return 7;
+    case DosError::kPermissionDenied:
+      return 70;
     case DosError::kInternalError:
       return 51;
   }

@@ -17,7 +17,8 @@ enum class DosError {
   kDiskFull,
   kIllegalFunctionCall,
   kOutOfMemory,
-  kInternalError,  // a fault of the program itself, never of its input
+  kPermissionDenied,  // another run holds the hub directory
+  kInternalError,     // a fault of the program itself, never of its input
 };
 
 // Every error, in the order above: the usage text and the manual list the

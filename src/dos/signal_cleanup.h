@@ -33,6 +33,21 @@ void ForgetRemoveOnSignal(int slot);
 // started); 0 when none runs. The handler sends it SIGKILL.
 void KillGroupOnSignal(long process_group);
 
+// Keeps SIGINT, SIGTERM and SIGHUP waiting for its lifetime, so that a step
+// and its registration happen together: a flag made but not yet registered,
+// or forgotten but not yet removed, is never left by a signal in between.
+// A signal that came meanwhile is handled when the guard goes. Guards nest.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  int already_held_ = 0;  // which of the three were held before (one bit each)
+};
+
 // Holds one RemoveOnSignal registration for its lifetime.
 class ScopedRemoveOnSignal {
  public:

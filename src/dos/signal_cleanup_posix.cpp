@@ -6,6 +6,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 
 #include "dos/signal_cleanup.h"
 
@@ -91,6 +92,31 @@ void ForgetRemoveOnSignal(int slot) {
   if (slot < 0 || slot >= kSlotCount) return;
   slots[static_cast<std::size_t>(slot)].used = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+namespace {
+constexpr int kHeldSignals[] = {SIGINT, SIGTERM, SIGHUP};
+}  // namespace
+
+SignalsHeld::SignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal_number : kHeldSignals) sigaddset(&held, signal_number);
+  sigset_t before;
+  sigemptyset(&before);
+  sigprocmask(SIG_BLOCK, &held, &before);
+  for (std::size_t index = 0; index < std::size(kHeldSignals); ++index) {
+    if (sigismember(&before, kHeldSignals[index]) == 1) already_held_ |= 1 << index;
+  }
+}
+
+SignalsHeld::~SignalsHeld() {
+  sigset_t release;
+  sigemptyset(&release);
+  for (std::size_t index = 0; index < std::size(kHeldSignals); ++index) {
+    if ((already_held_ & (1 << index)) == 0) sigaddset(&release, kHeldSignals[index]);
+  }
+  sigprocmask(SIG_UNBLOCK, &release, nullptr);
 }
 
 void KillGroupOnSignal(long process_group) {

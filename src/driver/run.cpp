@@ -39,6 +39,7 @@ Run::Run(const Host& host_in)
       channels(*host.files) {}
 
 int Run::Execute() {
+  bool complete = true;
   try {
     StartUp();
     ReadControlFile();
@@ -53,12 +54,12 @@ int Run::Execute() {
       CombineLikeAreas();
       SortDistributionNodes();
       WriteReports();
-      if (settings.UplinkGiven) WriteFlowFile();
+      if (settings.UplinkGiven && WriteFlowFile() == StepOutcome::kNotDone) complete = false;
       channels.CloseAll();
-      if (settings.ArchiveGiven) ArchiveMasterReport();
+      if (settings.ArchiveGiven && ArchiveMasterReport() == StepOutcome::kNotDone) complete = false;
     }
     EndRun();
-    return 0;
+    return complete ? 0 : kIncompleteRunExitCode;
   } catch (const RunError& error) {
     std::string message(DosErrorName(error.error()));
     if (!error.subject().empty()) message += ": " + error.subject();
@@ -97,6 +98,9 @@ void Run::StartUp() {
   PhaseTimer = SecondsSinceMidnight(clock.Now());
   ControlFileName = CommandTailLength(host.command_tail) == 0 ? "CRUISE.CTL" : CommandTail(host.command_tail);
   channels.Open(kControlChannel, ControlFileName, OpenMode::kInput);
+  // One run at a time in the hub directory: a second one stops here, before
+  // it has written anything.
+  hub_lock.Take(files);
   channels.Open(kMasterChannel, "MASTER.QVL", OpenMode::kOutput);
   channels.Open(kJunkyardChannel, "JUNKYARD.QVL", OpenMode::kOutput);
   Junk(JunkyardBanner());

@@ -12,6 +12,7 @@
 #include "dos/clock.h"
 #include "dos/dos_files.h"
 #include "dos/environment.h"
+#include "dos/hub_lock.h"
 #include "dos/program_runner.h"
 #include "dos/text_screen.h"
 #include "driver/console.h"
@@ -38,13 +39,25 @@ inline constexpr int kJunkyardChannel = 3;
 inline constexpr int kUplinkChannel = 5;
 inline constexpr int kAddInfoChannel = 6;
 
+// The exit code of a run that reached its end but could not do all it was
+// asked to: the attach or the archive was not made (the screen says why).
+inline constexpr int kIncompleteRunExitCode = 1;
+
+// What became of the outbound or the archive step.
+enum class StepOutcome {
+  kDone,     // done, or nothing was asked of it
+  kNotDone,  // not done: a setting was missing, the outbound was busy, the archiver failed
+};
+
 class Run {
  public:
   explicit Run(const Host& host);
 
-  // The whole run. Returns the exit code: 0 for a run that reached its end,
-  // the stopping error's code otherwise, after its name and subject have
-  // been shown on the screen and written to the error stream.
+  // The whole run. Returns the exit code: 0 for a run that reached its end
+  // and did everything asked of it, kIncompleteRunExitCode for one that
+  // reached its end without the attach or the archive, the stopping error's
+  // code otherwise, after its name and subject have been shown on the
+  // screen and written to the error stream.
   int Execute();
 
   // The phases, in the order Execute calls them.
@@ -61,8 +74,8 @@ class Run {
   void OpenUplinkReport();
   void WriteHubLine(const std::string& area_name, const std::string& node_text);
   void WriteReportTrailer();
-  void WriteFlowFile();
-  void ArchiveMasterReport();
+  StepOutcome WriteFlowFile();
+  StepOutcome ArchiveMasterReport();
   void EndRun();
 
   // Writes whole lines to the junkyard log.
@@ -75,6 +88,7 @@ class Run {
   Clock& clock;
   const DosFiles& files;
   DosEnvironment environment;
+  HubLock hub_lock;  // held from start-up until the run is gone, after its files are closed
   Channels channels;
 
   std::string ControlFileName;

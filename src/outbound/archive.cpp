@@ -32,4 +32,19 @@ std::string NotArchivedMessage(std::string_view report_file_name, long long resu
   return std::string(report_file_name) + " was NOT archived (archiver result " + TrimLeft(IntegerText(result)) + ")";
 }
 
+int ArchiveTimeLimit(const std::optional<std::string>& value) {
+  if (!value || value->empty()) return kDefaultArchiveSeconds;
+  long long seconds = 0;
+  for (char c : *value) {
+    if (c < '0' || c > '9') return kDefaultArchiveSeconds;
+    seconds = seconds * 10 + (c - '0');
+    if (seconds > kMaxArchiveSeconds) return kDefaultArchiveSeconds;
+  }
+  return seconds >= 1 ? static_cast<int>(seconds) : kDefaultArchiveSeconds;
+}
+
+std::string NotFinishedMessage(std::string_view report_file_name) {
+  return std::string(report_file_name) + " was NOT archived: the archiver did not finish";
+}
+
 }  // namespace quorvane

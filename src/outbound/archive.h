@@ -2,6 +2,7 @@
 // the archiver, and the messages that tell the operator what came of it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,21 @@ std::string ArchivedMessage(std::string_view report_file_name, std::string_view 
 // The archiver failed, or left no archive behind (arc exits 0 when it had
 // nothing to add): the operator must not be told it worked.
 std::string NotArchivedMessage(std::string_view report_file_name, long long result);
+
+// The archiver is stopped, with all it started, when it has not finished in
+// this many seconds; the environment variable sets another limit, from 1
+// second up to a day.
+inline constexpr char kArchiveSecondsVariable[] = "QUORVANE_ARCHIVE_SECONDS";
+inline constexpr int kDefaultArchiveSeconds = 300;
+inline constexpr int kMaxArchiveSeconds = 24 * 60 * 60;
+
+// The time limit for the archiver from the variable's value: a whole number
+// of seconds (digits only) from 1 to kMaxArchiveSeconds; anything else, or
+// no value, gives kDefaultArchiveSeconds.
+int ArchiveTimeLimit(const std::optional<std::string>& value);
+
+// The archiver was stopped at the time limit.
+std::string NotFinishedMessage(std::string_view report_file_name);
 
 inline constexpr char kNothingToArchiveMessage[] = "Nothing to archive: no master report was written";
 inline constexpr char kScreenSaveError[] = "Error on screen save";

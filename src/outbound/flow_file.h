@@ -2,6 +2,7 @@
 // and the busy flag that keeps the mailer away while the line is added.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,16 +44,34 @@ enum class BusyFlagState {
   kNoDirectory,  // the outbound directory does not exist: nothing to guard
 };
 
-// Holds a mailer busy flag, created exclusively with our process number in
-// it, and removes it again when it goes out of scope, on every path out.
+// The second line of our busy flags. The mailer reads only the flag's name;
+// the line tells a flag a run of ours left behind from the mailer's own.
+inline constexpr char kBusyFlagOwner[] = "quorvane";
+
+// What our busy flag holds: the process number, then the owner line, each
+// ended by a line feed: "1234\nquorvane\n".
+std::string BusyFlagContents(std::string_view process_id_text);
+
+// The process number in a busy flag that carries our owner line; nothing for
+// a flag of the mailer's (no owner line, another one, or no number). Lines
+// may end in CR LF.
+std::optional<long long> OurBusyFlagProcess(std::string_view contents);
+
+// "Removed a stale busy flag 00fa0001.bsy left by process 1234".
+std::string StaleBusyFlagMessage(std::string_view flag_name, long long process_id);
+
+// Holds a mailer busy flag, created exclusively with our process number and
+// owner line in it, and removes it again when it goes out of scope, on
+// every path out; a signal that ends the run removes it too.
 class BusyFlag {
  public:
   // Tries to create the flag outbound_dir + flag_name (the directory is
   // resolved like every DOS name; the flag name is used exactly, since the
-  // mailer looks for it in lower case). While another flag of that name
-  // exists, tries again once a second for up to wait_seconds on the clock.
-  // A flag that cannot be created for any other reason stops the run with
-  // the error's name.
+  // mailer looks for it in lower case). A flag of ours whose process has
+  // gone is removed and the flag taken at once. While another flag of that
+  // name exists, tries again once a second for up to wait_seconds on the
+  // clock. A flag that cannot be created for any other reason stops the run
+  // with the error's name.
   BusyFlag(const DosFiles& files, Clock& clock, std::string_view outbound_dir, const std::string& flag_name,
            int wait_seconds);
   ~BusyFlag();
@@ -62,10 +81,14 @@ class BusyFlag {
   BusyFlagState state() const { return state_; }
   // The host path of the flag (when held).
   const std::string& host_path() const { return host_path_; }
+  // The process of a stale flag of ours that was removed on the way.
+  const std::optional<long long>& stale_process() const { return stale_process_; }
 
  private:
   BusyFlagState state_ = BusyFlagState::kNoDirectory;
   std::string host_path_;
+  int signal_slot_ = -1;
+  std::optional<long long> stale_process_;
 };
 
 // How long the outbound step waits for a mailer's session with the uplink
@@ -83,6 +106,24 @@ void RemoveQuietly(const std::string& path);
 std::string ProcessIdText();
 // errno's value for "exists".
 int ExistsErrorNumber();
+
+// A busy flag as it was read: its first bytes and which file it was.
+struct FlagSnapshot {
+  std::string contents;
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+};
+// The start of an ordinary file (never a FIFO or a device, which could
+// block); nothing when it cannot be read.
+std::optional<FlagSnapshot> ReadFlag(const std::string& path);
+// Whether a busy flag naming this process is stale: the process is gone
+// (kill(pid, 0) says ESRCH; EPERM means it lives under another user), or
+// the number is our own, which no earlier run can hold now.
+bool FlagProcessGone(long long process_id);
+// Removes path only if it is still the file of the snapshot: it is first
+// moved aside, so that a flag the mailer made meanwhile is put back, not
+// lost. True when the stale file was removed.
+bool RemoveIfUnchanged(const std::string& path, const FlagSnapshot& snapshot);
 }  // namespace host
 
 }  // namespace quorvane

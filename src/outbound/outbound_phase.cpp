@@ -1,6 +1,7 @@
 // The outbound flow file and the dated archive: run state turned into calls
 // on the flow-file and archive helpers.
 #include "dos/line_append.h"
+#include "dos/signal_cleanup.h"
 #include "driver/run.h"
 #include "outbound/archive.h"
 #include "outbound/flow_file.h"
@@ -15,8 +16,8 @@ constexpr int kFirstCheckRow = 19;
 
 }  // namespace
 
-void Run::WriteFlowFile() {
-  if (!settings.UplinkGiven) return;
+StepOutcome Run::WriteFlowFile() {
+  if (!settings.UplinkGiven) return StepOutcome::kDone;
   if (settings.FlowExtension.empty()) settings.FlowExtension = "FLO";
 
   std::string problem;
@@ -42,7 +43,7 @@ void Run::WriteFlowFile() {
     ShowMessage(screen, box.MessageRow, "Check the control file.");
     ++box.MessageRow;
     ShowMessage(screen, box.MessageRow, problem);
-    return;
+    return StepOutcome::kNotDone;
   }
 
   const std::string flow_file_path =
@@ -59,24 +60,31 @@ void Run::WriteFlowFile() {
     // The mailer deletes a flow file whose lines it has all sent without any
     // other lock; holding its busy flag keeps a line added meanwhile from
     // being lost with it.
-    BusyFlag flag(files, clock, settings.OutboundDir, BusyFlagName(settings.UplinkNet, settings.UplinkNode),
-                  kBusyWaitSeconds);
+    const std::string flag_name = BusyFlagName(settings.UplinkNet, settings.UplinkNode);
+    BusyFlag flag(files, clock, settings.OutboundDir, flag_name, kBusyWaitSeconds);
+    if (flag.stale_process()) {
+      // One more line in the box, below the "Creating" message.
+      --box.BoxRow;
+      ExtendBox(screen, box, StaleBusyFlagMessage(flag_name, *flag.stale_process()));
+      screen.Settle();
+    }
     if (flag.state() == BusyFlagState::kBusy) {
       RewriteMessageRow(screen, box,
                         "The outbound for " + settings.UplinkAddress + " is busy: no file attach was made");
       screen.Settle();
-      return;
+      return StepOutcome::kNotDone;
     }
     // Created when missing, added to otherwise; the mailer's lines stay as
     // they are, whatever the append meets.
     AppendLine(files, flow_file_path, attach_line);
   }
   settings.UplinkGiven = false;
+  return StepOutcome::kDone;
 }
 
-void Run::ArchiveMasterReport() {
+StepOutcome Run::ArchiveMasterReport() {
   channels.CloseAll();
-  if (!settings.ArchiveGiven) return;
+  if (!settings.ArchiveGiven) return StepOutcome::kDone;
 
   OpenBox(screen, "Create Archive with Julian Date", box);
   const std::string& report = settings.ReportFileName;
@@ -85,12 +93,16 @@ void Run::ArchiveMasterReport() {
     // empty name could take the whole directory.
     ShowMessage(screen, box.MessageRow, kNothingToArchiveMessage);
     screen.Settle();
-    return;
+    return StepOutcome::kNotDone;
   }
   ShowMessage(screen, box.MessageRow, LoadingMessage(ArchiverName(settings.ArchiveCommand), report));
   screen.Settle();
 
   const std::string archive_name = ArchiveName(report);
+  // FLATOUT.BAT is ours alone and exists only while the archiver runs: a
+  // signal that ends the run takes it away too.
+  const HostName batch_file = files.ResolveForCreate(kBatchFileName);
+  host::ScopedRemoveOnSignal remove_batch_file(batch_file.ok ? batch_file.path : std::string());
   channels.Open(kControlChannel, kBatchFileName, OpenMode::kOutput);
   for (const std::string& line : BatchFileLines(settings.ArchiveCommand, archive_name, report)) {
     channels.PrintLine(kControlChannel, line);
@@ -108,7 +120,9 @@ void Run::ArchiveMasterReport() {
   const bool saved = screen.SaveTextPage(ScreenSaveBuffer.data() + 1, 0) == 0;
   if (!saved) screen.PrintLine({kScreenSaveError});
 
-  const int result = host.runner->RunProgram(BatchCommandLine(environment.EnvironmentValue("COMSPEC")));
+  const ProgramOutcome outcome =
+      host.runner->RunProgramWithin(BatchCommandLine(environment.EnvironmentValue("COMSPEC")),
+                                    ArchiveTimeLimit(host.environment->Get(kArchiveSecondsVariable)));
 
   // A page that was never saved is not put back: the buffer holds nothing.
   if (saved) {
@@ -120,9 +134,18 @@ void Run::ArchiveMasterReport() {
   }
   files.DeleteFiles(kBatchFileName);
 
-  const bool archived = result == 0 && files.FileMissing(archive_name + std::string(1, '\0')) == 0;
-  RewriteMessageRow(screen, box, archived ? ArchivedMessage(report, archive_name) : NotArchivedMessage(report, result));
+  // What an archiver stopped at the limit left behind is no archive.
+  const bool archived =
+      outcome.finished && outcome.result == 0 && files.FileMissing(archive_name + std::string(1, '\0')) == 0;
+  if (archived) {
+    RewriteMessageRow(screen, box, ArchivedMessage(report, archive_name));
+  } else if (!outcome.finished) {
+    RewriteMessageRow(screen, box, NotFinishedMessage(report));
+  } else {
+    RewriteMessageRow(screen, box, NotArchivedMessage(report, outcome.result));
+  }
   screen.Settle();
+  return archived ? StepOutcome::kDone : StepOutcome::kNotDone;
 }
 
 }  // namespace quorvane

@@ -24,6 +24,7 @@ TEST(DosErrorTest, NamesAndExitCodes) {
       {DosError::kDiskFull, "Disk full", 61},
       {DosError::kIllegalFunctionCall, "Illegal function call", 5},
       {DosError::kOutOfMemory, "Out of memory", 7},
+      {DosError::kPermissionDenied, "Permission denied", 70},
       {DosError::kInternalError, "Internal error", 51},
   };
   std::set<int> codes;

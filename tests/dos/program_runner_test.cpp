@@ -4,13 +4,17 @@
 // handed over around it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dos/host_programs.h"
 #include "fakes/fakes.h"
+#include "outbound/child_process.h"
 
 namespace quorvane::testing {
 namespace {
@@ -118,6 +122,95 @@ TEST_F(ProgramRunnerTest, TerminalHandedOverOnlyAroundAStartedProgram) {
   EXPECT_EQ(runner.RunProgram("EXIT7"), 7);
   EXPECT_EQ(observer.events, (std::vector<std::string>{"starting", "ended"}));
   screen.SetObserver(nullptr);
+}
+
+// The archiver as the run starts it: nothing to read, a group of its own,
+// a time limit, and output passed on only up to a bound.
+class SupervisedRunTest : public ProgramRunnerTest {
+ protected:
+  SupervisedRunTest()
+      : captured(
+            files, &screen, [this](std::string_view bytes) { output.append(bytes); },
+            [this](std::string_view bytes) { errors.append(bytes); }) {}
+  // The first number a script wrote into a file, once it is there.
+  long long NumberIn(const std::string& name) {
+    EXPECT_TRUE(WaitUntil([&] { return scratch.Exists(name) && !scratch.Read(name).empty(); }, 10)) << name;
+    return std::atoll(scratch.Read(name).c_str());
+  }
+  HostProgramRunner captured;
+  std::string output;
+  std::string errors;
+};
+
+TEST_F(SupervisedRunTest, ReadsNothingAndRunsInAGroupOfItsOwn) {
+  Script("question", "if read answer; then echo \"answered $answer\"; else echo 'end of input'; fi");
+  EXPECT_EQ(captured.RunProgramWithin("QUESTION", 10).result, 0);
+  EXPECT_EQ(output, "end of input\n") << "standard input is /dev/null, also under a terminal";
+
+  // Field 5 of /proc/PID/stat is the process group.
+  Script("group", "set -- $(cut -d')' -f2 /proc/$$/stat); echo \"$3 $$\"");
+  output.clear();
+  EXPECT_EQ(captured.RunProgramWithin("GROUP", 10).result, 0);
+  const std::size_t blank = output.find(' ');
+  ASSERT_NE(blank, std::string::npos) << output;
+  EXPECT_EQ(output.substr(0, blank), output.substr(blank + 1, output.size() - blank - 2)) << "the group's leader";
+  EXPECT_NE(std::atoll(output.c_str()), static_cast<long long>(getpgrp()));
+}
+
+TEST_F(SupervisedRunTest, StoppedWithWhatItStartedAtTheTimeLimit) {
+  Script("hang", "sleep 60 & echo $! > '" + scratch.PathOf("sleeper.pid") + "'; wait");
+  const ProgramOutcome outcome = captured.RunProgramWithin("HANG", 1);
+  EXPECT_FALSE(outcome.finished);
+  EXPECT_EQ(outcome.result, 128 + SIGKILL);
+  EXPECT_TRUE(WaitUntil([&] { return ProcessGone(NumberIn("sleeper.pid")); }, 10)) << "the whole group was killed";
+}
+
+TEST_F(SupervisedRunTest, WhatItLeavesRunningGoesWhenItEnds) {
+  // The sleeper keeps the output pipe open; the run must not wait for it.
+  Script("leave", "sleep 60 & echo $! > '" + scratch.PathOf("sleeper.pid") + "'; echo done");
+  const ProgramOutcome outcome = captured.RunProgramWithin("LEAVE", 30);
+  EXPECT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.result, 0);
+  EXPECT_EQ(output, "done\n");
+  EXPECT_TRUE(WaitUntil([&] { return ProcessGone(NumberIn("sleeper.pid")); }, 10));
+}
+
+TEST_F(SupervisedRunTest, OutputBeyondTheBoundIsCountedAndLeftOut) {
+  struct Case {
+    const char* description;
+    std::string body;
+    std::size_t total;  // bytes written on both streams
+  } cases[] = {
+      {"within the bound", "head -c 65536 /dev/zero | tr '\\0' y", 65536},
+      {"standard output", "head -c 200000 /dev/zero | tr '\\0' y", 200000},
+      {"both streams share it", "head -c 50000 /dev/zero | tr '\\0' y; head -c 50000 /dev/zero | tr '\\0' e >&2",
+       100000},
+  };
+  for (const Case& c : cases) {
+    Script("chatty", c.body);
+    output.clear();
+    errors.clear();
+    EXPECT_EQ(captured.RunProgramWithin("CHATTY", 30).result, 0) << c.description;
+    std::string passed = output;
+    if (c.total > kChildOutputLimit) {
+      const std::string note = "\n" + LeftOutLine(c.total - kChildOutputLimit);
+      ASSERT_GE(output.size(), note.size()) << c.description;
+      EXPECT_EQ(output.substr(output.size() - note.size()), note) << c.description << ": on a line of its own";
+      passed = output.substr(0, output.size() - note.size());
+    }
+    EXPECT_EQ(passed.size() + errors.size(), std::min(c.total, kChildOutputLimit)) << c.description;
+    EXPECT_EQ(passed.find_first_not_of('y'), std::string::npos) << c.description;
+    EXPECT_EQ(errors.find_first_not_of('e'), std::string::npos) << c.description;
+  }
+  EXPECT_EQ(LeftOutLine(134464), "quorvane: 134464 more bytes of the program's output were left out\n");
+}
+
+TEST_F(SupervisedRunTest, NoLimitWaitsForTheEnd) {
+  Script("slow", "sleep 1; echo slept");
+  const ProgramOutcome outcome = captured.RunProgramWithin("SLOW", ProgramRunner::kNoTimeLimit);
+  EXPECT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.result, 0);
+  EXPECT_EQ(output, "slept\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -24,6 +25,14 @@ DosDateTime MakeDateTime(int year, int month, int day, int hour, int minute, int
   d.second = second;
   d.hundredths = hundredths;
   return d;
+}
+
+long long DeadProcessId() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
 }
 
 FakeClock::FakeClock() : now_(MakeDateTime(1990, 3, 7, 14, 5, 0)) {}

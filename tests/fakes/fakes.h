@@ -50,16 +50,20 @@ class MapEnvironment : public Environment {
   std::map<std::string, std::string> values;
 };
 
-// Records every command line and answers with a fixed result.
+// Records every command line and its time limit and answers with a fixed
+// result; with finished false, as a program stopped at the limit.
 class RecordingRunner : public ProgramRunner {
  public:
-  int RunProgram(const std::string& command_line) override {
+  ProgramOutcome RunProgramWithin(const std::string& command_line, int time_limit_seconds) override {
     command_lines.push_back(command_line);
+    time_limits.push_back(time_limit_seconds);
     if (on_run) on_run(command_line);
-    return result;
+    return {result, finished};
   }
   std::vector<std::string> command_lines;
+  std::vector<int> time_limits;
   int result = 0;
+  bool finished = true;
   std::function<void(const std::string&)> on_run;
 };
 
@@ -87,6 +91,9 @@ class ScratchDirectory {
 
 // Reads a whole host file; empty when it does not exist.
 std::string ReadHostFile(const std::string& path);
+
+// The number of a process that has just ended: no process has it now.
+long long DeadProcessId();
 
 // Joins lines with CR LF after each: the bytes a DOS text file holds.
 std::string DosLines(const std::vector<std::string>& lines);

@@ -72,7 +72,7 @@ TEST_F(ArchiverTest, ZipAddsTheMasterReport) {
 
 TEST_F(ArchiverTest, MissingArchiverIsNotReportedAsSuccess) {
   SetUpHub("ARCHIVE NOSUCHPACKER A");
-  ASSERT_EQ(RunQuorvane(), 0) << scratch.Read("run.out");
+  ASSERT_EQ(RunQuorvane(), 1) << "the run ended without its archive: " << scratch.Read("run.out");
   EXPECT_FALSE(scratch.Exists(archive));
   EXPECT_FALSE(scratch.Exists("FLATOUT.BAT"));
   EXPECT_NE(scratch.Read("run.out").find(report + " was NOT archived (archiver result "), std::string::npos)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -12,10 +13,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +66,12 @@ inline pid_t StartProcess(const std::vector<std::string>& argv, const std::strin
   dup2(out, 1);
   dup2(out, 2);
   setsid();  // no controlling terminal: nothing may prompt
+  // Whatever started the tests (a shell running them in the background may
+  // ignore SIGINT), the program gets the signals as cron would give them.
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal_number, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   for (const std::string& setting : extra_env) putenv(const_cast<char*>(setting.c_str()));
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -86,6 +96,55 @@ inline int WaitForProcess(pid_t pid, double seconds) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+// How a child ended.
+struct Ending {
+  bool in_time = false;  // false: still running at the bound, then killed
+  bool signaled = false;
+  int value = -1;  // the exit code, or the signal that ended it
+};
+
+// Waits up to seconds for the child; it is killed after the bound.
+inline Ending WaitForEnding(pid_t pid, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      if (WIFSIGNALED(status)) return {true, true, WTERMSIG(status)};
+      return {true, false, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    }
+    if (done < 0) return {};
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return {};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// Whether a process (not our child) has gone: no such process, or a zombie
+// that nobody has reaped yet.
+inline bool ProcessGone(long long pid) {
+  if (pid <= 0) return false;
+  if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+
+// The environment that preloads a test library into a real run. A
+// sanitized program wants its runtime first among the libraries loaded, so
+// that check is turned off.
+inline std::vector<std::string> PreloadEnvironment(const std::string& library) {
+  std::string preload = library;
+  if (const char* inherited = std::getenv("LD_PRELOAD")) preload += std::string(":") + inherited;
+  std::string asan_options = "verify_asan_link_order=0";
+  if (const char* inherited = std::getenv("ASAN_OPTIONS")) asan_options = std::string(inherited) + ":" + asan_options;
+  return {"LD_PRELOAD=" + preload, "ASAN_OPTIONS=" + asan_options};
 }
 
 // Asks the child to end, then kills it after a bounded wait.

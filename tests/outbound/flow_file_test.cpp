@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "fakes/fakes.h"
 
@@ -84,7 +86,7 @@ TEST(BusyFlagTest, HeldFlagHoldsOurPidAndGoesAway) {
     BusyFlag flag(files, clock, "OUT\\", "00fa0001.bsy", kBusyWaitSeconds);
     ASSERT_EQ(flag.state(), BusyFlagState::kHeld);
     EXPECT_EQ(flag.host_path(), scratch.PathOf("Out/00fa0001.bsy"));
-    EXPECT_EQ(scratch.Read("Out/00fa0001.bsy"), std::to_string(getpid()) + "\n");
+    EXPECT_EQ(scratch.Read("Out/00fa0001.bsy"), std::to_string(getpid()) + "\nquorvane\n");
   }
   EXPECT_FALSE(scratch.Exists("Out/00fa0001.bsy"));
   EXPECT_EQ(clock.slept(), 0);
@@ -114,7 +116,67 @@ TEST(BusyFlagTest, FlagRemovedDuringTheWaitIsTaken) {
   BusyFlag flag(files, clock, "OUT\\", "00fa0001.bsy", kBusyWaitSeconds);
   EXPECT_EQ(flag.state(), BusyFlagState::kHeld);
   EXPECT_EQ(clock.sleeps, 3);
-  EXPECT_EQ(scratch.Read("out/00fa0001.bsy"), std::to_string(getpid()) + "\n");
+  EXPECT_EQ(scratch.Read("out/00fa0001.bsy"), std::to_string(getpid()) + "\nquorvane\n");
+}
+
+TEST(BusyFlagTest, OwnerLineTellsOurFlagsFromTheMailers) {
+  struct Case {
+    const char* contents;
+    std::optional<long long> process;
+  } cases[] = {
+      {"1234\nquorvane\n", 1234},
+      {"1234\r\nquorvane\r\n", 1234},
+      {"1234\nquorvane", 1234},
+      {"1234\nquorvane\nmore\n", 1234},
+      {"1234\n", std::nullopt},  // the mailer's: a number alone
+      {"1234", std::nullopt},
+      {"", std::nullopt},
+      {"1234\nbinkd\n", std::nullopt},  // another program's
+      {"1234\nQUORVANE\n", std::nullopt},
+      {"1234\n quorvane\n", std::nullopt},
+      {"\nquorvane\n", std::nullopt},  // no number
+      {"12a4\nquorvane\n", std::nullopt},
+      {"-5\nquorvane\n", std::nullopt},
+      {"0\nquorvane\n", std::nullopt},
+      {"99999999999\nquorvane\n", std::nullopt},  // too long for a process number
+  };
+  for (const Case& c : cases) EXPECT_EQ(OurBusyFlagProcess(c.contents), c.process) << c.contents;
+  EXPECT_EQ(OurBusyFlagProcess(BusyFlagContents("4711")), 4711);
+}
+
+TEST(BusyFlagTest, StaleFlagOfOursIsRemovedAndTaken) {
+  ScratchDirectory scratch;
+  DosFiles files(scratch.path());
+  const long long gone = DeadProcessId();
+  scratch.Write("out/00fa0001.bsy", std::to_string(gone) + "\nquorvane\n");
+  FakeClock clock;
+  {
+    BusyFlag flag(files, clock, "OUT\\", "00fa0001.bsy", kBusyWaitSeconds);
+    EXPECT_EQ(flag.state(), BusyFlagState::kHeld);
+    EXPECT_EQ(flag.stale_process(), gone);
+    EXPECT_EQ(scratch.Read("out/00fa0001.bsy"), std::to_string(getpid()) + "\nquorvane\n");
+  }
+  EXPECT_EQ(clock.slept(), 0);
+  EXPECT_EQ(host::ListDirectory(scratch.PathOf("out")), std::vector<std::string>{}) << "nothing moved aside is left";
+}
+
+TEST(BusyFlagTest, FlagsOfLiveProcessesAndOfTheMailerAreHonoured) {
+  // Process 1 always lives (kill may answer EPERM when we are not root:
+  // alive all the same); the mailer's flag has no owner line.
+  for (const std::string& contents : {std::string("1\nquorvane\n"), std::to_string(DeadProcessId()) + "\n",
+                                      std::to_string(DeadProcessId()) + "\nbinkd\n"}) {
+    ScratchDirectory scratch;
+    DosFiles files(scratch.path());
+    scratch.Write("out/00fa0001.bsy", contents);
+    FakeClock clock;
+    {
+      BusyFlag flag(files, clock, "OUT\\", "00fa0001.bsy", kBusyWaitSeconds);
+      EXPECT_EQ(flag.state(), BusyFlagState::kBusy) << contents;
+      EXPECT_EQ(flag.stale_process(), std::nullopt) << contents;
+    }
+    EXPECT_EQ(clock.slept(), 60) << contents;
+    EXPECT_EQ(scratch.Read("out/00fa0001.bsy"), contents);
+  }
 }
 
 TEST(BusyFlagTest, UpperCaseFlagDoesNotCount) {

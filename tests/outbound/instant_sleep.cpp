@@ -1,13 +1,24 @@
 // Preloaded into a real run by the outbound tests: every nanosleep returns at
 // once, and the time asked for is appended as one line to the file named by
 // QUORVANE_SLEEP_LOG. A minute's wait for a busy mailer then takes no time
-// and can still be measured. It is never linked into the program itself.
+// and can still be measured. It is never linked into the program itself,
+// and it leaves the programs the run starts alone: their sleeps are real.
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "outbound/preload_self.h"
+
+namespace {
+
+__attribute__((constructor)) void LeaveTheRunsChildrenAlone() {
+  quorvane::testing::RemoveFromPreload(reinterpret_cast<const void*>(&LeaveTheRunsChildrenAlone));
+}
+
+}  // namespace
 
 extern "C" int nanosleep(const struct timespec* wanted, struct timespec* left) noexcept {
   // Callers may pass one struct for both: read what was asked before

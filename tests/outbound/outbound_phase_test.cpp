@@ -49,7 +49,7 @@ TEST_F(OutboundPhaseTest, WritesTheAttachInANewFlowFile) {
   scratch.Write("250-1.qvl", "report\r\n");
   screen.Print({"left by the output phase"});
   quorvane::Run& r = UplinkRun();
-  r.WriteFlowFile();
+  EXPECT_EQ(r.WriteFlowFile(), StepOutcome::kDone);
   EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), AttachLineHere("250-1.qvl") + "\r\n")
       << "default extension, and the report's name as it stands on disk";
   EXPECT_FALSE(scratch.Exists("out/00fa0001.bsy"));
@@ -125,7 +125,7 @@ TEST_F(OutboundPhaseTest, MissingOrBadSettingsAreReported) {
         r.box.MessageRow = 18;
         r.box.message_row_set = true;
       }
-      r.WriteFlowFile();
+      EXPECT_EQ(r.WriteFlowFile(), StepOutcome::kNotDone) << name;
       const int first = extended ? 18 : 19;
       EXPECT_EQ(ScreenRow(first), "  Check the control file.") << name;
       EXPECT_EQ(ScreenRow(first + 1), std::string("  ") + c.message) << name;
@@ -144,7 +144,7 @@ TEST_F(OutboundPhaseTest, BusyOutboundLeavesTheFlowFileAlone) {
   scratch.Write("out/00FA0001.FLO", "~C:\\HUB\\SENT.QVL\r\n");
   scratch.Write("out/00fa0001.bsy", "4711\n");
   quorvane::Run& r = UplinkRun();
-  r.WriteFlowFile();
+  EXPECT_EQ(r.WriteFlowFile(), StepOutcome::kNotDone);
   EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), "~C:\\HUB\\SENT.QVL\r\n");
   EXPECT_EQ(scratch.Read("out/00fa0001.bsy"), "4711\n");
   EXPECT_EQ(clock.slept(), 60);
@@ -153,6 +153,24 @@ TEST_F(OutboundPhaseTest, BusyOutboundLeavesTheFlowFileAlone) {
   EXPECT_EQ(ScreenRow(2), SideWith("The outbound for 250/1 is busy: no file attach was made"));
   EXPECT_EQ(ScreenRow(3), kBottom);
   EXPECT_EQ(r.box.BoxRow, 3);
+}
+
+// A flag of ours whose run has gone is taken away; the box says so on a line
+// of its own and the attach is made.
+TEST_F(OutboundPhaseTest, StaleFlagOfOursIsRemovedAndTheAttachMade) {
+  const long long gone = DeadProcessId();
+  scratch.Write("out/00fa0001.bsy", std::to_string(gone) + "\nquorvane\n");
+  quorvane::Run& r = UplinkRun();
+  EXPECT_EQ(r.WriteFlowFile(), StepOutcome::kDone);
+  EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), AttachLineHere("250-1.QVL") + "\r\n");
+  EXPECT_FALSE(scratch.Exists("out/00fa0001.bsy"));
+  EXPECT_EQ(clock.slept(), 0) << "no wait for a flag nobody holds";
+  EXPECT_EQ(ScreenRow(1), kTopFlow);
+  EXPECT_EQ(ScreenRow(2), SideWith("Creating OUT\\00FA0001.FLO flow file to 250/1"));
+  EXPECT_EQ(ScreenRow(3), SideWith("Removed a stale busy flag 00fa0001.bsy left by process " + std::to_string(gone)));
+  EXPECT_EQ(ScreenRow(4), kBottom);
+  EXPECT_EQ(ScreenRow(5), "");
+  EXPECT_EQ(r.box.BoxRow, 4) << "the archive box follows below the longer box";
 }
 
 TEST_F(OutboundPhaseTest, MissingOutboundDirectoryStopsTheRun) {
@@ -208,7 +226,8 @@ TEST_F(ArchivePhaseTest, RunsTheBatchFileThroughTheCommandProcessor) {
   ArchiverMakes("250-12.A45");
   screen.Clear();
   screen.Print({"outbound box"});
-  r.ArchiveMasterReport();
+  EXPECT_EQ(r.ArchiveMasterReport(), StepOutcome::kDone);
+  EXPECT_EQ(runner.time_limits, std::vector<int>{300}) << "five minutes unless the environment says otherwise";
 
   EXPECT_EQ(batch_seen, "CLS\r\n PACKER A 250-12.A45 250-12.045\r\n");
   EXPECT_EQ(loading_row, SideWith("Loading PACKER to compress 250-12.045"));
@@ -239,16 +258,39 @@ TEST_F(ArchivePhaseTest, CommandProcessorFromTheEnvironment) {
   EXPECT_EQ(runner.command_lines, std::vector<std::string>{"C:\\DOS\\COMMAND.COM /C FLATOUT.BAT"});
 }
 
+TEST_F(ArchivePhaseTest, TimeLimitFromTheEnvironment) {
+  struct Case {
+    const char* value;
+    int limit;
+  } cases[] = {
+      {"2", 2},       {"86400", 86400}, {"0", 300},
+      {"86401", 300}, {"", 300},        {" 5", 300},
+      {"5s", 300},    {"-1", 300},      {"99999999999999999999", 300},
+  };
+  for (const Case& c : cases) {
+    environment.values["QUORVANE_ARCHIVE_SECONDS"] = c.value;
+    runner.time_limits.clear();
+    quorvane::Run& r = ArchiveRun();
+    ArchiverMakes("250-12.A45");
+    r.ArchiveMasterReport();
+    EXPECT_EQ(runner.time_limits, std::vector<int>{c.limit}) << "\"" << c.value << "\"";
+  }
+}
+
 TEST_F(ArchivePhaseTest, FailureIsNotReportedAsSuccess) {
   struct Case {
     const char* description;
     int result;
+    bool finished;
     bool makes_archive;
     const char* message;
   } cases[] = {
-      {"archiver failed", 12, true, "250-12.045 was NOT archived (archiver result 12)"},
-      {"exit 0 but no archive", 0, false, "250-12.045 was NOT archived (archiver result 0)"},
-      {"program not found", -254, false, "250-12.045 was NOT archived (archiver result -254)"},
+      {"archiver failed", 12, true, true, "250-12.045 was NOT archived (archiver result 12)"},
+      {"exit 0 but no archive", 0, true, false, "250-12.045 was NOT archived (archiver result 0)"},
+      {"program not found", -254, true, false, "250-12.045 was NOT archived (archiver result -254)"},
+      // Whatever an archiver stopped halfway left is no archive.
+      {"stopped at the time limit", 137, false, true, "250-12.045 was NOT archived: the archiver did not finish"},
+      {"stopped at the limit, result 0", 0, false, true, "250-12.045 was NOT archived: the archiver did not finish"},
   };
   for (const Case& c : cases) {
     scratch.Write("250-12.A45", "");
@@ -256,7 +298,8 @@ TEST_F(ArchivePhaseTest, FailureIsNotReportedAsSuccess) {
     quorvane::Run& r = ArchiveRun();
     ArchiverMakes(c.makes_archive ? "250-12.A45" : "");
     runner.result = c.result;
-    r.ArchiveMasterReport();
+    runner.finished = c.finished;
+    EXPECT_EQ(r.ArchiveMasterReport(), StepOutcome::kNotDone) << c.description;
     EXPECT_EQ(ScreenRow(5), SideWith(c.message)) << c.description;
     EXPECT_FALSE(scratch.Exists("FLATOUT.BAT")) << c.description;
   }
@@ -275,7 +318,7 @@ TEST_F(ArchivePhaseTest, BoxGoesBelowTheOutputBox) {
 TEST_F(ArchivePhaseTest, NoMasterReportRunsNothing) {
   quorvane::Run& r = ArchiveRun();
   r.settings.ReportFileName.clear();
-  r.ArchiveMasterReport();
+  EXPECT_EQ(r.ArchiveMasterReport(), StepOutcome::kNotDone);
   EXPECT_TRUE(runner.command_lines.empty());
   EXPECT_FALSE(scratch.Exists("FLATOUT.BAT"));
   EXPECT_EQ(ScreenRow(4), kTopArchive);
@@ -342,7 +385,7 @@ TEST_F(OutboundRunTest, CheckMessagesBelowAnUnextendedOutputBoxThenTheArchive) {
   // No MYNETHUB and no ADDINFO: the output box was never extended.
   scratch.Write("CRUISE.CTL",
                 DosLines({"ZONE 2", "MYNETNODE 250/10", "UPLINK 250/1", "ARCHIVE PACKER A", "250-12.QVL"}));
-  ASSERT_EQ(ExecuteRun(), 0) << errors.str();
+  ASSERT_EQ(ExecuteRun(), kIncompleteRunExitCode) << "no attach was made: " << errors.str();
 
   EXPECT_EQ(ScreenRow(16).substr(0, 19), "\xC9\xCD Creating Output ") << "the output box still stands";
   EXPECT_EQ(ScreenRow(17).substr(0, 34), SideWith("Now Printing 250-10.066 to disk").substr(0, 34));
@@ -355,6 +398,45 @@ TEST_F(OutboundRunTest, CheckMessagesBelowAnUnextendedOutputBoxThenTheArchive) {
   EXPECT_EQ(screen.row(), 24);
   EXPECT_EQ(screen.column(), 1);
   EXPECT_FALSE(scratch.Exists("OUT"));
+}
+
+// The exit code tells cron whether the night's attach and archive were made:
+// 0 only when everything asked for was done; missing report files are a
+// normal night.
+TEST_F(OutboundRunTest, ExitCodeTellsWhetherTheAttachAndTheArchiveWereMade) {
+  struct Case {
+    const char* description;
+    std::vector<std::string> extra_lines;
+    const char* busy_flag;  // the mailer's, when not empty
+    int archiver_result;
+    int exit_code;
+  } cases[] = {
+      {"everything done", {"OUTBOUND OUT", "ARCHIVE PACKER A"}, "", 0, 0},
+      {"a missing report file", {"OUTBOUND OUT", "ARCHIVE PACKER A", "250-99.QVL"}, "", 0, 0},
+      {"no archive asked for", {"OUTBOUND OUT"}, "", 0, 0},
+      {"outbound busy", {"OUTBOUND OUT", "ARCHIVE PACKER A"}, "4711\n", 0, kIncompleteRunExitCode},
+      {"no OUTBOUND line", {"ARCHIVE PACKER A"}, "", 0, kIncompleteRunExitCode},
+      {"archiver failed", {"OUTBOUND OUT", "ARCHIVE PACKER A"}, "", 12, kIncompleteRunExitCode},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory hub;
+    files = DosFiles(hub.path());
+    hub.Write("250-12.QVL", DosLines({"7 ECHO 250/12 13"}));
+    hub.MakeDirectory("OUT");
+    if (*c.busy_flag != '\0') hub.Write("OUT/00fa0001.bsy", c.busy_flag);
+    std::vector<std::string> control = {"ZONE 2", "MYNETNODE 250/10", "MYNETHUB 250/10", "UPLINK 250/1", "250-12.QVL"};
+    control.insert(control.end(), c.extra_lines.begin(), c.extra_lines.end());
+    hub.Write("CRUISE.CTL", DosLines(control));
+    runner.result = c.archiver_result;
+    runner.on_run = [&hub](const std::string&) { hub.Write("250-10.A66", "archive"); };
+    EXPECT_EQ(ExecuteRun(), c.exit_code) << c.description << ": " << errors.str();
+  }
+}
+
+TEST_F(OutboundRunTest, NothingToArchiveIsNotComplete) {
+  scratch.Write("CRUISE.CTL", DosLines({"ZONE 2", "ARCHIVE PACKER A", "250-12.QVL"}));
+  EXPECT_EQ(ExecuteRun(), kIncompleteRunExitCode) << errors.str();
+  EXPECT_TRUE(runner.command_lines.empty());
 }
 
 }  // namespace

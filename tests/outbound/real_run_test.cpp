@@ -70,8 +70,8 @@ TEST_F(RealRunTest, BusyOutboundIsReportedAndTheFlowFileLeftAlone) {
   std::string asan_options = "verify_asan_link_order=0";
   if (const char* inherited = std::getenv("ASAN_OPTIONS")) asan_options = std::string(inherited) + ":" + asan_options;
   ASSERT_EQ(
-      RunQuorvane(30, {"LD_PRELOAD=" + preload, "QUORVANE_SLEEP_LOG=" + sleep_log, "ASAN_OPTIONS=" + asan_options}), 0)
-      << scratch.Read("run.out");
+      RunQuorvane(30, {"LD_PRELOAD=" + preload, "QUORVANE_SLEEP_LOG=" + sleep_log, "ASAN_OPTIONS=" + asan_options}), 1)
+      << "the run ended without its attach: " << scratch.Read("run.out");
   std::string one_minute;
   for (int second = 0; second < 60; ++second) one_minute += "1.000000000\n";
   EXPECT_EQ(scratch.Read("sleeps.log"), one_minute) << "sixty waits of one second each, and no other";

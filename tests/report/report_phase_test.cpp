@@ -325,6 +325,7 @@ TEST_F(ReportPhaseTest, MissingAddedInformationLetsTheRunGoOn) {
   scratch.Write("CRUISE.CTL", DosLines({"MYNETNODE 250/1", "ADDINFO NOPE.TXT", "ARCHIVE ZIP", "250-100.QVL"}));
   scratch.Write("250-100.QVL", DosLines({"FIDO 250/100 260/1"}));
   scratch.SetModified("250-100.QVL", MakeDateTime(1989, 12, 19, 14, 5));
+  runner.on_run = [this](const std::string&) { scratch.Write("250-1.A55", "archive"); };
   ASSERT_EQ(ExecuteRun(), 0) << errors.str();
   const std::vector<std::string> lines = DosLinesOf(scratch.Read("250-1.355"));
   ASSERT_GE(lines.size(), 2u);

@@ -1,0 +1,42 @@
+// One run at a time in a hub directory: a kernel lock on a file there, which
+// dies with the process that holds it, so no crash leaves it stale.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dos/dos_files.h"
+
+namespace quorvane {
+
+// The lock file in the hub directory. It stays on disk between runs and
+// holds the process number of the run that last took it.
+inline constexpr char kHubLockFileName[] = "QUORVANE.LCK";
+
+// What the stop says when another run holds the lock: "QUORVANE.LCK is held
+// by another run, process 1234", or without the number when it could not be
+// read.
+std::string LockHeldSubject(std::string_view lock_name, std::optional<long long> holder);
+
+class HubLock {
+ public:
+  HubLock() = default;
+  // Releases the lock; the file stays.
+  ~HubLock();
+  HubLock(const HubLock&) = delete;
+  HubLock& operator=(const HubLock&) = delete;
+
+  // Takes the lock on kHubLockFileName in the current directory (an
+  // existing file of that name in other letters is used), without waiting,
+  // and writes our process number into it. Another run holding it stops
+  // the run with "Permission denied" and the holder; a lock file that
+  // cannot be made, or is no ordinary file, with the file error.
+  void Take(const DosFiles& files);
+  bool held() const { return descriptor_ >= 0; }
+
+ private:
+  int descriptor_ = -1;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,142 @@
+// The real program and the mailer's busy flag: a signal while the run holds
+// the flag removes it, a signal while the mailer holds it leaves it, a flag
+// an earlier run of ours left is removed, and a run that could not attach or
+// archive tells cron so by its exit code. Output goes to a file, as under
+// cron.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+
+#include "fakes/fakes.h"
+#include "outbound/real_hub.h"
+
+namespace quorvane::testing {
+namespace {
+
+const std::vector<std::string> kUplinkHub = {
+    "ZONE 2", "MYNETNODE 250/10", "MYNETHUB 250/10", "UPLINK 250/1", "OUTBOUND OUTBOUND", "250-12.QVL",
+};
+const char kQueued[] = "~C:\\HUB\\SENT.QVL\r\n";
+
+class SignalRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    real.Control(kUplinkHub);
+    real.hub.MakeDirectory("OUTBOUND");
+  }
+  // Runs quorvane held at the given opening of the named file.
+  pid_t StartStalled(const std::string& name, int count) {
+    std::vector<std::string> env = PreloadEnvironment(QUORVANE_STALL_OPEN);
+    env.push_back("QUORVANE_STALL_NAME=" + name);
+    env.push_back("QUORVANE_STALL_COUNT=" + std::to_string(count));
+    env.push_back("QUORVANE_STALL_LOG=" + real.logs.PathOf("stall.log"));
+    return real.Start(env);
+  }
+  bool Stalled(const std::string& name) {
+    return WaitUntil([&] { return real.logs.Read("stall.log") == name + "\n"; }, 30);
+  }
+  std::vector<std::string> Outbound() const { return host::ListDirectory(real.hub.PathOf("OUTBOUND")); }
+  RealHub real;
+};
+
+const struct {
+  int number;
+  const char* name;
+} kSignals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+
+TEST_F(SignalRunTest, SignalWhileTheRunHoldsTheFlagRemovesIt) {
+  for (const auto& signal : kSignals) {
+    SCOPED_TRACE(signal.name);
+    real.logs.Write("stall.log", "");
+    real.hub.Write("OUTBOUND/00FA0001.FLO", kQueued);
+    // Held just before the flow file is opened: the flag is ours then.
+    const pid_t pid = StartStalled("00FA0001.FLO", 1);
+    ASSERT_TRUE(Stalled("00FA0001.FLO")) << real.Log();
+    EXPECT_EQ(real.hub.Read("OUTBOUND/00fa0001.bsy"), std::to_string(pid) + "\nquorvane\n");
+    kill(pid, signal.number);
+    const Ending ended = WaitForEnding(pid, 10);
+    EXPECT_TRUE(ended.in_time && ended.signaled) << real.Log();
+    EXPECT_EQ(ended.value, signal.number) << "ended by the signal, as the shell expects";
+    EXPECT_EQ(Outbound(), std::vector<std::string>{"00FA0001.FLO"}) << "the flag is gone, nothing else was left";
+    EXPECT_EQ(real.hub.Read("OUTBOUND/00FA0001.FLO"), kQueued);
+  }
+}
+
+TEST_F(SignalRunTest, SignalWhileTheMailerHoldsTheFlagLeavesIt) {
+  for (const auto& signal : kSignals) {
+    SCOPED_TRACE(signal.name);
+    real.logs.Write("stall.log", "");
+    real.hub.Write("OUTBOUND/00fa0001.bsy", "4711\n");
+    // Each round of the wait tries to create the flag (with signals held
+    // for that moment) and then reads it: the fourth opening is the second
+    // look at the mailer's flag, after a second of waiting.
+    const pid_t pid = StartStalled("00fa0001.bsy", 4);
+    ASSERT_TRUE(Stalled("00fa0001.bsy")) << real.Log();
+    kill(pid, signal.number);
+    const Ending ended = WaitForEnding(pid, 10);
+    EXPECT_TRUE(ended.in_time && ended.signaled && ended.value == signal.number) << real.Log();
+    EXPECT_EQ(real.hub.Read("OUTBOUND/00fa0001.bsy"), "4711\n") << "the mailer's flag is never ours to remove";
+    EXPECT_EQ(Outbound(), std::vector<std::string>{"00fa0001.bsy"});
+  }
+}
+
+TEST_F(SignalRunTest, StaleFlagOfOursIsRemovedAndTheAttachMade) {
+  const long long gone = DeadProcessId();
+  real.hub.Write("OUTBOUND/00fa0001.bsy", std::to_string(gone) + "\nquorvane\n");
+  const Ending ended = WaitForEnding(real.Start(), 30);
+  ASSERT_TRUE(ended.in_time && !ended.signaled) << real.Log();
+  EXPECT_EQ(ended.value, 0) << real.Log();
+  EXPECT_EQ(Outbound(), std::vector<std::string>{"00FA0001.FLO"});
+  std::string directory = real.hub.path();
+  std::replace(directory.begin(), directory.end(), '/', '\\');
+  EXPECT_EQ(real.hub.Read("OUTBOUND/00FA0001.FLO"), "C:" + directory + "\\250-10.QVL\r\n");
+  EXPECT_NE(real.Log().find("Removed a stale busy flag 00fa0001.bsy left by process " + std::to_string(gone)),
+            std::string::npos)
+      << real.Log();
+}
+
+TEST_F(SignalRunTest, FlagOfOursWhoseProcessLivesIsHonoured) {
+  // Our name, but the process (this test) is alive: as busy as the mailer.
+  const std::string flag = std::to_string(getpid()) + "\nquorvane\n";
+  real.hub.Write("OUTBOUND/00fa0001.bsy", flag);
+  std::vector<std::string> env = PreloadEnvironment(QUORVANE_INSTANT_SLEEP);
+  env.push_back("QUORVANE_SLEEP_LOG=" + real.logs.PathOf("sleeps.log"));
+  const Ending ended = WaitForEnding(real.Start(env), 30);
+  ASSERT_TRUE(ended.in_time && !ended.signaled) << real.Log();
+  EXPECT_EQ(ended.value, 1) << real.Log();
+  const std::string sleeps = real.logs.Read("sleeps.log");
+  EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), '\n'), 60) << "the minute's wait, as for the mailer";
+  EXPECT_EQ(real.hub.Read("OUTBOUND/00fa0001.bsy"), flag);
+  EXPECT_EQ(Outbound(), std::vector<std::string>{"00fa0001.bsy"});
+  EXPECT_NE(real.Log().find("The outbound for 250/1 is busy: no file attach was made"), std::string::npos);
+}
+
+// 0 only when everything asked for was done; 1 when the run ended without
+// the attach or the archive; missing report files are a normal night.
+TEST(ExitCodeBinaryTest, WarningCodeWhenTheAttachOrTheArchiveWasNotMade) {
+  struct Case {
+    const char* description;
+    std::vector<std::string> control;
+    int exit_code;
+  } cases[] = {
+      {"attach made", kUplinkHub, 0},
+      {"a missing report file", {"ZONE 2", "MYNETNODE 250/10", "250-12.QVL", "250-99.QVL"}, 0},
+      {"UPLINK without OUTBOUND", {"ZONE 2", "MYNETNODE 250/10", "MYNETHUB 250/10", "UPLINK 250/1", "250-12.QVL"}, 1},
+      {"nothing to archive", {"ZONE 2", "ARCHIVE PACKER A", "250-12.QVL"}, 1},
+      {"archiver failed", {"ZONE 2", "MYNETNODE 250/10", "ARCHIVE PACKER A", "250-12.QVL"}, 1},
+  };
+  for (const Case& c : cases) {
+    RealHub real;
+    real.Control(c.control);
+    real.hub.MakeDirectory("OUTBOUND");
+    real.StandIn("packer", "exit 3");
+    const Ending ended = WaitForEnding(real.Start(), 30);
+    EXPECT_TRUE(ended.in_time && !ended.signaled) << c.description;
+    EXPECT_EQ(ended.value, c.exit_code) << c.description << ":\n" << real.Log();
+  }
+}
+
+}  // namespace
+}  // namespace quorvane::testing
