@@ -24,10 +24,16 @@ enum class DosError {
 // Every error, in the order above: the usage text and the manual list the
 // exit code of each.
 inline constexpr DosError kDosErrors[] = {
-    DosError::kFileNotFound,    DosError::kPathNotFound,  DosError::kAccessError, DosError::kBadFileName,
-    DosError::kFileAlreadyOpen, DosError::kInputPastEnd,  DosError::kDiskFull,    DosError::kIllegalFunctionCall,
-    DosError::kOutOfMemory,     DosError::kInternalError,
+    DosError::kFileNotFound,    DosError::kPathNotFound,     DosError::kAccessError,   DosError::kBadFileName,
+    DosError::kFileAlreadyOpen, DosError::kInputPastEnd,     DosError::kDiskFull,      DosError::kIllegalFunctionCall,
+    DosError::kOutOfMemory,     DosError::kPermissionDenied, DosError::kInternalError,
 };
+
+// The exit codes of a run that reached its end: everything asked of it done,
+// or the attach or the archive not made (the screen says why). Neither is
+// the code of any error above.
+inline constexpr int kCompleteRunExitCode = 0;
+inline constexpr int kIncompleteRunExitCode = 1;
 
 // The error's name as the operator sees it, such as "File not found".
 std::string_view DosErrorName(DosError error);

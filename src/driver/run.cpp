@@ -59,7 +59,7 @@ int Run::Execute() {
       if (settings.ArchiveGiven && ArchiveMasterReport() == StepOutcome::kNotDone) complete = false;
     }
     EndRun();
-    return complete ? 0 : kIncompleteRunExitCode;
+    return complete ? kCompleteRunExitCode : kIncompleteRunExitCode;
   } catch (const RunError& error) {
     std::string message(DosErrorName(error.error()));
     if (!error.subject().empty()) message += ": " + error.subject();

@@ -39,10 +39,6 @@ inline constexpr int kJunkyardChannel = 3;
 inline constexpr int kUplinkChannel = 5;
 inline constexpr int kAddInfoChannel = 6;
 
-// The exit code of a run that reached its end but could not do all it was
-// asked to: the attach or the archive was not made (the screen says why).
-inline constexpr int kIncompleteRunExitCode = 1;
-
 // What became of the outbound or the archive step.
 enum class StepOutcome {
   kDone,     // done, or nothing was asked of it

@@ -52,14 +52,30 @@ constexpr std::string_view kUsageHead =
     "  FLATOUT.BAT            runs the archiver (COMSPEC, or qvcmd beside quorvane)\n"
     "  250-10.A45             the archive\n"
     "\n"
-    "Exit codes:\n"
-    "   0  the run reached its end; the screen and JUNKYARD.QVL say what did not\n"
-    "      work out\n"
-    "  A stopped run names its error on the screen and on standard error:\n";
+    "Exit codes:\n";
+
+// The two codes of a run that reached its end, in the order of their numbers.
+constexpr std::pair<int, std::string_view> kEndedRuns[] = {
+    {kCompleteRunExitCode,
+     "the run reached its end and did all it was asked; the screen and\n"
+     "      JUNKYARD.QVL say what input it could not use\n"},
+    {kIncompleteRunExitCode,
+     "the run reached its end, but the file attach or the archive was not\n"
+     "      made; the screen says why\n"},
+};
+
+constexpr std::string_view kStopsHead = "  A stopped run names its error on the screen and on standard error:\n";
 
 constexpr std::string_view kUsageTail =
     "\n"
     "The manual: man quorvane; the archive's command processor: man qvcmd.\n";
+
+// "   1  " and the meaning, as one line of the list.
+std::string ExitCodeLine(int code, std::string_view meaning) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%4d  ", code);
+  return number + std::string(meaning);
+}
 
 }  // namespace
 
@@ -81,13 +97,9 @@ std::string UsageText() {
   std::sort(stops.begin(), stops.end());
 
   std::string text(kUsageHead);
-  for (const auto& [code, name] : stops) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%4d  ", code);
-    text += number;
-    text += name;
-    text += '\n';
-  }
+  for (const auto& [code, meaning] : kEndedRuns) text += ExitCodeLine(code, meaning);
+  text += kStopsHead;
+  for (const auto& [code, name] : stops) text += ExitCodeLine(code, std::string(name) + '\n');
   text += kUsageTail;
   return text;
 }

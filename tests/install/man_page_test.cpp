@@ -99,7 +99,8 @@ TEST(ManPageTest, EveryKeywordOfTheControlFileHasItsEntry) {
 
 TEST(ManPageTest, EveryExitCodeHasItsEntry) {
   const std::map<std::string, std::string> tags = Tags(Section(PageLines("quorvane.1"), "EXIT STATUS"));
-  EXPECT_EQ(tags.count("0"), 1u) << "the code of a run that reached its end";
+  EXPECT_EQ(tags.count(std::to_string(kCompleteRunExitCode)), 1u) << "the code of a run that did all it was asked";
+  EXPECT_EQ(tags.count(std::to_string(kIncompleteRunExitCode)), 1u) << "the code of a run without attach or archive";
   for (DosError error : kDosErrors) {
     const std::string code = std::to_string(DosErrorExitCode(error));
     const std::string name(DosErrorName(error));
