@@ -242,8 +242,9 @@ class ReplacementSink : public ByteSink {
         target_(std::move(target)),
         temporary_(std::move(temporary)),
         removal_(std::move(removal)),
-        subject_(std::move(subject)) {
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+        subject_(std::move(subject)),
+        buffer_(std::make_unique<char[]>(kBufferSize)) {
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
   }
   ~ReplacementSink() override { Discard(); }
 
@@ -257,6 +258,8 @@ class ReplacementSink : public ByteSink {
   // Every failure here leaves the old file as it was.
   void Close() override {
     if (done_) return;
+    // A file that lost a write is never put in place.
+    if (failed_error_ != 0) FailClosing(failed_error_);
     std::FILE* file = file_;
     if (std::fflush(file) != 0) FailClosing(errno);
     const int fd = fileno(file);
@@ -302,6 +305,7 @@ class ReplacementSink : public ByteSink {
   // A failed write leaves the file open: the run stops, and the channels
   // discard the replacement as they are freed.
   [[noreturn]] void Fail(int error_number) {
+    failed_error_ = error_number != 0 ? error_number : EIO;
     throw RunError(host::ErrorFromErrno(error_number, DosError::kAccessError), subject_);
   }
   [[noreturn]] void FailClosing(int error_number) {
@@ -314,7 +318,10 @@ class ReplacementSink : public ByteSink {
   std::string temporary_;
   std::unique_ptr<host::ScopedRemoveOnSignal> removal_;
   std::string subject_;
+  static constexpr std::size_t kBufferSize = 1 << 16;
+  std::unique_ptr<char[]> buffer_;  // outlives the stream, which is closed first
   bool done_ = false;
+  int failed_error_ = 0;
 };
 
 }  // namespace

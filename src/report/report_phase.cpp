@@ -1,6 +1,7 @@
 // The output phase: master report, uplink report and trailer in one pass.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "dos/dos_files.h"
 #include "driver/run.h"
@@ -16,6 +17,20 @@ namespace {
 constexpr const char* kWorkFile = "MASTER.QVL";
 constexpr int kOutputBoxTop = 16;
 constexpr int kOutputMessageRow = 17;
+
+// Why an ADDINFO file that exists could not be opened, in words that fit
+// the box for a DOS name.
+std::string UnreadableAddInfoMessage(const std::string& add_info, const std::string& host_path, DosError error) {
+  constexpr std::string_view kNoAddedInformation = " - no added information";
+  if (error == DosError::kFileNotFound || error == DosError::kPathNotFound) {
+    return "Could not find " + add_info + std::string(kNoAddedInformation);
+  }
+  if (host::IsDirectory(host_path)) return add_info + " is a directory" + std::string(kNoAddedInformation);
+  if (host::Exists(host_path) && !host::IsOrdinaryFile(host_path)) {
+    return add_info + " is not a regular file" + std::string(kNoAddedInformation);
+  }
+  return std::string(DosErrorName(error)) + " on " + add_info + std::string(kNoAddedInformation);
+}
 
 }  // namespace
 
@@ -140,12 +155,8 @@ void Run::WriteReportTrailer() {
         while (!channels.AtEnd(kAddInfoChannel)) {
           channels.PrintLine(kMasterChannel, channels.ReadField(kAddInfoChannel));
         }
-      } else if (*refused == DosError::kFileNotFound || *refused == DosError::kPathNotFound) {
-        ExtendBox(screen, box, "Could not find " + add_info + " - no added information");
       } else {
-        ExtendBox(screen, box,
-                  "Could not read " + add_info + " (" + std::string(DosErrorName(*refused)) +
-                      ") - no added information");
+        ExtendBox(screen, box, UnreadableAddInfoMessage(add_info, source.path, *refused));
       }
     }
   }
