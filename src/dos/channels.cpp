@@ -49,9 +49,9 @@ void Channels::Open(int channel, std::string_view name, OpenMode mode) {
         }
       }
     }
-    slot->writer = std::make_unique<TextWriter>(mode == OpenMode::kReplace
-                                                    ? files_.OpenReplacement(name, &slot->host_path)
-                                                    : files_.OpenOutput(name, mode == OpenMode::kAppend, &slot->host_path));
+    slot->writer = std::make_unique<TextWriter>(
+        mode == OpenMode::kReplace ? files_.OpenReplacement(name, &slot->host_path)
+                                   : files_.OpenOutput(name, mode == OpenMode::kAppend, &slot->host_path));
   }
   slots_[channel] = std::move(slot);
 }

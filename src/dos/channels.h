@@ -34,10 +34,10 @@ class Channels {
 
   // Input: the file must exist and be a regular file. Output: created or
   // emptied. Append: created or kept, writing at its end. Replace: as output,
-  // but the old file stays as it was until Close. A file open on any channel cannot be opened
-  // again for output or append, and a file open for output or append cannot
-  // be opened again for input ("File already open"); several channels may
-  // read one file. Nor can a channel be opened twice.
+  // but the old file stays as it was until Close. A file open on any channel
+  // cannot be opened again for output, append or replace, and a file open
+  // for writing cannot be opened again for input ("File already open");
+  // several channels may read one file. Nor can a channel be opened twice.
   void Open(int channel, std::string_view name, OpenMode mode);
   // Writes out what is buffered and frees the channel (also when that
   // fails, e.g. "Disk full"; a replacement then leaves the old file as it

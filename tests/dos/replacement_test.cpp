@@ -176,7 +176,7 @@ TEST_F(ReplacementTest, LinkIsReplacedAtItsTarget) {
   struct Case {
     const char* description;
     std::vector<std::pair<std::string, std::string>> links;  // link, what it says
-    std::string target;                                        // relative to scratch
+    std::string target;                                      // relative to scratch
     bool old_target;
   } cases[] = {
       {"relative link into a directory", {{"250-1.QVL", "store/up.qvl"}}, "store/up.qvl", true},

@@ -210,7 +210,7 @@ TEST_F(ReportBinaryTest, AddedInformationThatCannotBeReadCostsOnlyTheText) {
     const char* description;
     const char* add_info;
   } cases[] = {
-      {"a directory", "NEWS"},          {"a FIFO", "FIFO.TXT"},          {"a device", "C:\\DEV\\ZERO"},
+      {"a directory", "NEWS"},           {"a FIFO", "FIFO.TXT"},         {"a device", "C:\\DEV\\ZERO"},
       {"a link that loops", "LOOP.TXT"}, {"a missing file", "NOPE.TXT"},
   };
   for (const Case& c : cases) {
