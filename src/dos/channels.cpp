@@ -6,11 +6,13 @@
 
 namespace quorvane {
 
-Channels::~Channels() {
-  // Buffered output is written out on a normal close; here the run is being
-  // torn down, so errors can no longer be reported.
+Channels::~Channels() { AbandonAll(); }
+
+void Channels::AbandonAll() {
+  // Buffered output is written out, but errors can no longer be reported.
+  // A replacement is never put in place here: the run did not finish it.
   for (auto& slot : slots_) {
-    if (slot && slot->writer) {
+    if (slot && slot->writer && slot->mode != OpenMode::kReplace) {
       try {
         slot->writer->Close();
       } catch (const RunError&) {
@@ -47,7 +49,9 @@ void Channels::Open(int channel, std::string_view name, OpenMode mode) {
         }
       }
     }
-    slot->writer = std::make_unique<TextWriter>(files_.OpenOutput(name, mode == OpenMode::kAppend, &slot->host_path));
+    slot->writer = std::make_unique<TextWriter>(
+        mode == OpenMode::kReplace ? files_.OpenReplacement(name, &slot->host_path)
+                                   : files_.OpenOutput(name, mode == OpenMode::kAppend, &slot->host_path));
   }
   slots_[channel] = std::move(slot);
 }

@@ -2,6 +2,7 @@
 #include "dos/dos_files.h"
 
 #include <algorithm>
+#include <string>
 
 namespace quorvane {
 namespace {
@@ -85,6 +86,28 @@ bool DosPatternMatches(std::string_view pattern, std::string_view name) {
 }
 
 bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+namespace {
+constexpr std::string_view kTemporaryPrefix = ".quorvane-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+}  // namespace
+
+std::string ReplacementTemporaryName(std::string_view final_name, long long process_id) {
+  return std::string(kTemporaryPrefix) + std::string(final_name) + "." + std::to_string(process_id) +
+         std::string(kTemporarySuffix);
+}
+
+bool IsReplacementTemporaryName(std::string_view name, std::string_view final_name) {
+  if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return false;
+  name.remove_prefix(kTemporaryPrefix.size());
+  name.remove_suffix(kTemporarySuffix.size());
+  // What is left is the final name, a point and the process id's digits.
+  const std::size_t point = name.rfind('.');
+  if (point == std::string_view::npos || point == 0 || point + 1 == name.size()) return false;
+  const std::string_view digits = name.substr(point + 1);
+  if (digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  return final_name.empty() || name.substr(0, point) == final_name;
+}
 
 DosFiles::DosFiles(std::string host_directory) : host_directory_(std::move(host_directory)) {
   if (host_directory_.empty()) host_directory_ = "/";

@@ -50,6 +50,15 @@ bool DosPatternMatches(std::string_view pattern, std::string_view name);
 // Whether a DOS name holds a pattern character.
 bool HasWildcard(std::string_view name);
 
+// The name a replacement (DosFiles::OpenReplacement) is written under until
+// it is complete, in the directory of the file it replaces:
+// ".quorvane-" + final name + "." + process id + ".tmp". The leading dot
+// keeps it out of every directory search, so no control file can list it.
+std::string ReplacementTemporaryName(std::string_view final_name, long long process_id);
+// Whether a host name has that pattern: for the given final name, or for
+// any final name when final_name is empty.
+bool IsReplacementTemporaryName(std::string_view name, std::string_view final_name = {});
+
 class DosFiles {
  public:
   // host_directory: the absolute host path that is the current directory.
@@ -93,6 +102,22 @@ class DosFiles {
   // (append = true; a Ctrl-Z among the last 128 bytes is where writing
   // continues) a file; stops the run with the error's name.
   std::unique_ptr<ByteSink> OpenOutput(std::string_view name, bool append, std::string* host_path) const;
+  // A file that takes the place of name only once it is whole, so that a
+  // mailer or a reader never sees it half-written and a stopped run leaves
+  // the old file as it was. It is written under its temporary name beside
+  // the file name resolves to (beside the link's target when that is a
+  // symbolic link), which a signal ending the run removes. Close() flushes
+  // it to the disk, gives it the old file's mode, owner and group (a new
+  // file keeps what the umask gives), renames it over the old file, whose
+  // name keeps its letter case, and flushes the directory. Destroyed without
+  // Close(), or when Close() fails ("Disk full"), the temporary file is
+  // removed and the old file is untouched. host_path: the resolved name.
+  std::unique_ptr<ByteSink> OpenReplacement(std::string_view name, std::string* host_path) const;
+  // Removes the temporary files that replacements of a run killed outright
+  // (or cut short by a power loss) left in the current directory. Only one
+  // run works in a hub directory at a time, so every such file is stale.
+  // Returns how many were removed.
+  int RemoveStaleTemporaryFiles() const;
 
  private:
   struct Split {

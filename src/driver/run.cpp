@@ -80,12 +80,10 @@ void Run::ReportStop(const std::string& message) {
   screen.PrintLine({message});
   screen.Settle();
   if (host.errors != nullptr) *host.errors << "quorvane: " << Printable(message) << '\n' << std::flush;
-  // Whatever was written so far stays on disk; a second failure while
-  // closing cannot be reported any more.
-  try {
-    channels.CloseAll();
-  } catch (const RunError&) {
-  }
+  // Whatever was written so far stays on disk, except a report being
+  // replaced: the old one stays whole. A second failure while closing
+  // cannot be reported any more.
+  channels.AbandonAll();
 }
 
 void Run::StartUp() {
@@ -103,6 +101,8 @@ void Run::StartUp() {
   hub_lock.Take(files);
   channels.Open(kMasterChannel, "MASTER.QVL", OpenMode::kOutput);
   channels.Open(kJunkyardChannel, "JUNKYARD.QVL", OpenMode::kOutput);
+  // A run killed while it replaced a report left its temporary file.
+  files.RemoveStaleTemporaryFiles();
   Junk(JunkyardBanner());
 }
 

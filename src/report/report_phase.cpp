@@ -1,5 +1,7 @@
 // The output phase: master report, uplink report and trailer in one pass.
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "dos/dos_files.h"
 #include "driver/run.h"
@@ -15,6 +17,20 @@ namespace {
 constexpr const char* kWorkFile = "MASTER.QVL";
 constexpr int kOutputBoxTop = 16;
 constexpr int kOutputMessageRow = 17;
+
+// Why an ADDINFO file that exists could not be opened, in words that fit
+// the box for a DOS name.
+std::string UnreadableAddInfoMessage(const std::string& add_info, const std::string& host_path, DosError error) {
+  constexpr std::string_view kNoAddedInformation = " - no added information";
+  if (error == DosError::kFileNotFound || error == DosError::kPathNotFound) {
+    return "Could not find " + add_info + std::string(kNoAddedInformation);
+  }
+  if (host::IsDirectory(host_path)) return add_info + " is a directory" + std::string(kNoAddedInformation);
+  if (host::Exists(host_path) && !host::IsOrdinaryFile(host_path)) {
+    return add_info + " is not a regular file" + std::string(kNoAddedInformation);
+  }
+  return std::string(DosErrorName(error)) + " on " + add_info + std::string(kNoAddedInformation);
+}
 
 }  // namespace
 
@@ -37,7 +53,9 @@ void Run::WriteReports() {
   }
 
   if (master_wanted) {
-    channels.Open(kMasterChannel, settings.ReportFileName, OpenMode::kOutput);
+    // Yesterday's report stays whole until today's, trailer and all, takes
+    // its place.
+    channels.Open(kMasterChannel, settings.ReportFileName, OpenMode::kReplace);
     for (const std::string& line : MasterReportHeader()) channels.PrintLine(kMasterChannel, line);
   }
   channels.Open(kControlChannel, kWorkFile, OpenMode::kInput);
@@ -58,7 +76,10 @@ void Run::WriteReports() {
     }
   }
 
-  channels.CloseAll();
+  // The uplink report is complete and takes the place of the old one; the
+  // master report stays open for its trailer.
+  channels.Close(kControlChannel);
+  channels.Close(kUplinkChannel);
   Redimension(NodeList, 10);
   Redimension(AreaLines, 10);
   WriteReportTrailer();
@@ -69,7 +90,9 @@ void Run::WriteReports() {
 void Run::OpenUplinkReport() {
   if (!settings.HubGiven || settings.MyHub.empty()) return;
   HubFileName = settings.MyHub + ".QVL";
-  channels.Open(kUplinkChannel, HubFileName, OpenMode::kOutput);
+  // A mailer may be sending the old file at this moment: it must get the
+  // old one or the new one whole, never a file cut short.
+  channels.Open(kUplinkChannel, HubFileName, OpenMode::kReplace);
   channels.PrintLine(kUplinkChannel, UplinkReportFirstLine(settings.MyHub));
   ExtendBox(screen, box, UplinkReportMessage(HubFileName, settings.UplinkAddress, settings.IncludeSender));
 }
@@ -80,9 +103,9 @@ void Run::WriteHubLine(const std::string& area_name, const std::string& node_tex
 }
 
 void Run::WriteReportTrailer() {
-  // No master report, no trailer: it has nothing to be appended to.
-  if (settings.ReportFileName.empty()) return;
-  channels.Open(kMasterChannel, settings.ReportFileName, OpenMode::kAppend);
+  // No master report, no trailer: it has nothing to be appended to. The
+  // trailer goes on in the report still open from the rows.
+  if (settings.ReportFileName.empty() || !channels.IsOpen(kMasterChannel)) return;
   channels.PrintLine(kMasterChannel, TrailerBlankLine());
   channels.PrintLine(kMasterChannel, ParticipatingNodesHeading());
   channels.PrintLine(kMasterChannel, TrailerBlankLine());
@@ -107,23 +130,38 @@ void Run::WriteReportTrailer() {
 
   if (settings.AddInfoGiven) {
     const std::string& add_info = settings.AddInfoFile;
+    // The report is compared by the name it will have: until it is complete
+    // it is written under a temporary name, and the file of its final name
+    // is an earlier one or none at all.
+    const HostName as_report = files.ResolveForCreate(add_info);
     const HostName source = files.ResolveExisting(add_info);
-    if (add_info.empty() || !source.ok) {
-      ExtendBox(screen, box, "Could not find " + add_info + " - no added information");
-    } else if (host::SameFile(source.path, channels.HostPath(kMasterChannel))) {
-      // Copying the report into itself would never reach its end, whatever
-      // spelling of its name the ADDINFO line uses.
+    if (as_report.ok && host::SameFile(as_report.path, channels.HostPath(kMasterChannel))) {
+      // Whatever spelling of its name the ADDINFO line uses, the report is
+      // not copied into itself.
       ExtendBox(screen, box, add_info + " is the master report itself - no added information");
+    } else if (add_info.empty() || !source.ok) {
+      ExtendBox(screen, box, "Could not find " + add_info + " - no added information");
     } else {
-      ExtendBox(screen, box, "Adding information contained in " + add_info);
-      channels.Open(kAddInfoChannel, add_info, OpenMode::kInput);
-      while (!channels.AtEnd(kAddInfoChannel)) {
-        channels.PrintLine(kMasterChannel, channels.ReadField(kAddInfoChannel));
+      // A directory, a FIFO, a device or a file that cannot be opened costs
+      // only the added text, as a missing file does; the reason is shown.
+      std::optional<DosError> refused;
+      try {
+        channels.Open(kAddInfoChannel, add_info, OpenMode::kInput);
+      } catch (const RunError& error) {
+        refused = error.error();
+      }
+      if (!refused) {
+        ExtendBox(screen, box, "Adding information contained in " + add_info);
+        while (!channels.AtEnd(kAddInfoChannel)) {
+          channels.PrintLine(kMasterChannel, channels.ReadField(kAddInfoChannel));
+        }
+      } else {
+        ExtendBox(screen, box, UnreadableAddInfoMessage(add_info, source.path, *refused));
       }
     }
   }
-  // The report is complete: it is closed here, so that it is whole on disk
-  // whatever the later phases do.
+  // The report is complete: it takes the place of the old one here, so that
+  // it is whole on disk whatever the later phases do.
   channels.CloseAll();
 }
 

@@ -3,6 +3,8 @@
 #include "dos/dos_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -93,6 +95,36 @@ TEST_F(DosFilesTest, OpeningExistingFilesByDosName) {
   for (const Case& c : cases) {
     EXPECT_EQ(Outcome([&] { return ReadAll(files.OpenInput(c.name, nullptr)); }), c.expected) << c.description;
   }
+}
+
+// A FIFO would wait for a writer and a device may never end: only regular
+// files are read, and opening anything else returns at once.
+TEST_F(DosFilesTest, NothingWaitsForAFifoOrADevice) {
+  alarm(20);  // a run that waits for ever fails the test instead of hanging it
+  ASSERT_EQ(mkfifo(scratch.PathOf("FIFO.QVL").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("LOOP.TXT", scratch.PathOf("LOOP.TXT").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", scratch.PathOf("ZERO.QVL").c_str()), 0);
+  struct Case {
+    const char* description;
+    std::string name;
+  } cases[] = {
+      {"a FIFO", "FIFO.QVL"},
+      {"a device by its DOS name", "C:\\DEV\\ZERO"},
+      {"a link to a device", "ZERO.QVL"},
+      {"a terminal", "C:\\DEV\\TTY"},
+      {"a link that loops", "LOOP.TXT"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Outcome([&] { return ReadAll(files.OpenInput(c.name, nullptr)); }), "error: Path/File access error")
+        << c.description;
+  }
+  // Written, a FIFO that nobody reads fails at once instead of waiting.
+  EXPECT_EQ(Outcome([&] {
+              files.OpenOutput("FIFO.QVL", false, nullptr);
+              return std::string();
+            }),
+            "error: Path/File access error");
+  alarm(0);
 }
 
 TEST_F(DosFilesTest, CreatingFiles) {

@@ -3,6 +3,7 @@
 // its exit codes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +119,7 @@ TEST(BinaryTest, StoppedRunsHaveOneExitCodePerError) {
       {"blanks only", {"   "}, DosError::kBadFileName, "Bad file name"},
       {"a wildcard", {"*.CTL"}, DosError::kBadFileName, "Bad file name: *.CTL"},
       {"a directory", {"OUTBOUND"}, DosError::kAccessError, "Path/File access error: OUTBOUND"},
+      {"a device that never ends", {"C:\\DEV\\ZERO"}, DosError::kAccessError, "Path/File access error: C:\\DEV\\ZERO"},
       {"control bytes are not sent to the terminal",
        {"A\x1B[2J\x9B.CTL"},
        DosError::kFileNotFound,
@@ -172,6 +174,33 @@ TEST(BinaryTest, AnOptionWithAPathOrMoreWordsIsAControlFile) {
   const Outcome two_words = RunQuorvane(hub.path(), {"--help", "x"});
   EXPECT_EQ(two_words.exit_code, DosErrorExitCode(DosError::kFileNotFound));
   EXPECT_EQ(two_words.err, "quorvane: File not found: --help x\n");
+}
+
+// Only regular files are read: a FIFO as the control file would wait for a
+// writer for ever, and one among the report files would stall the night.
+TEST(BinaryTest, FifoIsNeverWaitedFor) {
+  ScratchDirectory hub;
+  ASSERT_EQ(mkfifo(hub.PathOf("PIPE.CTL").c_str(), 0644), 0);
+  const Outcome stopped = RunQuorvane(hub.path(), {"PIPE.CTL"});
+  EXPECT_EQ(stopped.exit_code, DosErrorExitCode(DosError::kAccessError));
+  EXPECT_EQ(stopped.err, "quorvane: Path/File access error: PIPE.CTL\n");
+  EXPECT_EQ(host::ListDirectory(hub.path()), std::vector<std::string>{"PIPE.CTL"}) << "no MASTER.QVL or JUNKYARD.QVL";
+
+  // The control file names 250-12.QVL: the regular file in small letters is
+  // what the search finds, the FIFO in capitals what the exact name opens.
+  hub.Write("CRUISE.CTL", DosLines({"MYNETNODE 250/10", "250-12.QVL", "250-13.QVL"}));
+  hub.Write("250-12.qvl", DosLines({"1 ECHO 250/12"}));
+  ASSERT_EQ(mkfifo(hub.PathOf("250-12.QVL").c_str(), 0644), 0);
+  hub.Write("250-13.QVL", DosLines({"1 ECHO 250/13"}));
+  const Outcome read = RunQuorvane(hub.path(), {});
+  EXPECT_EQ(read.exit_code, 0) << read.err;
+  const std::string junkyard = hub.Read("JUNKYARD.QVL");
+  const std::size_t section = junkyard.find("Lines towed to the junkyard from 250/12's file\r\n");
+  const std::size_t unreadable = junkyard.find("\r\n[* This file could not be read: Path/File access error *]\r\n");
+  const std::size_t next_section = junkyard.find("Lines towed to the junkyard from 250/13's file\r\n");
+  EXPECT_TRUE(section < unreadable && unreadable < next_section) << "in the sender's own section: " << junkyard;
+  EXPECT_NE(read.out.find("Missing files. Please Check the file JUNKYARD.QVL when done"), std::string::npos);
+  EXPECT_NE(hub.Read("MASTER.QVL").find("250/13"), std::string::npos) << "the other report file is read";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The output phase on a small hub: the master report with its trailer, the
 // uplink report and the output box, each compared with hand-built bytes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -317,6 +319,65 @@ TEST_F(ReportPhaseTest, MissingAddedInformationEndsTheReportAfterTheUpdateBlock)
   EXPECT_EQ(scratch.Read("250-1.355"),
             DosLines(Join(Join(Header(), {" FIDO                          1  260/1 "}), Trailer())));
   EXPECT_EQ(ScreenRow(18), SideRow("Could not find NOPE.TXT - no added information"));
+}
+
+// An ADDINFO file that cannot be read costs only the added text, as a
+// missing one does, and the box says why; nothing waits for a FIFO or device.
+TEST_F(ReportPhaseTest, AddedInformationThatCannotBeReadIsPassedOver) {
+  alarm(20);  // a phase that waits for ever fails the test instead of hanging it
+  struct Case {
+    const char* description;
+    const char* add_info;
+    const char* message;
+  } cases[] = {
+      {"a directory", "NEWS", "NEWS is a directory - no added information"},
+      {"a FIFO", "FIFO.TXT", "FIFO.TXT is not a regular file - no added information"},
+      {"a device", "C:\\DEV\\ZERO", "C:\\DEV\\ZERO is not a regular file - no added information"},
+      {"a link that loops", "LOOP.TXT", "Path/File access error on LOOP.TXT - no added information"},
+      {"a directory named with a backslash", "NEWS\\", "NEWS\\ is a directory - no added information"},
+      {"a wildcard", "*.TXT", "Could not find *.TXT - no added information"},
+      {"a missing file", "NOPE.TXT", "Could not find NOPE.TXT - no added information"},
+      {"a link to nothing", "GONE.TXT", "Could not find GONE.TXT - no added information"},
+  };
+  for (const Case& c : cases) {
+    screen.Clear();
+    SetUp();
+    scratch.MakeDirectory("NEWS");
+    scratch.Write("OTHER.TXT", "other\r\n");
+    if (!scratch.Exists("FIFO.TXT")) {
+      ASSERT_EQ(mkfifo(scratch.PathOf("FIFO.TXT").c_str(), 0644), 0);
+      ASSERT_EQ(symlink("LOOP.TXT", scratch.PathOf("LOOP.TXT").c_str()), 0);
+      ASSERT_EQ(symlink("NOTHING.TXT", scratch.PathOf("GONE.TXT").c_str()), 0);
+    }
+    AddThreeReportFiles();
+    SeedMaster({"FIDO 260/1  "});
+    run->settings.AddInfoGiven = true;
+    run->settings.AddInfoFile = c.add_info;
+    run->WriteReports();
+    EXPECT_EQ(scratch.Read("250-1.355"),
+              DosLines(Join(Join(Header(), {" FIDO                          1  260/1 "}), Trailer())))
+        << c.description;
+    EXPECT_EQ(ScreenRow(18), SideRow(c.message)) << c.description;
+    EXPECT_FALSE(run->channels.IsOpen(kAddInfoChannel)) << c.description;
+    EXPECT_FALSE(run->channels.IsOpen(kMasterChannel)) << c.description;
+  }
+  alarm(0);
+}
+
+// A run stopped in the output phase leaves yesterday's reports whole and no
+// temporary file: here the uplink report cannot be made after the master
+// report was begun.
+TEST_F(ReportPhaseTest, StoppedOutputPhaseLeavesYesterdaysReports) {
+  scratch.Write("CRUISE.CTL", DosLines({"MYNETNODE 250/1", "MYNETHUB 250/1", "250-100.QVL"}));
+  scratch.Write("250-100.QVL", DosLines({"FIDO 250/100 260/1"}));
+  scratch.Write("250-1.355", "yesterday's master report\r\n");
+  scratch.MakeDirectory("250-1.QVL");
+  EXPECT_EQ(ExecuteRun(), DosErrorExitCode(DosError::kAccessError));
+  EXPECT_EQ(errors.str(), "quorvane: Path/File access error: 250-1.QVL\n");
+  EXPECT_EQ(scratch.Read("250-1.355"), "yesterday's master report\r\n");
+  EXPECT_EQ(
+      host::ListDirectory(scratch.path()),
+      (std::vector<std::string>{"250-1.355", "250-1.QVL", "250-100.QVL", "CRUISE.CTL", "JUNKYARD.QVL", "MASTER.QVL"}));
 }
 
 // A missing ADDINFO file costs only the added text: the whole run still
