@@ -15,8 +15,8 @@
 #include "dos/channels.h"
 #include "dos/dos_files.h"
 #include "dos/signal_cleanup.h"
-#include "dos/small_disk.h"
 #include "fakes/fakes.h"
+#include "fakes/small_disk.h"
 
 namespace quorvane::testing {
 namespace {

@@ -12,8 +12,15 @@
 
 namespace quorvane::testing {
 
-SmallDisk::SmallDisk(std::string directory, long size_bytes) : directory_(std::move(directory)) {
-  const std::string options = "size=" + std::to_string(size_bytes);
+SmallDisk::SmallDisk(long size_bytes) : scratch_(std::make_unique<ScratchDirectory>()) {
+  directory_ = scratch_->path();
+  Mount(size_bytes);
+}
+
+SmallDisk::SmallDisk(std::string directory, long size_bytes) : directory_(std::move(directory)) { Mount(size_bytes); }
+
+void SmallDisk::Mount(long size_bytes) {
+  const std::string options = "size=" + std::to_string(size_bytes) + ",mode=0755";
   if (mount("tmpfs", directory_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
     failure_ = "cannot mount a small tmpfs on " + directory_ + " (" + std::strerror(errno) +
                "): this test needs root, as in CI, to fill a disk";
@@ -21,7 +28,7 @@ SmallDisk::SmallDisk(std::string directory, long size_bytes) : directory_(std::m
 }
 
 SmallDisk::~SmallDisk() {
-  if (failure_.empty()) umount2(directory_.c_str(), MNT_DETACH);
+  if (mounted()) umount2(directory_.c_str(), MNT_DETACH);
 }
 
 bool SmallDisk::Fill() const {

@@ -15,8 +15,8 @@
 
 #include "dos/dos_error.h"
 #include "dos/dos_files.h"
-#include "dos/small_disk.h"
 #include "fakes/fakes.h"
+#include "fakes/small_disk.h"
 #include "outbound/child_process.h"
 
 namespace quorvane::testing {

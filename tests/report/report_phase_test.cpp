@@ -375,9 +375,9 @@ TEST_F(ReportPhaseTest, StoppedOutputPhaseLeavesYesterdaysReports) {
   EXPECT_EQ(ExecuteRun(), DosErrorExitCode(DosError::kAccessError));
   EXPECT_EQ(errors.str(), "quorvane: Path/File access error: 250-1.QVL\n");
   EXPECT_EQ(scratch.Read("250-1.355"), "yesterday's master report\r\n");
-  EXPECT_EQ(
-      host::ListDirectory(scratch.path()),
-      (std::vector<std::string>{"250-1.355", "250-1.QVL", "250-100.QVL", "CRUISE.CTL", "JUNKYARD.QVL", "MASTER.QVL"}));
+  EXPECT_EQ(host::ListDirectory(scratch.path()),
+            (std::vector<std::string>{"250-1.355", "250-1.QVL", "250-100.QVL", "CRUISE.CTL", "JUNKYARD.QVL",
+                                      "MASTER.QVL", "QUORVANE.LCK"}));
 }
 
 // A missing ADDINFO file costs only the added text: the whole run still
