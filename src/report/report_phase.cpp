@@ -1,5 +1,6 @@
 // The output phase: master report, uplink report and trailer in one pass.
 #include <string>
+#include <string_view>
 
 #include "dos/dos_files.h"
 #include "driver/run.h"
@@ -53,9 +54,8 @@ void Run::WriteReports() {
     const std::string node_text = NodeText(NodeList, node_count);
     WriteHubLine(area_name, node_text);
     if (!master_wanted) continue;
-    for (const std::string& line : WrapRow(RowText(area_name, node_count, settings.ZonePrefix, node_text))) {
-      channels.PrintLine(kMasterChannel, line);
-    }
+    WrapRow(RowText(area_name, node_count, settings.ZonePrefix, node_text),
+            [this](std::string_view line) { channels.PrintLine(kMasterChannel, line); });
   }
 
   channels.CloseAll();
