@@ -229,13 +229,15 @@ int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int
     return host::IsOrdinaryFile(path) || (want_directories && host::IsDirectory(path));
   };
 
-  std::vector<std::string> names = host::ListDirectory(directory.path);
   // An exact name wins over names that only match without regard to case.
+  // It is looked up directly: listing the directory for every name would
+  // make a control file naming thousands of report files take time growing
+  // with the square of their number.
   std::string path;
-  auto exact = std::find(names.begin(), names.end(), wanted);
-  if (!HasWildcard(wanted) && exact != names.end() && acceptable(*exact, path)) {
+  if (!HasWildcard(wanted) && wanted != "." && wanted != ".." && acceptable(wanted, path)) {
     return host::ReadEntry(path, entry) ? 0 : 2;
   }
+  const std::vector<std::string> names = host::ListDirectory(directory.path);
   for (const std::string& name : names) {
     if (DosPatternMatches(wanted, name) && acceptable(name, path)) return host::ReadEntry(path, entry) ? 0 : 2;
   }

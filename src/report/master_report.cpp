@@ -28,9 +28,12 @@ constexpr std::size_t kNodeColumnWidth = 42;
 
 // Rows break at the first blank from this column on while they are longer
 // than kRowLimit; continuation lines start with kContinuationIndent blanks.
-constexpr long long kWrapColumn = 73;
+constexpr std::size_t kWrapColumn = 73;
 constexpr std::size_t kRowLimit = 80;
-constexpr long long kContinuationIndent = 34;
+constexpr std::size_t kContinuationIndent = 34;
+// The indent ends before the wrap column, so the blank a line breaks at is
+// always one of the row's own, never one of the indent.
+static_assert(kContinuationIndent < kWrapColumn - 1);
 
 // The area name and the count together fill 29 columns after the leading blank.
 constexpr long long kNameAndCountWidth = 29;
@@ -117,17 +120,32 @@ std::string RowText(std::string_view area_name, long long node_count, std::strin
   return row;
 }
 
-std::vector<std::string> WrapRow(std::string row_text) {
-  std::vector<std::string> lines;
-  while (row_text.size() > kRowLimit) {
-    const long long p = FindText(kWrapColumn, row_text, " ");
-    // A row built by RowText ends in a blank, so p is never 0 for it; any
-    // other text without a blank from column 73 on is written as it is.
-    if (p == 0) break;
-    lines.push_back(row_text.substr(0, static_cast<std::size_t>(p)));
-    row_text = Blanks(kContinuationIndent) + row_text.substr(static_cast<std::size_t>(p));
+void WrapRow(std::string_view row_text, const std::function<void(std::string_view)>& emit) {
+  // What is left to write is `indent` blanks followed by row_text from `at`.
+  // Lines are cut from row_text where they stand, so that a row of millions
+  // of nodes costs its length once, not its length for every line.
+  std::size_t at = 0;
+  std::size_t indent = 0;
+  std::string line;
+  while (indent + (row_text.size() - at) > kRowLimit) {
+    const std::size_t blank = row_text.find(' ', at + (kWrapColumn - 1 - indent));
+    // A row built by RowText ends in a blank, so there is always one for it;
+    // any other text without a blank from column 73 on is written as it is.
+    if (blank == std::string_view::npos) break;
+    line.assign(indent, ' ');
+    line.append(row_text.substr(at, blank + 1 - at));
+    emit(line);
+    at = blank + 1;
+    indent = kContinuationIndent;
   }
-  lines.push_back(std::move(row_text));
+  line.assign(indent, ' ');
+  line.append(row_text.substr(at));
+  emit(line);
+}
+
+std::vector<std::string> WrapRow(std::string_view row_text) {
+  std::vector<std::string> lines;
+  WrapRow(row_text, [&lines](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 

@@ -2,6 +2,7 @@
 // the same-net abbreviation, the node text, the row text and its wrapping.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,11 +36,16 @@ std::string NodeText(const std::vector<std::string>& node_list, long long node_c
 std::string RowText(std::string_view area_name, long long node_count, std::string_view zone_prefix,
                     std::string_view node_text);
 
-// The report lines of a row: while the text is longer than 80 characters it
-// is broken after the first blank at or after column 73, and the rest goes on
-// behind 34 blanks, so the continued node forms also start in column 35. A
-// row whose only blank from column 73 on is its last character is written
-// whole and followed by a line of 34 blanks.
-std::vector<std::string> WrapRow(std::string row_text);
+// Hands emit the report lines of a row, in order: while the text is longer
+// than 80 characters it is broken after the first blank at or after column
+// 73, and the rest goes on behind 34 blanks, so the continued node forms also
+// start in column 35. A row whose only blank from column 73 on is its last
+// character is written whole and followed by a line of 34 blanks; a rest
+// without any blank from column 73 on is written whole. Linear in the length
+// of the row; the view handed to emit is valid only during the call.
+void WrapRow(std::string_view row_text, const std::function<void(std::string_view)>& emit);
+
+// The lines WrapRow hands on, collected.
+std::vector<std::string> WrapRow(std::string_view row_text);
 
 }  // namespace quorvane

@@ -71,9 +71,8 @@ void Run::WriteReports() {
     const std::string node_text = NodeText(NodeList, node_count);
     WriteHubLine(area_name, node_text);
     if (!master_wanted) continue;
-    for (const std::string& line : WrapRow(RowText(area_name, node_count, settings.ZonePrefix, node_text))) {
-      channels.PrintLine(kMasterChannel, line);
-    }
+    WrapRow(RowText(area_name, node_count, settings.ZonePrefix, node_text),
+            [this](std::string_view line) { channels.PrintLine(kMasterChannel, line); });
   }
 
   // The uplink report is complete and takes the place of the old one; the

@@ -7,7 +7,7 @@
 namespace quorvane {
 namespace {
 
-constexpr long long kWrapColumn = 73;
+constexpr std::size_t kWrapColumn = 73;
 constexpr std::size_t kLineLimit = 80;
 
 }  // namespace
@@ -29,16 +29,19 @@ std::vector<std::string> ParticipatingNodeLines(const std::vector<std::string>& 
     list += ReportFileBaseName(include_list[static_cast<std::size_t>(i)]);
   }
   ReplaceChar(list, "-", "/");
+  // The lines are cut from the list where they stand: taking each line off
+  // the front of the list would move the rest of it for every line.
   std::vector<std::string> lines;
-  while (list.size() > kLineLimit) {
-    const long long p = FindText(kWrapColumn, list, " ");
+  std::string_view rest = list;
+  while (rest.size() > kLineLimit) {
+    const std::size_t blank = rest.find(' ', kWrapColumn - 1);
     // Entries holding long directory paths may leave no blank where the line
     // should end: such a list is cut after 80 characters.
-    const std::size_t cut = p == 0 ? kLineLimit : static_cast<std::size_t>(p);
-    lines.push_back(list.substr(0, cut));
-    list.erase(0, cut);
+    const std::size_t cut = blank == std::string_view::npos ? kLineLimit : blank + 1;
+    lines.emplace_back(rest.substr(0, cut));
+    rest.remove_prefix(cut);
   }
-  lines.push_back(std::move(list));
+  lines.emplace_back(rest);
   return lines;
 }
 

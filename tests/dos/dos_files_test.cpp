@@ -185,11 +185,13 @@ TEST_F(DosFilesTest, FileMissing) {
 }
 
 TEST_F(DosFilesTest, FindFirstFileCodes) {
-  for (const char* name : {"250-12.QVL", "250-13.qvl", "150-1.QVL", "README", "notes.txt", ".hidden.QVL"}) {
+  for (const char* name : {"250-12.QVL", "250-13.qvl", "150-1.QVL", "README", "notes.txt", ".hidden.QVL", "250-14.QVL",
+                           "250-14.qvl", "dir2.qvl"}) {
     scratch.Write(name, "x");
   }
   scratch.Write("Hub/250-99.QVL", "x");
   scratch.MakeDirectory("DIR.QVL");
+  scratch.MakeDirectory("DIR2.QVL");
   auto z = [](std::string pattern) { return pattern + std::string(1, '\0'); };
   struct Case {
     const char* description;
@@ -199,6 +201,8 @@ TEST_F(DosFilesTest, FindFirstFileCodes) {
   } cases[] = {
       {"exact name", z("250-12.QVL"), 0, "250-12.QVL"},
       {"name in another case", z("250-13.QVL"), 0, "250-13.qvl"},
+      {"the exact name wins over one in another case", z("250-14.qvl"), 0, "250-14.qvl"},
+      {"a directory of the exact name gives way to a file in another case", z("DIR2.QVL"), 0, "dir2.qvl"},
       {"star in the name", z("*.QVL"), 0, "150-1.QVL"},
       {"question mark in the name", z("250-1?.QVL"), 0, "250-12.QVL"},
       {"question mark matches the end of the name", z("150-1?.QVL"), 0, "150-1.QVL"},
@@ -214,6 +218,8 @@ TEST_F(DosFilesTest, FindFirstFileCodes) {
       {"a blank is part of the name", z(" 250-12.QVL"), 18, ""},
       {"directories are not ordinary files", z("DIR.QVL"), 18, ""},
       {"hidden files are not ordinary files", z(".HIDDEN.QVL"), 18, ""},
+      {"nor the directory itself", z("."), 18, ""},
+      {"nor its parent", z(".."), 18, ""},
       {"missing directory", z("NODIR\\*.QVL"), 3, ""},
       {"a file used as a directory", z("README\\X.QVL"), 3, ""},
       {"another drive", z("D:\\*.QVL"), 3, ""},

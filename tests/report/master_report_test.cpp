@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "report/cp437.h"
+#include "report/laid_out_by_hand.h"
 
 namespace quorvane::testing {
 namespace {
@@ -140,6 +145,67 @@ TEST(AreaRowTest, WrappingFromColumn73) {
       {"no blank from column 73 on is written as it is", std::string(100, 'x'), {std::string(100, 'x')}},
   };
   for (const Case& c : cases) EXPECT_EQ(WrapRow(c.row), c.lines) << c.description;
+}
+
+TEST(AreaRowTest, LongRowsWrapLineByLine) {
+  struct Case {
+    const char* description;
+    std::string area;
+    const char* zone;
+    std::vector<std::string> nodes;  // as the record holds them
+    std::string first_columns;       // columns 1 to 34 of the first line
+    std::vector<std::string> forms;  // as written, the zone on the first
+  };
+  std::vector<Case> cases;
+  {
+    // 250/1000 to 250/5999: the numbers have four digits each, so byte
+    // order is their order, and every continuation line holds eight nodes.
+    Case c{"five thousand nodes of one net", "ECHO", "1:", {}, " ECHO" + std::string(23, ' ') + "5000  ", {}};
+    for (int node = 1000; node <= 5999; ++node) {
+      c.nodes.push_back("250/" + std::to_string(node));
+      c.forms.push_back(node == 1000 ? "1:250/1000" : std::to_string(node));
+    }
+    cases.push_back(std::move(c));
+  }
+  {
+    // Forms of every length, a net change every seven nodes, and now and
+    // then a node word longer than a line, which makes its line longer than
+    // 80 columns; 12,005 nodes give a five-digit count.
+    Case c{"twelve thousand nodes of many nets, some very long",
+           "MIXED_NETS",
+           "",
+           {},
+           " MIXED_NETS" + std::string(16, ' ') + "12005  ",
+           {}};
+    int net = 100;
+    for (int i = 0; i < 12005; ++i) {
+      if (i % 7 == 0) ++net;
+      // Leading zeros make the forms differ in length and keep them apart.
+      std::string node = std::string(static_cast<std::size_t>(i % 6), '0') + std::to_string(i);
+      if (i % 997 == 500) node += std::string(90, 'L');
+      const bool new_net = i % 7 == 0;
+      c.nodes.push_back(std::to_string(net) + "/" + node);
+      c.forms.push_back(new_net ? std::to_string(net) + "/" + node : node);
+    }
+    cases.push_back(std::move(c));
+  }
+
+  for (const Case& c : cases) {
+    std::string record = c.area;
+    for (const std::string& node : c.nodes) record += " " + node;
+    record += "  ";
+    const Row row = RowOf(record);
+    ASSERT_EQ(row.node_count, static_cast<long long>(c.nodes.size())) << c.description;
+    ASSERT_EQ(c.first_columns.size(), 34u) << c.description;
+    const std::vector<std::string> expected = RowLaidOutByHand(c.first_columns, c.forms);
+    const std::string row_text = RowText(c.area, row.node_count, c.zone, row.node_text);
+    EXPECT_EQ(WrapRow(row_text), expected) << c.description;
+
+    // Handed on one line at a time, the lines are the same.
+    std::vector<std::string> streamed;
+    WrapRow(row_text, [&streamed](std::string_view line) { streamed.emplace_back(line); });
+    EXPECT_EQ(streamed, expected) << c.description;
+  }
 }
 
 TEST(AreaRowTest, ModemTalkTakesTwoLines) {

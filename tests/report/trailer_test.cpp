@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "report/laid_out_by_hand.h"
+
 namespace quorvane::testing {
 namespace {
 
@@ -47,6 +52,34 @@ TEST(TrailerTest, ParticipatingNodeList) {
   for (const Case& c : cases) {
     EXPECT_EQ(ParticipatingNodeLines(c.include_list, c.include_count), c.lines) << c.description;
   }
+}
+
+TEST(TrailerTest, ManyParticipatingNodes) {
+  // 20,000 report files of nets 250 to 269, the node numbers of one to five
+  // digits, so that the breaks fall after pieces of every length.
+  std::vector<std::string> include_list = {""};
+  std::vector<std::string> nodes;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string net = std::to_string(250 + i / 1000);
+    const std::string node = std::to_string(i % 1000 * (1 + i % 11));
+    include_list.push_back(net + "-" + node + ".QVL");
+    nodes.push_back(net + "/" + node);
+  }
+  const std::vector<std::string> lines = ParticipatingNodeLines(include_list, 20000);
+  EXPECT_EQ(lines, NodeListLaidOutByHand(nodes));
+  EXPECT_GT(lines.size(), 2000u);
+}
+
+TEST(TrailerTest, ListsWithoutBlanksWhereALineShouldEnd) {
+  // A blank from column 73 on ends the line however far on it stands; only
+  // a rest without any is cut after 80 characters, again and again.
+  const std::string long_path = "C:\\" + std::string(147, 'D');
+  const std::string longer_path = "C:\\" + std::string(197, 'E');
+  EXPECT_EQ(ParticipatingNodeLines({"", "250-1.QVL", long_path + ".QVL", "250-2.QVL"}, 3),
+            (std::vector<std::string>{"250/1, " + long_path + ", ", "250/2"}));
+  EXPECT_EQ(
+      ParticipatingNodeLines({"", "250-1.QVL", longer_path + ".QVL"}, 2),
+      (std::vector<std::string>{"250/1, C:\\" + std::string(70, 'E'), std::string(80, 'E'), std::string(47, 'E')}));
 }
 
 TEST(TrailerTest, AsOfLineFromTheDirectoryEntry) {
