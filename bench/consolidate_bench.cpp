@@ -24,12 +24,21 @@
 #include <vector>
 
 #include "../tests/consolidate/oracle.h"
+#include "bench_support.h"
 #include "dos/host_programs.h"
 #include "dos/terminal.h"
 #include "driver/run.h"
 #include "hub_generator.h"
 
 namespace {
+
+// A measurement in a child of its own; says so when it failed.
+void InChild(const std::function<void()>& body) {
+  if (!quorvane::bench::InChild(body)) std::printf("  (measurement failed)\n");
+}
+
+using quorvane::bench::PeakMegabytes;
+using quorvane::bench::Stopwatch;
 
 using quorvane::bench::HubShape;
 
@@ -40,47 +49,6 @@ HubShape ShapeFor(long long area_lines) {
   shape.nodes_per_line = 3;
   shape.overlap = 0.8;
   return shape;
-}
-
-double PeakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux gives kilobytes
-}
-
-class Stopwatch {
- public:
-  double Seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
-
- private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
-std::string MakeTemporaryDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::exit(1);
-  }
-  return pattern;
-}
-
-// Runs body in a child process and waits for it.
-void InChild(const std::function<void()>& body) {
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child < 0) {
-    std::perror("fork");
-    std::exit(1);
-  }
-  if (child == 0) {
-    body();
-    std::fflush(stdout);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::printf("  (measurement failed, status %d)\n", status);
 }
 
 // A run on a host directory with real files and clock, and a screen that no
@@ -155,7 +123,7 @@ void MeasurePhases(const std::string& directory, const Phases& phases, const cha
 }
 
 void PhasesOnWorkFile(long long area_lines, const Phases& phases, const char* label, bool drawn = false) {
-  const std::string directory = MakeTemporaryDirectory();
+  const std::string directory = quorvane::bench::MakeTemporaryDirectory("bench");
   InChild([&] { quorvane::bench::WriteWorkFile(directory, ShapeFor(area_lines)); });
   InChild([&] { MeasurePhases(directory, phases, label, drawn); });
   std::filesystem::remove_all(directory);
@@ -178,7 +146,7 @@ void MeasureRun(const std::string& directory, const HubShape& shape) {
 }
 
 void RunOnHub(long long area_lines) {
-  const std::string directory = MakeTemporaryDirectory();
+  const std::string directory = quorvane::bench::MakeTemporaryDirectory("bench");
   const HubShape shape = ShapeFor(area_lines);
   InChild([&] { quorvane::bench::WriteHub(directory, shape); });
   InChild([&] { MeasureRun(directory, shape); });

@@ -34,10 +34,15 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_support.h"
 #include "dos/host_programs.h"
 #include "driver/run.h"
 
 namespace {
+
+using quorvane::bench::InChild;
+using quorvane::bench::PeakMegabytes;
+using quorvane::bench::Stopwatch;
 
 struct Shape {
   const char* name;
@@ -47,47 +52,6 @@ struct Shape {
   // report-file lines.
   std::function<std::string(const std::string& directory, long long size)> write;
 };
-
-double PeakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux gives kilobytes
-}
-
-class Stopwatch {
- public:
-  double Seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
-
- private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
-std::string MakeTemporaryDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-hostile-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::exit(1);
-  }
-  return pattern;
-}
-
-// Runs body in a child process and waits for it; false when it failed.
-bool InChild(const std::function<void()>& body) {
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child < 0) {
-    std::perror("fork");
-    std::exit(1);
-  }
-  if (child == 0) {
-    body();
-    std::fflush(stdout);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // Writes bytes to a file in pieces, so that a large report file is never
 // held whole.
@@ -254,7 +218,7 @@ double DirectoryMegabytes(const std::string& directory) {
 }
 
 void Measure(const Shape& shape, long long size) {
-  const std::string directory = MakeTemporaryDirectory();
+  const std::string directory = quorvane::bench::MakeTemporaryDirectory("hostile");
   if (InChild([&] { WriteHub(directory, shape, size); })) {
     const double input_megabytes = DirectoryMegabytes(directory);
     if (!InChild([&] { MeasureRun(directory, shape, size, input_megabytes); })) {
