@@ -12,15 +12,6 @@
 namespace quorvane::testing {
 namespace {
 
-std::string Outcome(const std::function<void()>& call) {
-  try {
-    call();
-    return "";
-  } catch (const RunError& error) {
-    return "error: " + std::string(DosErrorName(error.error()));
-  }
-}
-
 class ChannelsTest : public ::testing::Test {
  protected:
   ChannelsTest() : files(scratch.path()), channels(files) {}

@@ -21,15 +21,6 @@
 namespace quorvane::testing {
 namespace {
 
-std::string Outcome(const std::function<void()>& call) {
-  try {
-    call();
-    return "";
-  } catch (const RunError& error) {
-    return "error: " + std::string(DosErrorName(error.error()));
-  }
-}
-
 std::vector<std::string> Listing(const std::string& directory) { return host::ListDirectory(directory); }
 
 // The names in a directory that have the temporary pattern.

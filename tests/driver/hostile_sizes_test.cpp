@@ -15,15 +15,6 @@ namespace {
 
 const std::string kBlank36(36, ' ');
 
-std::vector<std::string> DosLinesOf(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(bytes.substr(start, end - start));
-  }
-  return lines;
-}
-
 std::string Joined(const std::vector<std::string>& forms) {
   std::string text;
   for (const std::string& form : forms) text += form + " ";

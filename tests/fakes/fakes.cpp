@@ -151,4 +151,22 @@ std::string RunFixture::ScreenRow(int row) const {
   return text;
 }
 
+std::vector<std::string> DosLinesOf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  return lines;
+}
+
+std::string Outcome(const std::function<void()>& call) {
+  try {
+    call();
+    return "";
+  } catch (const RunError& error) {
+    return "error: " + std::string(DosErrorName(error.error()));
+  }
+}
+
 }  // namespace quorvane::testing

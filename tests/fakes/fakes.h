@@ -97,6 +97,12 @@ long long DeadProcessId();
 
 // Joins lines with CR LF after each: the bytes a DOS text file holds.
 std::string DosLines(const std::vector<std::string>& lines);
+// The lines of a DOS text file, each without its CR LF; bytes after the last
+// CR LF are not a line.
+std::vector<std::string> DosLinesOf(const std::string& bytes);
+
+// "error: <name>" when the call stops the run, else "".
+std::string Outcome(const std::function<void()>& call);
 
 // A Run on a scratch directory with a fake clock, environment and runner.
 class RunFixture : public ::testing::Test {
