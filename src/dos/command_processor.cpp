@@ -1,7 +1,7 @@
 // qvcmd's command lines and batch files.
 #include "dos/command_processor.h"
 
-#include "dos/dos_error.h"
+#include "util/dos_error.h"
 #include "util/text_forms.h"
 
 namespace quorvane {

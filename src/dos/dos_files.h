@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/dos_error.h"
+#include "util/dos_error.h"
 #include "util/text_forms.h"
 
 namespace quorvane {

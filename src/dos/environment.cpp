@@ -1,7 +1,7 @@
 // The program's environment and command tail.
 #include "dos/environment.h"
 
-#include "dos/dos_error.h"
+#include "util/dos_error.h"
 
 namespace quorvane {
 

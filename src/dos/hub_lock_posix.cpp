@@ -10,8 +10,8 @@
 #include <limits>
 #include <string>
 
-#include "dos/dos_error.h"
 #include "dos/hub_lock.h"
+#include "util/dos_error.h"
 
 namespace quorvane {
 namespace {

@@ -7,12 +7,12 @@
 #include <sstream>
 #include <string>
 
-#include "dos/dos_error.h"
 #include "dos/host_programs.h"
 #include "dos/signal_cleanup.h"
 #include "dos/terminal.h"
 #include "driver/run.h"
 #include "driver/usage.h"
+#include "util/dos_error.h"
 
 namespace {
 

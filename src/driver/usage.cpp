@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "dos/dos_error.h"
+#include "util/dos_error.h"
 #include "util/product.h"
 
 namespace quorvane {

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "dos/dos_error.h"
 #include "dos/signal_cleanup.h"
+#include "util/dos_error.h"
 #include "util/numbers.h"
 #include "util/strings.h"
 

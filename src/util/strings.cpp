@@ -1,7 +1,7 @@
 // Byte-string operations: parts, searching, case, blanks and byte order.
 #include "util/strings.h"
 
-#include "dos/dos_error.h"
+#include "util/dos_error.h"
 
 namespace quorvane {
 

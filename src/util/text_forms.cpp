@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "dos/dos_error.h"
+#include "util/dos_error.h"
 
 namespace quorvane {
 namespace {

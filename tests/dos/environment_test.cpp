@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dos/clock.h"
-#include "dos/dos_error.h"
 #include "fakes/fakes.h"
+#include "util/dos_error.h"
 
 namespace quorvane::testing {
 namespace {

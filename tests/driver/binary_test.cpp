@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "control/junkyard.h"
-#include "dos/dos_error.h"
 #include "dos/dos_files.h"
 #include "driver/usage.h"
 #include "fakes/fakes.h"
+#include "util/dos_error.h"
 
 namespace quorvane::testing {
 namespace {

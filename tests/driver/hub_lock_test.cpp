@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "dos/dos_error.h"
 #include "fakes/fakes.h"
 #include "outbound/real_hub.h"
+#include "util/dos_error.h"
 
 namespace quorvane::testing {
 namespace {

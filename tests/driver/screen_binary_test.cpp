@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "dos/dos_error.h"
 #include "fakes/fakes.h"
 #include "outbound/child_process.h"
+#include "util/dos_error.h"
 
 namespace quorvane::testing {
 namespace {

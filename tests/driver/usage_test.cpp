@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "dos/dos_error.h"
 #include "dos/environment.h"
+#include "util/dos_error.h"
 
 namespace quorvane {
 namespace {

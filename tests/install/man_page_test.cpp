@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "control/control_file.h"
-#include "dos/dos_error.h"
 #include "fakes/fakes.h"
 #include "outbound/child_process.h"
+#include "util/dos_error.h"
 #include "util/product.h"
 
 namespace quorvane::testing {

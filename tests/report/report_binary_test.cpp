@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos_error.h"
 #include "dos/dos_files.h"
 #include "fakes/fakes.h"
 #include "fakes/small_disk.h"
 #include "outbound/child_process.h"
+#include "util/dos_error.h"
 
 namespace quorvane::testing {
 namespace {

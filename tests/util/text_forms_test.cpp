@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos_error.h"
+#include "util/dos_error.h"
 #include "util/numbers.h"
 
 namespace quorvane {

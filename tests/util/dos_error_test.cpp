@@ -1,5 +1,5 @@
 // The names and exit codes of the errors that stop a run.
-#include "dos/dos_error.h"
+#include "util/dos_error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The errors that stop a run, with their DOS names and exit codes.
-#include "dos/dos_error.h"
+#include "util/dos_error.h"
 
 namespace quorvane {
 
