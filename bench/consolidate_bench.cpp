@@ -28,6 +28,7 @@
 #include "dos/host_programs.h"
 #include "dos/terminal.h"
 #include "driver/run.h"
+#include "host/clock.h"
 #include "hub_generator.h"
 
 namespace {

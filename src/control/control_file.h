@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "control/control_settings.h"
-#include "dos/clock.h"
 #include "dos/dos_files.h"
+#include "host/clock.h"
 
 namespace quorvane {
 

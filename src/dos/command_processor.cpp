@@ -167,7 +167,7 @@ std::optional<int> CommandProcessor::RunCommand(const std::string& line, bool cu
   std::vector<std::string> arguments{found->path};
   arguments.insert(arguments.end(), words.begin() + 1, words.end());
   host::ChildResult result = host_.run(found->path, arguments);
-  if (!result.started) return BadCommand(kCommandNotStarted);
+  if (!result.started()) return BadCommand(kCommandNotStarted);
   return result.exit_code;
 }
 

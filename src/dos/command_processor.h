@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dos/dos_files.h"
-#include "dos/host_programs.h"
+#include "host/process.h"
 
 namespace quorvane {
 

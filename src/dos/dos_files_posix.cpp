@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "dos/dos_files.h"
-#include "dos/signal_cleanup.h"
+#include "host/signals.h"
 
 namespace quorvane {
 namespace host {

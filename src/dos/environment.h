@@ -1,24 +1,13 @@
-// The program's environment and command tail.
+// The environment as a DOS program sees it, and the command tail.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "host/environment.h"
 
 namespace quorvane {
-
-class Environment {
- public:
-  virtual ~Environment() = default;
-  // The value of the variable of exactly this name, if it is set.
-  virtual std::optional<std::string> Get(const std::string& name) const = 0;
-};
-
-// The host process environment.
-class HostEnvironment : public Environment {
- public:
-  std::optional<std::string> Get(const std::string& name) const override;
-};
 
 // The environment as a DOS program sees it. DOS always defines COMSPEC, so
 // when the host has none, COMSPEC names our own command processor.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "host/terminal_io.h"
+
 namespace quorvane {
 namespace {
 
@@ -359,7 +361,11 @@ TerminalRenderer::TerminalRenderer(TerminalMode mode, Sink sink, Ticks ticks)
 
 TerminalRenderer::~TerminalRenderer() {
   // Below the text window, where nothing of the run stands.
-  if (taken_) sink_(std::string(RestoreSequence()) + "\x1b[25;1H");
+  if (taken_) sink_(std::string(RestoreSequence()) + host::kCursorBelowWindow);
+}
+
+std::string_view TerminalRenderer::RestoreSequence() const {
+  return host::TerminalRestore(mode_ == TerminalMode::kColor);
 }
 
 void TerminalRenderer::ScreenChanged(const TextScreen& screen) {

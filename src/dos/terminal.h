@@ -105,17 +105,12 @@ class TerminalRenderer : public ScreenObserver {
   // set): true from the first draw until Finish or ChildStarting.
   bool terminal_taken() const { return taken_; }
 
-  // The bytes that give a terminal back to the shell: colours reset, line
-  // wrap on, cursor shown; without colour the same less the colour reset.
-  static constexpr std::string_view kRestoreSequence = "\x1b[0m\x1b[?7h\x1b[?25h";
-  static constexpr std::string_view kMonochromeRestoreSequence = "\x1b[?7h\x1b[?25h";
-
  private:
   void Draw(const TextScreen& screen);
   void ReleaseTerminal(const TextScreen& screen);
-  std::string_view RestoreSequence() const {
-    return mode_ == TerminalMode::kColor ? kRestoreSequence : kMonochromeRestoreSequence;
-  }
+  // The bytes that give the terminal back to the shell; without colour, no
+  // colour reset either.
+  std::string_view RestoreSequence() const;
   bool Drawn() const { return mode_ != TerminalMode::kFinalText; }
 
   TerminalMode mode_;
@@ -128,17 +123,5 @@ class TerminalRenderer : public ScreenObserver {
   bool finished_ = false;
   std::optional<double> last_draw_;
 };
-
-// The host's standard output (terminal_posix.cpp).
-namespace host {
-bool StandardOutputIsTerminal();
-// Write everything to standard output or standard error, retrying short
-// writes; a closed output (a pipe whose reader has gone) loses the bytes,
-// nothing more: no SIGPIPE ends the run.
-void WriteStandardOutput(std::string_view bytes);
-void WriteStandardError(std::string_view bytes);
-// Seconds on the host's steady clock.
-double SteadySeconds();
-}  // namespace host
 
 }  // namespace quorvane

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "dos/clock.h"
 #include "dos/text_screen.h"
+#include "host/clock.h"
 
 namespace quorvane {
 

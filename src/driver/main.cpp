@@ -1,6 +1,4 @@
 // quorvane: the hub's nightly run in the current directory.
-#include <unistd.h>
-
 #include <exception>
 #include <new>
 #include <optional>
@@ -8,28 +6,17 @@
 #include <string>
 
 #include "dos/host_programs.h"
-#include "dos/signal_cleanup.h"
 #include "dos/terminal.h"
 #include "driver/run.h"
 #include "driver/usage.h"
+#include "host/clock.h"
+#include "host/environment.h"
+#include "host/executable.h"
+#include "host/signals.h"
+#include "host/terminal_io.h"
 #include "util/dos_error.h"
 
 namespace {
-
-// qvcmd, installed beside quorvane, is the command processor when the
-// environment names none.
-std::string CommandProcessorBeside(const char* argv0) {
-  std::string self;
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n > 0) {
-    self.assign(buffer, static_cast<std::size_t>(n));
-  } else {
-    self = argv0;
-  }
-  std::size_t slash = self.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/qvcmd";
-}
 
 quorvane::host::SignalTerminal SignalTerminalOf(quorvane::TerminalMode mode) {
   switch (mode) {
@@ -79,7 +66,9 @@ int main(int argc, char** argv) {
   host.screen = &screen;
   host.errors = &errors;
   host.command_tail = quorvane::BuildCommandTail(argc, argv);
-  host.default_comspec = CommandProcessorBeside(argv[0]);
+  // qvcmd, installed beside quorvane, is the command processor when the
+  // environment names none.
+  host.default_comspec = quorvane::host::PathBesideExecutable("qvcmd", argv[0]);
 
   // The run reports its own stops; what escapes it (only its set-up can
   // throw) ends with the same names and exit codes.

@@ -9,13 +9,13 @@
 
 #include "control/control_settings.h"
 #include "dos/channels.h"
-#include "dos/clock.h"
 #include "dos/dos_files.h"
 #include "dos/environment.h"
 #include "dos/hub_lock.h"
 #include "dos/program_runner.h"
 #include "dos/text_screen.h"
 #include "driver/console.h"
+#include "host/clock.h"
 
 namespace quorvane {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "dos/signal_cleanup.h"
+#include "host/signals.h"
 #include "util/dos_error.h"
 #include "util/numbers.h"
 #include "util/strings.h"

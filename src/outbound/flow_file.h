@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "dos/clock.h"
 #include "dos/dos_files.h"
+#include "host/clock.h"
 
 namespace quorvane {
 

@@ -1,8 +1,8 @@
 // The outbound flow file and the dated archive: run state turned into calls
 // on the flow-file and archive helpers.
 #include "dos/line_append.h"
-#include "dos/signal_cleanup.h"
 #include "driver/run.h"
+#include "host/signals.h"
 #include "outbound/archive.h"
 #include "outbound/flow_file.h"
 #include "util/tables.h"

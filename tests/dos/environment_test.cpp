@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dos/clock.h"
 #include "fakes/fakes.h"
+#include "host/clock.h"
 #include "util/dos_error.h"
 
 namespace quorvane::testing {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dos/command_processor.h"
+#include "dos/host_programs.h"
 #include "fakes/fakes.h"
 
 namespace quorvane::testing {
@@ -215,7 +216,7 @@ TEST_F(CommandProcessorTest, OnlyTheFirstWordsProgramEverRuns) {
     host.run = [&](const std::string& path, const std::vector<std::string>& arguments) {
       started.push_back(arguments);
       EXPECT_EQ(path, arguments.front()) << c.description;
-      return host::ChildResult{true, 0, 0};
+      return host::ChildResult{};
     };
     host.errors = &errors;
     CommandProcessor processor(std::move(host));

@@ -14,9 +14,9 @@
 
 #include "dos/channels.h"
 #include "dos/dos_files.h"
-#include "dos/signal_cleanup.h"
 #include "fakes/fakes.h"
 #include "fakes/small_disk.h"
+#include "host/signals.h"
 
 namespace quorvane::testing {
 namespace {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "dos/clock.h"
 #include "dos/dos_files.h"
-#include "dos/environment.h"
 #include "dos/program_runner.h"
 #include "dos/text_screen.h"
 #include "driver/run.h"
+#include "host/clock.h"
+#include "host/environment.h"
 
 namespace quorvane::testing {
 

@@ -1,12 +1,11 @@
-// The host side of the terminal: standard output and the steady clock.
+// Standard output and standard error on POSIX: write(2) with SIGPIPE held.
+#include "host/terminal_io.h"
+
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <ctime>
-
-#include "dos/terminal.h"
 
 namespace quorvane::host {
 namespace {
@@ -52,9 +51,5 @@ bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 void WriteStandardOutput(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
 
 void WriteStandardError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
-
-double SteadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 }  // namespace quorvane::host

@@ -1,4 +1,7 @@
-// The signal handler that undoes what a stopped run must not leave behind.
+// The signal handler that undoes what a stopped run must not leave behind,
+// on POSIX: sigaction, sigprocmask and the async-signal-safe calls.
+#include "host/signals.h"
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,7 +11,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "dos/signal_cleanup.h"
+#include "host/terminal_io.h"
 
 namespace quorvane::host {
 namespace {
@@ -36,15 +39,14 @@ void Cleanup(int signal_number) {
   for (Slot& slot : slots) {
     if (slot.used != 0) unlink(slot.path);
   }
-  static constexpr char kColor[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[25;1H";
-  static constexpr char kMonochrome[] = "\x1b[?7h\x1b[?25h\x1b[25;1H";
-  ssize_t ignored = 0;
-  if (terminal_setting == static_cast<int>(SignalTerminal::kColor)) {
-    ignored = write(STDOUT_FILENO, kColor, sizeof kColor - 1);
-  } else if (terminal_setting == static_cast<int>(SignalTerminal::kMonochrome)) {
-    ignored = write(STDOUT_FILENO, kMonochrome, sizeof kMonochrome - 1);
+  const bool color = terminal_setting == static_cast<int>(SignalTerminal::kColor);
+  if (color || terminal_setting == static_cast<int>(SignalTerminal::kMonochrome)) {
+    // The renderer's own restore, then the cursor below the text window.
+    const std::size_t skipped = color ? 0 : kColorResetLength;
+    ssize_t ignored = write(STDOUT_FILENO, kTerminalRestore + skipped, sizeof kTerminalRestore - 1 - skipped);
+    ignored = write(STDOUT_FILENO, kCursorBelowWindow, sizeof kCursorBelowWindow - 1);
+    (void)ignored;
   }
-  (void)ignored;
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
@@ -74,7 +76,7 @@ void InstallSignalCleanup(SignalTerminal terminal) {
 }
 
 int RemoveOnSignal(std::string_view host_path) {
-  if (host_path.empty() || host_path.size() >= kPathCapacity) return -1;
+  if (host_path.empty() || host_path.size() >= kPathCapacity) return kNoRemovalSlot;
   for (int index = 0; index < kSlotCount; ++index) {
     Slot& slot = slots[static_cast<std::size_t>(index)];
     if (slot.used != 0) continue;
@@ -85,7 +87,7 @@ int RemoveOnSignal(std::string_view host_path) {
     slot.used = 1;
     return index;
   }
-  return -1;
+  return kNoRemovalSlot;
 }
 
 void ForgetRemoveOnSignal(int slot) {

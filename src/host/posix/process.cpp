@@ -1,6 +1,8 @@
-// Running another program on the host: fork, exec and wait; for the archiver
+// Running another program on POSIX: fork, exec and wait; for the archiver
 // also its own process group, /dev/null as input, a time limit and bounded
-// output read through pipes.
+// output read through pipes; and the command processor's tie to its parent.
+#include "host/process.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,20 +16,24 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
-#include "dos/host_programs.h"
-#include "dos/program_runner.h"
-#include "dos/signal_cleanup.h"
-#include "dos/terminal.h"
-#include "util/words.h"
+#include "host/signals.h"
 
-namespace quorvane {
+namespace quorvane::host {
 namespace {
 
 // The exit code of a child whose parent was gone before it could start.
 constexpr int kOrphanedExit = 127;
+// The exit code of a child that could not exec; the parent reads the reason
+// from the report pipe and never shows this code.
+constexpr int kExecFailedExit = 127;
+// The exit code of a child that stopped neither by exit nor by a signal.
+constexpr int kUnknownExit = 255;
+constexpr int kSignalExitBase = 128;
+constexpr int kExitCodeMask = 0xFF;
 // How often the supervising loop looks whether the program has ended while
 // its output is quiet.
 constexpr int kExitCheckMilliseconds = 20;
@@ -36,30 +42,30 @@ constexpr std::size_t kReadChunk = 16 * 1024;
 // much; only a process that left the group could keep writing.
 constexpr int kDrainChunks = 64;
 
-int DosErrorOfExec(int error_number) {
+StartError StartErrorOfExec(int error_number) {
   switch (error_number) {
     case ENOENT:
-      return kDosFileNotFound;
+      return StartError::kNotFound;
     case ENOTDIR:
     case ELOOP:
     case ENAMETOOLONG:
-      return kDosPathNotFound;
+      return StartError::kBadPath;
     case ENOEXEC:
-      return kDosBadFormat;
+      return StartError::kBadFormat;
     case ENOMEM:
     case E2BIG:
-      return kDosNotEnoughMemory;
+      return StartError::kNoResources;
     default:
-      return kDosAccessDenied;
+      return StartError::kNotPermitted;
   }
 }
 
 // Child side, between fork and exec: tells the parent why the start failed.
 // Only async-signal-safe calls, here and in the helpers below.
-[[noreturn]] void ReportFailure(int report_fd, int code) {
-  ssize_t ignored = write(report_fd, &code, sizeof code);
+[[noreturn]] void ReportFailure(int report_fd, StartError error) {
+  ssize_t ignored = write(report_fd, &error, sizeof error);
   (void)ignored;
-  _exit(127);
+  _exit(kExecFailedExit);
 }
 
 // Child side: the child is killed when its parent dies, also by SIGKILL,
@@ -97,20 +103,21 @@ void CloseIfOpen(int& fd) {
 std::vector<char*> ArgumentVector(std::vector<std::string>& owned, const std::string& path) {
   if (owned.empty()) owned.push_back(path);
   std::vector<char*> argv;
+  argv.reserve(owned.size() + 1);
   for (std::string& argument : owned) argv.push_back(argument.data());
   argv.push_back(nullptr);
   return argv;
 }
 
-// Reads the start report after fork: the DOS error code when exec failed.
-std::optional<int> StartFailureCode(int& report_read) {
-  int code = 0;
+// Reads the start report after fork: why exec failed, if it did.
+std::optional<StartError> StartFailure(int& report_read) {
+  StartError error{};
   ssize_t got = 0;
   do {
-    got = read(report_read, &code, sizeof code);
+    got = read(report_read, &error, sizeof error);
   } while (got < 0 && errno == EINTR);
   CloseIfOpen(report_read);
-  if (got == static_cast<ssize_t>(sizeof code)) return code;
+  if (got == static_cast<ssize_t>(sizeof error)) return error;
   return std::nullopt;
 }
 
@@ -121,15 +128,15 @@ void WaitFor(pid_t child, int& status) {
 
 int ExitCodeOf(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return (128 + WTERMSIG(status)) & 0xFF;
-  return 255;
+  if (WIFSIGNALED(status)) return (kSignalExitBase + WTERMSIG(status)) & kExitCodeMask;
+  return kUnknownExit;
 }
 
 // The two output pipes of a supervised child and what was passed on.
 class OutputPump {
  public:
-  OutputPump(int output_fd, int errors_fd, const host::Supervision& supervision)
-      : fds_{output_fd, errors_fd}, sinks_{&supervision.output, &supervision.errors} {
+  OutputPump(int output_fd, int errors_fd, const Supervision& supervision)
+      : fds_{output_fd, errors_fd}, sinks_{&supervision.output, &supervision.errors}, limit_(supervision.output_limit) {
     for (int fd : fds_) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   }
   ~OutputPump() {
@@ -167,14 +174,6 @@ class OutputPump {
     }
   }
 
-  // One line on the output for what did not fit.
-  void NoteLeftOut() {
-    if (left_out_ == 0 || !*sinks_[0]) return;
-    std::string line = output_ends_line_ ? "" : "\n";
-    line += LeftOutLine(left_out_);
-    (*sinks_[0])(line);
-  }
-
   unsigned long long left_out() const { return left_out_; }
 
  private:
@@ -191,12 +190,9 @@ class OutputPump {
       return false;
     }
     const std::size_t got = static_cast<std::size_t>(n);
-    const std::size_t room = passed_ < kChildOutputLimit ? kChildOutputLimit - passed_ : 0;
+    const std::size_t room = passed_ < limit_ ? limit_ - passed_ : 0;
     const std::size_t pass = std::min(room, got);
-    if (pass > 0 && *sinks_[index]) {
-      (*sinks_[index])(std::string_view(buffer, pass));
-      if (index == 0) output_ends_line_ = buffer[pass - 1] == '\n';
-    }
+    if (pass > 0 && *sinks_[index]) (*sinks_[index])(std::string_view(buffer, pass));
     passed_ += pass;
     left_out_ += got - pass;
     return true;
@@ -204,9 +200,9 @@ class OutputPump {
 
   int fds_[2];
   const OutputSink* sinks_[2];
+  std::size_t limit_;
   std::size_t passed_ = 0;
   unsigned long long left_out_ = 0;
-  bool output_ends_line_ = true;
 };
 
 // Whether the child has ended; it stays a zombie (WNOWAIT), so that its
@@ -218,9 +214,63 @@ bool ChildEnded(pid_t child) {
   return info.si_pid == child;
 }
 
-}  // namespace
+// What a supervised child is given: its three standard streams, the pipe
+// for its start report, and the process it must not outlive.
+struct ChildSetup {
+  int input;
+  int output;
+  int errors;
+  int report;
+  pid_t parent;
+};
 
-namespace host {
+// Child side of RunSupervised, after fork: a group of its own, the default
+// signals, the streams, the directory, and exec.
+[[noreturn]] void ExecSupervised(const ChildSetup& setup, const std::string& directory, const std::string& path,
+                                 char* const* argv) {
+  setpgid(0, 0);
+  DieWithParent(setup.parent);
+  ResetSignals();
+  // Moved above the standard numbers first, so that none is overwritten by
+  // another when the run itself started with one of them closed.
+  const int input_copy = fcntl(setup.input, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int output_copy = fcntl(setup.output, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int errors_copy = fcntl(setup.errors, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (input_copy < 0 || output_copy < 0 || errors_copy < 0 || dup2(input_copy, STDIN_FILENO) < 0 ||
+      dup2(output_copy, STDOUT_FILENO) < 0 || dup2(errors_copy, STDERR_FILENO) < 0) {
+    ReportFailure(setup.report, StartError::kNoResources);
+  }
+  if (!directory.empty() && chdir(directory.c_str()) != 0) ReportFailure(setup.report, StartError::kBadPath);
+  execv(path.c_str(), argv);
+  ReportFailure(setup.report, StartErrorOfExec(errno));
+}
+
+// Passes the child's output on until it ends (true) or the time limit is
+// reached first (false); a limit of 0 or less never is.
+bool PumpUntilEnd(pid_t child, OutputPump& pump, int time_limit_seconds) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(time_limit_seconds);
+  while (!ChildEnded(child)) {
+    int timeout_ms = kExitCheckMilliseconds;
+    if (time_limit_seconds > 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return false;
+      timeout_ms = static_cast<int>(std::min<long long>(timeout_ms, left));
+    }
+    pump.Pump(timeout_ms);
+  }
+  return true;
+}
+
+// qvcmd's SIGTERM: the whole group goes when we lead it, then we end as the
+// signal would have ended us.
+void StopGroup(int signal_number) {
+  if (getpgrp() == getpid()) kill(0, SIGKILL);
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+}  // namespace
 
 bool IsRunnableFile(const std::string& path) {
   struct stat info {};
@@ -233,10 +283,10 @@ ChildResult RunAndWait(const std::string& path, const std::vector<std::string>& 
   std::vector<std::string> owned = arguments;
   std::vector<char*> argv = ArgumentVector(owned, path);
 
-  // A pipe closed by a successful exec: the child writes the DOS error code
-  // into it only when it could not start the program.
+  // A pipe closed by a successful exec: the child writes the StartError into
+  // it only when it could not start the program.
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return {false, kDosNotEnoughMemory, 0};
+  if (pipe2(report, O_CLOEXEC) != 0) return {StartError::kNoResources};
   std::fflush(nullptr);  // what we wrote comes before what the child writes
 
   const pid_t parent = getpid();
@@ -244,21 +294,20 @@ ChildResult RunAndWait(const std::string& path, const std::vector<std::string>& 
   if (child < 0) {
     close(report[0]);
     close(report[1]);
-    return {false, kDosNotEnoughMemory, 0};
+    return {StartError::kNoResources};
   }
   if (child == 0) {
     close(report[0]);
     DieWithParent(parent);
-    if (!directory.empty() && chdir(directory.c_str()) != 0) ReportFailure(report[1], kDosPathNotFound);
+    if (!directory.empty() && chdir(directory.c_str()) != 0) ReportFailure(report[1], StartError::kBadPath);
     execv(path.c_str(), argv.data());
-    ReportFailure(report[1], DosErrorOfExec(errno));
+    ReportFailure(report[1], StartErrorOfExec(errno));
   }
   close(report[1]);
-  std::optional<int> failure = StartFailureCode(report[0]);
+  std::optional<StartError> failure = StartFailure(report[0]);
   int status = 0;
   WaitFor(child, status);
-  if (failure) return {false, *failure, 0};
-  result.started = true;
+  if (failure) return {*failure};
   result.exit_code = ExitCodeOf(status);
   return result;
 }
@@ -281,7 +330,7 @@ ChildResult RunSupervised(const std::string& path, const std::vector<std::string
   };
   if (!ready) {
     close_all();
-    return {false, kDosNotEnoughMemory, 0};
+    return {StartError::kNoResources};
   }
   std::fflush(nullptr);
 
@@ -292,21 +341,7 @@ ChildResult RunSupervised(const std::string& path, const std::vector<std::string
     SignalsHeld held;
     child = fork();
     if (child == 0) {
-      setpgid(0, 0);
-      DieWithParent(parent);
-      ResetSignals();
-      // Moved above the standard numbers first, so that none is overwritten
-      // by another when the run itself started with one of them closed.
-      const int input_copy = fcntl(nothing, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-      const int output_copy = fcntl(output[1], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-      const int errors_copy = fcntl(errors[1], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-      if (input_copy < 0 || output_copy < 0 || errors_copy < 0 || dup2(input_copy, STDIN_FILENO) < 0 ||
-          dup2(output_copy, STDOUT_FILENO) < 0 || dup2(errors_copy, STDERR_FILENO) < 0) {
-        ReportFailure(report[1], kDosNotEnoughMemory);
-      }
-      if (!directory.empty() && chdir(directory.c_str()) != 0) ReportFailure(report[1], kDosPathNotFound);
-      execv(path.c_str(), argv.data());
-      ReportFailure(report[1], DosErrorOfExec(errno));
+      ExecSupervised({nothing, output[1], errors[1], report[1], parent}, directory, path, argv.data());
     }
     if (child > 0) {
       // Also here, so that the group exists whichever side runs first.
@@ -317,29 +352,13 @@ ChildResult RunSupervised(const std::string& path, const std::vector<std::string
   for (int* fd : {&nothing, &report[1], &output[1], &errors[1]}) CloseIfOpen(*fd);
   if (child < 0) {
     close_all();
-    return {false, kDosNotEnoughMemory, 0};
+    return {StartError::kNoResources};
   }
 
-  std::optional<int> failure = StartFailureCode(report[0]);
+  std::optional<StartError> failure = StartFailure(report[0]);
   OutputPump pump(output[0], errors[0], supervision);
   output[0] = errors[0] = -1;  // the pump owns them now
-  bool finished = true;
-  if (!failure) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(supervision.time_limit_seconds);
-    while (!ChildEnded(child)) {
-      int timeout_ms = kExitCheckMilliseconds;
-      if (supervision.time_limit_seconds > 0) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-          finished = false;
-          break;
-        }
-        timeout_ms = static_cast<int>(std::min<long long>(timeout_ms, left));
-      }
-      pump.Pump(timeout_ms);
-    }
-  }
+  const bool finished = failure.has_value() || PumpUntilEnd(child, pump, supervision.time_limit_seconds);
   // At the limit this stops the program; after its end, whatever it left
   // running in its group.
   kill(-child, SIGKILL);
@@ -347,52 +366,27 @@ ChildResult RunSupervised(const std::string& path, const std::vector<std::string
   KillGroupOnSignal(0);
   int status = 0;
   WaitFor(child, status);
-  if (failure) return {false, *failure, 0};
-  pump.NoteLeftOut();
+  if (failure) return {*failure};
 
   ChildResult result;
-  result.started = true;
   result.exit_code = ExitCodeOf(status);
   result.finished = finished;
   result.left_out = pump.left_out();
   return result;
 }
 
-}  // namespace host
-
-HostProgramRunner::HostProgramRunner(const DosFiles& files, TextScreen* screen, OutputSink output, OutputSink errors)
-    : files_(files),
-      screen_(screen),
-      output_(output ? std::move(output) : OutputSink(host::WriteStandardOutput)),
-      errors_(errors ? std::move(errors) : OutputSink(host::WriteStandardError)) {}
-
-ProgramOutcome HostProgramRunner::RunProgramWithin(const std::string& command_line, int time_limit_seconds) {
-  if (command_line.empty()) return {-1, true};
-  const std::size_t blank = command_line.find(' ');
-  const std::string program = command_line.substr(0, blank);
-  const std::string argument_text = blank == std::string::npos ? std::string() : command_line.substr(blank + 1);
-  // A line that starts with a blank names no program (an unset COMSPEC).
-  if (program.empty()) return {StartFailure(kDosFileNotFound), true};
-  HostName resolved = files_.ResolveExisting(program);
-  if (!resolved.ok) {
-    return {StartFailure(resolved.error == DosError::kPathNotFound ? kDosPathNotFound : kDosFileNotFound), true};
-  }
-  if (!host::IsRunnableFile(resolved.path)) return {StartFailure(kDosAccessDenied), true};
-
-  std::vector<std::string> arguments{resolved.path};
-  // Runs of blanks separate like one blank.
-  for (std::string_view word : Words(argument_text)) arguments.emplace_back(word);
-
-  host::Supervision supervision;
-  supervision.time_limit_seconds = time_limit_seconds;
-  supervision.output = output_;
-  supervision.errors = errors_;
-  ScreenObserver* observer = screen_ != nullptr ? screen_->observer() : nullptr;
-  if (observer != nullptr) observer->ChildStarting(*screen_);
-  host::ChildResult child = host::RunSupervised(resolved.path, arguments, files_.host_directory(), supervision);
-  if (observer != nullptr) observer->ChildEnded(*screen_);
-  if (!child.started) return {StartFailure(child.dos_error), true};
-  return {child.exit_code, child.finished};
+void StopGroupWithParent() {
+  struct sigaction action {};
+  action.sa_handler = StopGroup;
+  sigemptyset(&action.sa_mask);
+  struct sigaction previous {};
+  if (sigaction(SIGTERM, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) return;
+  sigaction(SIGTERM, &action, nullptr);
+  // The SIGKILL the run asked for before exec stays in force until this
+  // replaces it, so no moment is left uncovered.
+#ifdef __linux__
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
 }
 
-}  // namespace quorvane
+}  // namespace quorvane::host

@@ -22,11 +22,17 @@ enum class SignalTerminal {
 // ignored. Calling it again only changes the terminal setting.
 void InstallSignalCleanup(SignalTerminal terminal);
 
+// The slot of a path that could not be registered; forgetting it does
+// nothing.
+inline constexpr int kNoRemovalSlot = -1;
+
 // Registers a host path to remove when a signal ends the run. Returns the
-// slot to forget it by, or -1 when the path is too long or every slot is in
-// use (the file is then left behind, as before this registry existed).
+// slot to forget it by, or kNoRemovalSlot when the path is empty or too
+// long or every slot is in use (the file is then left behind, as before
+// this registry existed).
 int RemoveOnSignal(std::string_view host_path);
-// The file was removed or is now meant to stay; a signal no longer touches it.
+// The file was removed or is now meant to stay; a signal no longer touches
+// it. A slot that was never handed out is ignored.
 void ForgetRemoveOnSignal(int slot);
 
 // The process group of a running child (the archiver and everything it
