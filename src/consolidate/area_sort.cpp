@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "util/words.h"
+
 namespace quorvane {
 namespace {
 
@@ -28,12 +30,7 @@ class FenwickTree {
 
 }  // namespace
 
-std::string_view AreaSortKey(std::string_view line) {
-  const std::size_t begin = line.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  const std::size_t end = line.find(' ', begin);
-  return line.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
-}
+std::string_view AreaSortKey(std::string_view line) { return WordCursor(line).Next(); }
 
 long long SortAreaRange(std::vector<std::string>& table, long long first, long long last) {
   if (last <= first) return 1;

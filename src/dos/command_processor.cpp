@@ -2,41 +2,12 @@
 #include "dos/command_processor.h"
 
 #include "util/dos_error.h"
+#include "util/strings.h"
 #include "util/text_forms.h"
+#include "util/words.h"
 
 namespace quorvane {
 namespace {
-
-char Upper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
-
-std::string UpperAscii(std::string text) {
-  for (char& ch : text) ch = Upper(ch);
-  return text;
-}
-
-bool SameFolded(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
-
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
-
-// Batch lines separate their words by blanks and tabs.
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    while (at < text.size() && IsBlank(text[at])) ++at;
-    std::size_t end = at;
-    while (end < text.size() && !IsBlank(text[end])) ++end;
-    if (end > at) words.push_back(text.substr(at, end - at));
-    at = end;
-  }
-  return words;
-}
 
 // Where the file name starts in a word that may hold a drive and directories.
 std::size_t NameStart(const std::string& word) {
@@ -73,7 +44,7 @@ std::vector<std::pair<std::string, bool>> CommandCandidates(const std::string& w
   if (!has_extension) {
     return {{word, false}, {word + ".COM", false}, {word + ".EXE", false}, {word + ".BAT", true}};
   }
-  const std::string extension = UpperAscii(word.substr(dot + 1));
+  const std::string extension = UpperCase(std::string_view(word).substr(dot + 1));
   const std::string base = word.substr(0, dot);
   if (extension == "COM" || extension == "EXE") return {{word, false}, {base, false}};
   if (extension == "BAT") return {{word, true}, {base, false}};
@@ -100,7 +71,7 @@ std::optional<FoundCommand> CommandProcessor::FindCommand(const std::string& wor
       if (Acceptable(exact, batch)) return FoundCommand{exact, batch};
       if (!listing) listing = host::ListDirectory(directory);
       for (const std::string& entry : *listing) {
-        if (!SameFolded(entry, name)) continue;
+        if (!EqualIgnoringCase(entry, name)) continue;
         const std::string path = directory + "/" + entry;
         if (Acceptable(path, batch)) return FoundCommand{path, batch};
       }
@@ -123,7 +94,7 @@ int CommandProcessor::Main(const std::vector<std::string>& arguments) {
       line += argument;
       continue;
     }
-    if (argument.size() < 2 || argument[0] != '/' || Upper(argument[1]) != 'C') break;
+    if (argument.size() < 2 || argument[0] != '/' || UpperCaseByte(argument[1]) != 'C') break;
     switch_seen = true;
     line = argument.substr(2);  // "/CFLATOUT.BAT" works as on DOS
   }
@@ -146,18 +117,19 @@ int CommandProcessor::RunLine(const std::string& line) {
 
 std::optional<int> CommandProcessor::RunCommand(const std::string& line, bool current_directory_batch,
                                                 std::optional<std::string>* chain_to) {
+  // Batch lines part their words by blanks and tabs.
   std::size_t start = 0;
-  while (start < line.size() && IsBlank(line[start])) ++start;
+  while (start < line.size() && kBlankOrTab.Parts(line[start])) ++start;
   if (start < line.size() && line[start] == '@') ++start;
-  std::vector<std::string> words = Words(line.substr(start));
+  const std::vector<std::string_view> words = Words(std::string_view(line).substr(start), kBlankOrTab);
   if (words.empty() || words[0][0] == ':') return std::nullopt;
-  const std::string command = UpperAscii(words[0]);
+  const std::string command = UpperCase(words[0]);
   if (command == "REM") return std::nullopt;
   if (command == "CLS") {
     if (host_.clear_screen) host_.clear_screen();
     return 0;
   }
-  std::optional<FoundCommand> found = FindCommand(words[0], current_directory_batch);
+  std::optional<FoundCommand> found = FindCommand(std::string(words[0]), current_directory_batch);
   if (!found) return BadCommand(kCommandNotFound);
   if (found->batch) {
     // As on DOS, a batch file named in a batch file takes over from it.
@@ -165,7 +137,7 @@ std::optional<int> CommandProcessor::RunCommand(const std::string& line, bool cu
     return 0;
   }
   std::vector<std::string> arguments{found->path};
-  arguments.insert(arguments.end(), words.begin() + 1, words.end());
+  for (std::size_t k = 1; k < words.size(); ++k) arguments.emplace_back(words[k]);
   host::ChildResult result = host_.run(found->path, arguments);
   if (!result.started()) return BadCommand(kCommandNotStarted);
   return result.exit_code;

@@ -2,6 +2,7 @@
 #include "dos/environment.h"
 
 #include "util/dos_error.h"
+#include "util/strings.h"
 
 namespace quorvane {
 
@@ -26,9 +27,6 @@ std::string BuildCommandTail(int argc, const char* const* argv) {
 
 long long CommandTailLength(std::string_view tail) { return static_cast<long long>(tail.size()); }
 
-std::string CommandTail(std::string_view tail) {
-  std::size_t first = tail.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(tail.substr(first));
-}
+std::string CommandTail(std::string_view tail) { return TrimLeft(tail); }
 
 }  // namespace quorvane

@@ -33,14 +33,9 @@ std::string NotArchivedMessage(std::string_view report_file_name, long long resu
 }
 
 int ArchiveTimeLimit(const std::optional<std::string>& value) {
-  if (!value || value->empty()) return kDefaultArchiveSeconds;
-  long long seconds = 0;
-  for (char c : *value) {
-    if (c < '0' || c > '9') return kDefaultArchiveSeconds;
-    seconds = seconds * 10 + (c - '0');
-    if (seconds > kMaxArchiveSeconds) return kDefaultArchiveSeconds;
-  }
-  return seconds >= 1 ? static_cast<int>(seconds) : kDefaultArchiveSeconds;
+  if (!value) return kDefaultArchiveSeconds;
+  const std::optional<long long> seconds = DigitsValue(*value, kMaxArchiveSeconds);
+  return seconds && *seconds >= 1 ? static_cast<int>(*seconds) : kDefaultArchiveSeconds;
 }
 
 std::string NotFinishedMessage(std::string_view report_file_name) {

@@ -1,6 +1,7 @@
 // The mailer's flow file: name, attach line and busy flag.
 #include "outbound/flow_file.h"
 
+#include <limits>
 #include <vector>
 
 #include "host/signals.h"
@@ -11,13 +12,6 @@
 namespace quorvane {
 namespace {
 
-std::string LowerCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 std::string LastHostComponent(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -27,7 +21,7 @@ std::string LastHostComponent(const std::string& path) {
 
 bool ValidNetNode(long long value) { return value >= -32768 && value <= 65535; }
 
-std::string FourHexDigits(long long value) { return RightPart("0000" + HexText(value), 4); }
+std::string FourHexDigits(long long value) { return HexText(value, HexWidth::kWord); }
 
 std::string FlowFilePath(std::string_view outbound_dir, long long net, long long node,
                          std::string_view flow_extension) {
@@ -68,12 +62,8 @@ std::optional<long long> OurBusyFlagProcess(std::string_view contents) {
   constexpr std::size_t kMaxDigits = 9;
   const std::string_view digits = lines[0];
   if (digits.empty() || digits.size() > kMaxDigits) return std::nullopt;
-  long long process_id = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    process_id = process_id * 10 + (c - '0');
-  }
-  if (process_id == 0) return std::nullopt;
+  const std::optional<long long> process_id = DigitsValue(digits, std::numeric_limits<long long>::max());
+  if (!process_id || *process_id == 0) return std::nullopt;
   return process_id;
 }
 

@@ -1,6 +1,7 @@
 // The master report's header and the text of its area rows.
 #include "report/master_report.h"
 
+#include "util/line_wrap.h"
 #include "util/numbers.h"
 #include "util/product.h"
 #include "util/strings.h"
@@ -26,14 +27,16 @@ constexpr std::size_t kAreaColumnWidth = 24;
 constexpr std::size_t kCountColumnWidth = 6;
 constexpr std::size_t kNodeColumnWidth = 42;
 
-// Rows break at the first blank from this column on while they are longer
-// than kRowLimit; continuation lines start with kContinuationIndent blanks.
-constexpr std::size_t kWrapColumn = 73;
-constexpr std::size_t kRowLimit = 80;
-constexpr std::size_t kContinuationIndent = 34;
+// Rows break at the first blank from column 73 on while they are longer than
+// 80 characters; continuation lines start with 34 blanks, so the continued
+// node forms start in column 35 like the first. A row built by RowText ends
+// in a blank, so it always has one to break at; any other text without a
+// blank from column 73 on is written whole.
+constexpr BlankWrap kRowWrap{
+    .wrap_column = 73, .line_limit = 80, .continuation_indent = 34, .unbroken = UnbrokenRest::kWholeLine};
 // The indent ends before the wrap column, so the blank a line breaks at is
 // always one of the row's own, never one of the indent.
-static_assert(kContinuationIndent < kWrapColumn - 1);
+static_assert(kRowWrap.continuation_indent < kRowWrap.wrap_column - 1);
 
 // The area name and the count together fill 29 columns after the leading blank.
 constexpr long long kNameAndCountWidth = 29;
@@ -121,32 +124,9 @@ std::string RowText(std::string_view area_name, long long node_count, std::strin
 }
 
 void WrapRow(std::string_view row_text, const std::function<void(std::string_view)>& emit) {
-  // What is left to write is `indent` blanks followed by row_text from `at`.
-  // Lines are cut from row_text where they stand, so that a row of millions
-  // of nodes costs its length once, not its length for every line.
-  std::size_t at = 0;
-  std::size_t indent = 0;
-  std::string line;
-  while (indent + (row_text.size() - at) > kRowLimit) {
-    const std::size_t blank = row_text.find(' ', at + (kWrapColumn - 1 - indent));
-    // A row built by RowText ends in a blank, so there is always one for it;
-    // any other text without a blank from column 73 on is written as it is.
-    if (blank == std::string_view::npos) break;
-    line.assign(indent, ' ');
-    line.append(row_text.substr(at, blank + 1 - at));
-    emit(line);
-    at = blank + 1;
-    indent = kContinuationIndent;
-  }
-  line.assign(indent, ' ');
-  line.append(row_text.substr(at));
-  emit(line);
+  WrapAtBlank(row_text, kRowWrap, emit);
 }
 
-std::vector<std::string> WrapRow(std::string_view row_text) {
-  std::vector<std::string> lines;
-  WrapRow(row_text, [&lines](std::string_view line) { lines.emplace_back(line); });
-  return lines;
-}
+std::vector<std::string> WrapRow(std::string_view row_text) { return WrapAtBlank(row_text, kRowWrap); }
 
 }  // namespace quorvane

@@ -1,14 +1,19 @@
 // The lines of the master report's trailer.
 #include "report/trailer.h"
 
+#include "util/line_wrap.h"
 #include "util/strings.h"
 #include "util/words.h"
 
 namespace quorvane {
 namespace {
 
-constexpr std::size_t kWrapColumn = 73;
-constexpr std::size_t kLineLimit = 80;
+// While the list is longer than 80 characters a line ends at its first
+// blank from column 73 on; the rest goes on without indentation. Entries
+// holding long directory paths may leave no blank where the line should end:
+// such a list is cut after 80 characters.
+constexpr BlankWrap kNodeListWrap{
+    .wrap_column = 73, .line_limit = 80, .continuation_indent = 0, .unbroken = UnbrokenRest::kCutAtLimit};
 
 }  // namespace
 
@@ -29,20 +34,7 @@ std::vector<std::string> ParticipatingNodeLines(const std::vector<std::string>& 
     list += ReportFileBaseName(include_list[static_cast<std::size_t>(i)]);
   }
   ReplaceChar(list, "-", "/");
-  // The lines are cut from the list where they stand: taking each line off
-  // the front of the list would move the rest of it for every line.
-  std::vector<std::string> lines;
-  std::string_view rest = list;
-  while (rest.size() > kLineLimit) {
-    const std::size_t blank = rest.find(' ', kWrapColumn - 1);
-    // Entries holding long directory paths may leave no blank where the line
-    // should end: such a list is cut after 80 characters.
-    const std::size_t cut = blank == std::string_view::npos ? kLineLimit : blank + 1;
-    lines.emplace_back(rest.substr(0, cut));
-    rest.remove_prefix(cut);
-  }
-  lines.emplace_back(rest);
-  return lines;
+  return WrapAtBlank(list, kNodeListWrap);
 }
 
 std::string AsOfLine(std::string_view entry, const DirectoryEntry& directory_entry) {

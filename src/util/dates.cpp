@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "util/strings.h"
+
 namespace quorvane {
 namespace {
 
@@ -36,8 +38,7 @@ int DayOfYear(int year, int month, int day) { return kDaysBefore[year % 4 == 0 ?
 
 std::string FormatToday(std::string_view format, const DosDateTime& now) {
   if (format.empty()) return {};
-  char letter = format[0];
-  if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+  const char letter = LowerCaseByte(format[0]);
   const std::string yy = Padded(now.year % 100, 2);
   const std::string mm = Padded(now.month, 2);
   const std::string dd = Padded(now.day, 2);

@@ -18,15 +18,22 @@ std::string IntegerText(long long value) {
   return " " + std::to_string(value);
 }
 
-std::string HexText(long long value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  unsigned v = static_cast<unsigned>(static_cast<unsigned long long>(value) & 0xFFFFu);
+std::string HexText(long long value) { return HexText(value, HexWidth::kBare); }
+
+std::string HexText(long long value, HexWidth at_least) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  constexpr unsigned kSixteenBits = 0xFFFFu;
+  constexpr unsigned kDigitBits = 4;
+  constexpr unsigned kDigitMask = 0xFu;
+  unsigned v = static_cast<unsigned>(static_cast<unsigned long long>(value) & kSixteenBits);
   std::string result;
   do {
-    result.insert(result.begin(), kDigits[v & 0xF]);
-    v >>= 4;
+    result.push_back(kDigits[v & kDigitMask]);
+    v >>= kDigitBits;
   } while (v != 0);
-  return result;
+  const auto min_digits = static_cast<std::size_t>(at_least);
+  if (result.size() < min_digits) result.resize(min_digits, '0');
+  return std::string(result.rbegin(), result.rend());
 }
 
 std::string SingleText(float value) {
@@ -150,6 +157,20 @@ double NumberValue(std::string_view text) {
     if (exp_digit) clean += exponent;
   }
   return std::strtod(clean.c_str(), nullptr);
+}
+
+std::optional<long long> DigitsValue(std::string_view text, long long limit) {
+  if (text.empty()) return std::nullopt;
+  constexpr long long kBase = 10;
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const long long digit = c - '0';
+    // value * kBase + digit > limit, asked without overflowing.
+    if (limit - digit < 0 || value > (limit - digit) / kBase) return std::nullopt;
+    value = value * kBase + digit;
+  }
+  return value;
 }
 
 double Floor(double value) { return std::floor(value); }

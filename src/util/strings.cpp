@@ -29,10 +29,22 @@ long long FindText(std::string_view text, std::string_view pattern) { return Fin
 
 std::string UpperCase(std::string_view text) {
   std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : result) c = UpperCaseByte(c);
   return result;
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = LowerCaseByte(c);
+  return result;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperCaseByte(a[i]) != UpperCaseByte(b[i])) return false;
+  }
+  return true;
 }
 
 std::string TrimLeft(std::string_view text) {

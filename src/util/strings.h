@@ -21,8 +21,21 @@ std::string RightPart(std::string_view text, long long n);
 long long FindText(long long start, std::string_view text, std::string_view pattern);
 long long FindText(std::string_view text, std::string_view pattern);
 
-// Letters a to z in capitals; every other byte unchanged.
+// The ASCII case fold, the one the whole program uses: only the letters a
+// to z and A to Z change case; every other byte, code page 437 letters above
+// 127 included, stays as it is.
+constexpr char UpperCaseByte(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char LowerCaseByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Text with each byte folded by UpperCaseByte (UpperCase) or LowerCaseByte
+// (LowerCase).
 std::string UpperCase(std::string_view text);
+std::string LowerCase(std::string_view text);
+
+// Whether a and b have the same length and the same bytes once folded: "Qvl"
+// equals "QVL", but the code page 437 letters "\x82" and "\x90" (e, E with
+// acute) differ.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 // Without leading (TrimLeft) or trailing (TrimRight) blanks, 0x20 only.
 std::string TrimLeft(std::string_view text);

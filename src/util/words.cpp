@@ -1,46 +1,29 @@
-// Blank-delimited words and single-character edits on byte strings.
+// Words and single-character edits on byte strings.
 #include "util/words.h"
 
 #include <algorithm>
 
 namespace quorvane {
 
-std::string NthWord(std::string_view text, long long n) {
+std::string NthWord(std::string_view text, long long n, const WordSeparators& separators) {
   if (n < 1) return {};
-  long long counter = 0;
-  bool word_start = true;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == ' ') {
-      word_start = true;
-    } else if (word_start) {
-      word_start = false;
-      if (++counter == n) {
-        std::size_t end = text.find(' ', i);
-        if (end == std::string_view::npos) end = text.size();
-        return std::string(text.substr(i, end - i));
-      }
-    }
+  WordCursor cursor(text, separators);
+  for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) {
+    if (--n == 0) return std::string(word);
   }
   return {};
 }
 
-long long WordCount(std::string_view text) {
-  long long counter = 0;
-  bool word_start = true;
-  for (char c : text) {
-    if (c == ' ') {
-      word_start = true;
-    } else if (word_start) {
-      word_start = false;
-      ++counter;
-    }
-  }
-  return counter;
+long long WordCount(std::string_view text, const WordSeparators& separators) {
+  long long count = 0;
+  WordCursor cursor(text, separators);
+  while (!cursor.Next().empty()) ++count;
+  return count;
 }
 
-std::vector<std::string_view> Words(std::string_view text) {
+std::vector<std::string_view> Words(std::string_view text, const WordSeparators& separators) {
   std::vector<std::string_view> words;
-  WordCursor cursor(text);
+  WordCursor cursor(text, separators);
   for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) words.push_back(word);
   return words;
 }

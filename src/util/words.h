@@ -1,6 +1,8 @@
-// Blank-delimited words and single-character edits on byte strings.
+// Words (runs of bytes between separators) and single-character edits on
+// byte strings.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -8,36 +10,57 @@
 
 namespace quorvane {
 
-// The n-th word (counted from 1) of text; words are separated by blanks
-// (0x20) only, so a tab is part of a word. Empty when there is no n-th word,
-// also for n below 1.
-std::string NthWord(std::string_view text, long long n);
+// The bytes that part words. Lines of the control file and of report files
+// part their words by blanks (0x20) only, so a tab there is part of a word;
+// the batch lines qvcmd runs part them by blanks and tabs.
+class WordSeparators {
+ public:
+  constexpr explicit WordSeparators(std::string_view bytes) {
+    for (char c : bytes) parts_[static_cast<unsigned char>(c)] = true;
+  }
+  constexpr bool Parts(char c) const { return parts_[static_cast<unsigned char>(c)]; }
 
-// The number of blank-delimited words; 0 for an empty or all-blank text.
-long long WordCount(std::string_view text);
+ private:
+  std::array<bool, 256> parts_{};
+};
 
-// Walks the blank-delimited words of a text once, from the left, with the
-// same word rule as NthWord. Lines have no length limit, so a loop over every
-// word uses this rather than NthWord, which scans the text again each time.
+inline constexpr WordSeparators kBlankOnly{" "};
+inline constexpr WordSeparators kBlankOrTab{" \t"};
+
+// Walks the words of a text once, from the left. Leading and trailing
+// separators, and runs of several, part nothing more than one does. Lines
+// have no length limit, so a loop over every word uses this rather than
+// NthWord, which scans the text again each time.
 class WordCursor {
  public:
-  explicit WordCursor(std::string_view text) : text_(text) {}
+  explicit WordCursor(std::string_view text, const WordSeparators& separators = kBlankOnly)
+      : text_(text), separators_(&separators) {}
+  // The cursor keeps the separators by reference: never a temporary.
+  WordCursor(std::string_view text, WordSeparators&& separators) = delete;
 
   // The next word, as a view into the text; empty when there is none left.
   std::string_view Next() {
-    while (at_ < text_.size() && text_[at_] == ' ') ++at_;
+    while (at_ < text_.size() && separators_->Parts(text_[at_])) ++at_;
     const std::size_t start = at_;
-    while (at_ < text_.size() && text_[at_] != ' ') ++at_;
+    while (at_ < text_.size() && !separators_->Parts(text_[at_])) ++at_;
     return text_.substr(start, at_ - start);
   }
 
  private:
   std::string_view text_;
+  const WordSeparators* separators_;
   std::size_t at_ = 0;
 };
 
-// Every blank-delimited word of text in order, as views into it.
-std::vector<std::string_view> Words(std::string_view text);
+// The n-th word (counted from 1) of text. Empty when there is no n-th word,
+// also for n below 1.
+std::string NthWord(std::string_view text, long long n, const WordSeparators& separators = kBlankOnly);
+
+// The number of words; 0 for an empty text or one of separators only.
+long long WordCount(std::string_view text, const WordSeparators& separators = kBlankOnly);
+
+// Every word of text in order, as views into it.
+std::vector<std::string_view> Words(std::string_view text, const WordSeparators& separators = kBlankOnly);
 
 // Overwrites every byte of target equal to from[0] with to[0], in place.
 // Does nothing unless from and to are exactly one byte each.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace quorvane {
@@ -33,6 +34,52 @@ TEST(NumbersTest, HexText) {
       {4096, "1000"}, {-32768, "8000"}, {250, "FA"},  {10, "A"},
   };
   for (const Case& c : cases) EXPECT_EQ(HexText(c.value), c.expected) << c.value;
+}
+
+TEST(NumbersTest, HexTextWithZerosInFront) {
+  struct Case {
+    long long value;
+    HexWidth at_least;
+    const char* expected;
+  } cases[] = {
+      {250, HexWidth::kWord, "00FA"},   {0, HexWidth::kWord, "0000"},    {-1, HexWidth::kWord, "FFFF"},
+      {65536, HexWidth::kWord, "0000"}, {10, HexWidth::kByte, "0A"},     {31, HexWidth::kByte, "1F"},
+      {0, HexWidth::kByte, "00"},       {4096, HexWidth::kByte, "1000"}, {0, HexWidth::kBare, "0"},
+      {255, HexWidth::kBare, "FF"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HexText(c.value, c.at_least), c.expected)
+        << c.value << " in at least " << static_cast<std::size_t>(c.at_least) << " digits";
+  }
+}
+
+TEST(NumbersTest, DigitsValue) {
+  constexpr long long kMost = std::numeric_limits<long long>::max();
+  struct Case {
+    const char* description;
+    std::string text;
+    long long limit;
+    std::optional<long long> value;
+  } cases[] = {
+      {"digits", "4711", kMost, 4711},
+      {"zero", "0", kMost, 0},
+      {"leading zeros count for nothing", "0005", 10, 5},
+      {"exactly the limit", "86400", 86400, 86400},
+      {"one above the limit", "86401", 86400, std::nullopt},
+      {"limit 0", "0", 0, 0},
+      {"limit 0, a digit above it", "5", 0, std::nullopt},
+      {"empty", "", kMost, std::nullopt},
+      {"a sign", "-1", kMost, std::nullopt},
+      {"a plus sign", "+1", kMost, std::nullopt},
+      {"a blank in front", " 5", kMost, std::nullopt},
+      {"a blank behind", "5 ", kMost, std::nullopt},
+      {"a letter", "5s", kMost, std::nullopt},
+      {"the largest value", "9223372036854775807", kMost, kMost},
+      {"one more overflows nothing", "9223372036854775808", kMost, std::nullopt},
+      {"twenty digits", "99999999999999999999", kMost, std::nullopt},
+      {"many zeros", std::string(10000, '0') + "7", kMost, 7},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DigitsValue(c.text, c.limit), c.value) << c.description;
 }
 
 TEST(NumbersTest, SingleText) {

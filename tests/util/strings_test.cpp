@@ -79,6 +79,50 @@ TEST(StringsTest, CaseTrimBlanksAndCharOf) {
   EXPECT_EQ(CharOf(255), "\xFF");
 }
 
+TEST(StringsTest, AsciiCaseFold) {
+  // Bytes next to the letters, those 0x20 apart from them, and code page 437
+  // letters: a fold by bit 5 or by the C library's locale would change them.
+  const std::string edges("@[`{\x00\x7F\x80\x82\x90\xE1\xFF", 11);
+  struct Case {
+    const char* description;
+    std::string text;
+    std::string upper;
+    std::string lower;
+  } cases[] = {
+      {"letters", "aZ", "AZ", "az"},
+      {"whole alphabet", "abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"},
+      {"digits and punctuation stay", "09.-/:", "09.-/:", "09.-/:"},
+      {"bytes beside the letters and above 127 stay", edges, edges, edges},
+      {"empty", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UpperCase(c.text), c.upper) << c.description;
+    EXPECT_EQ(LowerCase(c.text), c.lower) << c.description;
+  }
+
+  struct Pair {
+    const char* description;
+    std::string a;
+    std::string b;
+    bool equal;
+  } pairs[] = {
+      {"same letters in other cases", "flatout.Bat", "FLATOUT.BAT", true},
+      {"empty strings", "", "", true},
+      {"different lengths", "ZIP", "ZIP.EXE", false},
+      {"a prefix is not equal", "ZIP", "ZI", false},
+      {"@ and ` are no pair of cases", "@", "`", false},
+      {"[ and { are no pair of cases", "[", "{", false},
+      {"code page 437 e and E with acute differ", "\x82", "\x90", false},
+      {"high bytes equal to themselves", "\x82\xE1", "\x82\xE1", true},
+      {"NUL bytes count", std::string("A\0", 2), "A", false},
+      {"one byte differs", "ARC.EXE", "ARJ.EXE", false},
+  };
+  for (const Pair& p : pairs) {
+    EXPECT_EQ(EqualIgnoringCase(p.a, p.b), p.equal) << p.description;
+    EXPECT_EQ(EqualIgnoringCase(p.b, p.a), p.equal) << p.description << ", swapped";
+  }
+}
+
 TEST(StringsTest, ByteOrder) {
   struct Case {
     const char* description;

@@ -1,4 +1,5 @@
-// Taking lines apart into blank-delimited words, and single-character edits.
+// Taking lines apart into words, by blanks or by the separators a caller
+// names, and single-character edits.
 #include "util/words.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,44 @@ TEST(WordsTest, NthWordAndWordCount) {
     for (long long k = 1; k <= c.count; ++k) {
       EXPECT_EQ(words[static_cast<std::size_t>(k - 1)], NthWord(c.text, k)) << c.description << ", word " << k;
     }
+  }
+}
+
+TEST(WordsTest, SeparatorsChosenByTheCaller) {
+  const WordSeparators commas(",;");
+  const WordSeparators high_byte("\xFF");
+  struct Case {
+    const char* description;
+    const WordSeparators& separators;
+    std::string text;
+    std::vector<std::string_view> words;
+  } cases[] = {
+      {"blank only: a tab is a word byte", kBlankOnly, "ZIP\ta b", {"ZIP\ta", "b"}},
+      {"blank or tab: a tab parts", kBlankOrTab, "ZIP\ta b", {"ZIP", "a", "b"}},
+      {"blank or tab: runs of both part like one", kBlankOrTab, "\t a \t\t b\t ", {"a", "b"}},
+      {"blank or tab: other control bytes are word bytes", kBlankOrTab, "a\rb\fc\vd", {"a\rb\fc\vd"}},
+      {"blank or tab: separators only", kBlankOrTab, " \t\t ", {}},
+      {"blank or tab: empty text", kBlankOrTab, "", {}},
+      {"other bytes: a blank is a word byte", commas, ",a b;;c,", {"a b", "c"}},
+      {"a byte above 127 parts as its own",
+       high_byte,
+       "a\xFF"
+       "b\xFE",
+       {"a", "b\xFE"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Words(c.text, c.separators), c.words) << c.description;
+    EXPECT_EQ(WordCount(c.text, c.separators), static_cast<long long>(c.words.size())) << c.description;
+    for (std::size_t k = 0; k < c.words.size(); ++k) {
+      EXPECT_EQ(NthWord(c.text, static_cast<long long>(k) + 1, c.separators), c.words[k])
+          << c.description << ", word " << k + 1;
+    }
+    EXPECT_EQ(NthWord(c.text, static_cast<long long>(c.words.size()) + 1, c.separators), "")
+        << c.description << ", no word after the last";
+    WordCursor cursor(c.text, c.separators);
+    for (std::string_view word : c.words) EXPECT_EQ(cursor.Next(), word) << c.description;
+    EXPECT_EQ(cursor.Next(), "") << c.description << ", cursor at the end";
+    EXPECT_EQ(cursor.Next(), "") << c.description << ", cursor stays at the end";
   }
 }
 
