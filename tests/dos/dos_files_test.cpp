@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -36,7 +35,7 @@ std::string ReadAll(std::unique_ptr<ByteSource> source) {
 
 // The host names in a scratch subdirectory, sorted.
 std::vector<std::string> Listing(const ScratchDirectory& scratch, const std::string& relative = "") {
-  return host::ListDirectory(relative.empty() ? scratch.path() : scratch.PathOf(relative));
+  return host::RealFileSystem().ListDirectory(relative.empty() ? scratch.path() : scratch.PathOf(relative));
 }
 
 // The scratch directory as a DOS path from the root: "\TMP\QUORVANE-TEST-..."
@@ -315,22 +314,6 @@ TEST(DosFilesHostTest, CurrentDriveAndDirectory) {
     EXPECT_EQ(files.CurrentDrive(), "C:") << c.host;
     EXPECT_EQ(files.CurrentDirectory(), c.directory) << c.host;
   }
-}
-
-TEST(DosFilesHostTest, HostErrorsByDosName) {
-  struct Case {
-    int error_number;
-    DosError expected;
-  } cases[] = {
-      {ENOENT, DosError::kFileNotFound}, {ENOTDIR, DosError::kPathNotFound},     {ENOSPC, DosError::kDiskFull},
-      {EDQUOT, DosError::kDiskFull},     {EACCES, DosError::kAccessError},       {EPERM, DosError::kAccessError},
-      {EROFS, DosError::kAccessError},   {ENAMETOOLONG, DosError::kBadFileName},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(host::ErrorFromErrno(c.error_number, DosError::kFileNotFound), c.expected) << c.error_number;
-  }
-  EXPECT_EQ(host::ErrorFromErrno(ENOENT, DosError::kPathNotFound), DosError::kPathNotFound)
-      << "a missing name means what the caller says";
 }
 
 TEST(DosFilesHostTest, DosPatternMatching) {

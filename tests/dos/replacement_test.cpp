@@ -21,7 +21,9 @@
 namespace quorvane::testing {
 namespace {
 
-std::vector<std::string> Listing(const std::string& directory) { return host::ListDirectory(directory); }
+std::vector<std::string> Listing(const std::string& directory) {
+  return host::RealFileSystem().ListDirectory(directory);
+}
 
 // The names in a directory that have the temporary pattern.
 std::vector<std::string> Temporaries(const std::string& directory) {
