@@ -116,10 +116,10 @@ bool IsReplacementTemporaryName(std::string_view name, std::string_view final_na
   return final_name.empty() || name.substr(0, point) == final_name;
 }
 
-DosFiles::DosFiles(host::FileSystem& file_system, std::string host_directory)
+DosFiles::DosFiles(host::FileSystem& file_system, std::string_view host_directory)
     : file_system_(&file_system), host_directory_(host::WithoutTrailingSeparators(host_directory)) {}
 
-DosFiles::DosFiles(std::string host_directory) : DosFiles(host::RealFileSystem(), std::move(host_directory)) {}
+DosFiles::DosFiles(std::string host_directory) : DosFiles(host::RealFileSystem(), std::string_view(host_directory)) {}
 
 DosFiles DosFiles::ForProcess() {
   host::FileSystem& file_system = host::RealFileSystem();

@@ -64,7 +64,7 @@ class DosFiles {
  public:
   // host_directory: the absolute host path that is the current directory,
   // on the given file system, which must outlive every copy.
-  DosFiles(host::FileSystem& file_system, std::string host_directory);
+  DosFiles(host::FileSystem& file_system, std::string_view host_directory);
   // The same on the host's real file system.
   explicit DosFiles(std::string host_directory);
 

@@ -29,7 +29,7 @@ using Node = MemoryFileSystem::Node;
 
 constexpr std::uint64_t kDevice = 1;
 constexpr std::uint32_t kDirectoryPermissions = 0755;
-constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
+constexpr std::int64_t kSecondsPerDay = std::int64_t{24} * 60 * 60;
 
 // Days since 1 January 1970 of a Gregorian date.
 std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {

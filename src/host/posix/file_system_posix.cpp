@@ -388,7 +388,13 @@ class PosixFileSystem : public FileSystem {
       if (n < 0) return LastError();
       if (n == 0) return FileError::kNotFound;
       const std::string says(buffer.data(), static_cast<std::size_t>(n));
-      target = IsPathSeparator(says[0]) ? says : ParentPath(target) + "/" + says;
+      if (IsPathSeparator(says[0])) {
+        target = says;
+      } else {
+        target = ParentPath(target);
+        target += '/';
+        target += says;
+      }
     }
     return FileError::kOther;  // a loop, as the kernel's ELOOP
   }
