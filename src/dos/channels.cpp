@@ -36,7 +36,7 @@ void Channels::Open(int channel, std::string_view name, OpenMode mode) {
     // that writes what it reads (the junkyard listed as a report file)
     // would feed itself until the disk is full.
     for (const auto& other : slots_) {
-      if (other && other->writer && host::SameFile(other->host_path, slot->host_path)) {
+      if (other && other->writer && files_.file_system().SameFile(other->host_path, slot->host_path)) {
         throw RunError(DosError::kFileAlreadyOpen, subject);
       }
     }
@@ -44,7 +44,7 @@ void Channels::Open(int channel, std::string_view name, OpenMode mode) {
     HostName target = files_.ResolveForCreate(name);
     if (target.ok) {
       for (const auto& other : slots_) {
-        if (other && host::SameFile(other->host_path, target.path)) {
+        if (other && files_.file_system().SameFile(other->host_path, target.path)) {
           throw RunError(DosError::kFileAlreadyOpen, subject);
         }
       }

@@ -1,6 +1,7 @@
 // qvcmd's command lines and batch files.
 #include "dos/command_processor.h"
 
+#include "host/path.h"
 #include "util/dos_error.h"
 #include "util/strings.h"
 #include "util/text_forms.h"
@@ -31,8 +32,8 @@ std::vector<std::string> PathDirectories(const std::string& path_variable) {
   return directories;
 }
 
-bool Acceptable(const std::string& path, bool batch) {
-  return batch ? host::IsOrdinaryFile(path) : host::IsRunnableFile(path);
+bool Acceptable(host::FileSystem& file_system, const std::string& path, bool batch) {
+  return batch ? file_system.IsOrdinaryFile(path) : host::IsRunnableFile(path);
 }
 
 }  // namespace
@@ -60,20 +61,23 @@ std::optional<FoundCommand> CommandProcessor::FindCommand(const std::string& wor
     for (const auto& [name, batch] : candidates) {
       if (!batch && !HoldsPath(word)) continue;
       HostName resolved = host_.files->ResolveExisting(name);
-      if (resolved.ok && Acceptable(resolved.path, batch)) return FoundCommand{resolved.path, batch};
+      if (resolved.ok && Acceptable(host_.files->file_system(), resolved.path, batch)) {
+        return FoundCommand{resolved.path, batch};
+      }
     }
     if (HoldsPath(word)) return std::nullopt;
   }
   for (const std::string& directory : PathDirectories(host_.path_variable)) {
     std::optional<std::vector<std::string>> listing;  // read once, only when needed
     for (const auto& [name, batch] : candidates) {
-      const std::string exact = directory + "/" + name;
-      if (Acceptable(exact, batch)) return FoundCommand{exact, batch};
-      if (!listing) listing = host::ListDirectory(directory);
+      // A PATH entry is taken as it is written, ending in a separator or not.
+      const std::string exact = directory + host::PathSeparator() + name;
+      if (Acceptable(host_.files->file_system(), exact, batch)) return FoundCommand{exact, batch};
+      if (!listing) listing = host_.files->file_system().ListDirectory(directory);
       for (const std::string& entry : *listing) {
         if (!EqualIgnoringCase(entry, name)) continue;
-        const std::string path = directory + "/" + entry;
-        if (Acceptable(path, batch)) return FoundCommand{path, batch};
+        const std::string path = directory + host::PathSeparator() + entry;
+        if (Acceptable(host_.files->file_system(), path, batch)) return FoundCommand{path, batch};
       }
     }
   }

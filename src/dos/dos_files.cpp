@@ -2,7 +2,10 @@
 #include "dos/dos_files.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
+
+#include "host/path.h"
 
 namespace quorvane {
 namespace {
@@ -17,12 +20,8 @@ bool SameFolded(std::string_view a, std::string_view b) {
   return true;
 }
 
+// DOS takes either slash between the components of a name.
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-std::string Join(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && directory.back() == '/') return directory + name;
-  return directory + "/" + name;
-}
 
 // DOS matching within one field: "*" matches the rest of the field, "?" one
 // byte or the end of the field.
@@ -56,6 +55,14 @@ std::string_view WithoutNul(std::string_view text) {
   if (!text.empty() && text.back() == '\0') text.remove_suffix(1);
   return text;
 }
+
+// The attribute bits of a directory entry.
+constexpr int kReadOnlyAttribute = 0x01;
+constexpr int kHiddenAttribute = 0x02;
+constexpr int kDirectoryAttribute = 0x10;
+constexpr int kArchiveAttribute = 0x20;
+// An entry counts its years from 1900.
+constexpr int kEntryYearBase = 1900;
 
 bool EndsInSeparator(std::string_view name) { return !name.empty() && IsSeparator(name.back()); }
 
@@ -109,18 +116,21 @@ bool IsReplacementTemporaryName(std::string_view name, std::string_view final_na
   return final_name.empty() || name.substr(0, point) == final_name;
 }
 
-DosFiles::DosFiles(std::string host_directory) : host_directory_(std::move(host_directory)) {
-  if (host_directory_.empty()) host_directory_ = "/";
-  while (host_directory_.size() > 1 && host_directory_.back() == '/') host_directory_.pop_back();
-}
+DosFiles::DosFiles(host::FileSystem& file_system, std::string_view host_directory)
+    : file_system_(&file_system), host_directory_(host::WithoutTrailingSeparators(host_directory)) {}
 
-DosFiles DosFiles::ForProcess() { return DosFiles(host::CurrentHostDirectory()); }
+DosFiles::DosFiles(std::string host_directory) : DosFiles(host::RealFileSystem(), std::string_view(host_directory)) {}
+
+DosFiles DosFiles::ForProcess() {
+  host::FileSystem& file_system = host::RealFileSystem();
+  return DosFiles(file_system, file_system.CurrentDirectory());
+}
 
 std::string DosFiles::CurrentDrive() const { return "C:"; }
 
 std::string DosFiles::CurrentDirectory() const {
-  std::string directory = host_directory_.substr(1);
-  std::replace(directory.begin(), directory.end(), '/', '\\');
+  std::string directory(host::PathBelowRoot(host_directory_));
+  std::replace_if(directory.begin(), directory.end(), host::IsPathSeparator, '\\');
   return directory;
 }
 
@@ -137,7 +147,7 @@ DosFiles::Split DosFiles::SplitName(std::string_view name) const {
     }
     rest.remove_prefix(2);
   }
-  split.start = (!rest.empty() && IsSeparator(rest[0])) ? "/" : host_directory_;
+  split.start = (!rest.empty() && IsSeparator(rest[0])) ? std::string(host::RootPath()) : host_directory_;
   std::size_t at = 0;
   while (at < rest.size()) {
     std::size_t end = at;
@@ -154,15 +164,15 @@ HostName DosFiles::ResolveDirectory(const Split& split) const {
   std::string path = split.start;
   for (std::size_t i = 0; i + 1 < split.components.size(); ++i) {
     const std::string& component = split.components[i];
-    std::string exact = Join(path, component);
-    if (component == "." || component == ".." || host::IsDirectory(exact)) {
+    std::string exact = host::JoinPath(path, component);
+    if (component == "." || component == ".." || file_system_->IsDirectory(exact)) {
       path = exact;
       continue;
     }
     bool found = false;
-    for (const std::string& entry : host::ListDirectory(path)) {
-      if (SameFolded(entry, component) && host::IsDirectory(Join(path, entry))) {
-        path = Join(path, entry);
+    for (const std::string& entry : file_system_->ListDirectory(path)) {
+      if (SameFolded(entry, component) && file_system_->IsDirectory(host::JoinPath(path, entry))) {
+        path = host::JoinPath(path, entry);
         found = true;
         break;
       }
@@ -185,10 +195,10 @@ HostName DosFiles::ResolveExisting(std::string_view name) const {
   HostName directory = ResolveDirectory(split);
   if (!directory.ok) return directory;
   const std::string& last = split.components.back();
-  std::string exact = Join(directory.path, last);
-  if (last == "." || last == ".." || host::Exists(exact)) return HostName{true, DosError::kFileNotFound, exact};
-  for (const std::string& entry : host::ListDirectory(directory.path)) {
-    if (SameFolded(entry, last)) return HostName{true, DosError::kFileNotFound, Join(directory.path, entry)};
+  std::string exact = host::JoinPath(directory.path, last);
+  if (last == "." || last == ".." || file_system_->Exists(exact)) return HostName{true, DosError::kFileNotFound, exact};
+  for (const std::string& entry : file_system_->ListDirectory(directory.path)) {
+    if (SameFolded(entry, last)) return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, entry)};
   }
   return HostName{false, DosError::kFileNotFound, {}};
 }
@@ -202,7 +212,7 @@ HostName DosFiles::ResolveForCreate(std::string_view name) const {
   if (existing.ok) return existing;
   HostName directory = ResolveDirectory(split);
   if (!directory.ok) return directory;
-  return HostName{true, DosError::kFileNotFound, Join(directory.path, split.components.back())};
+  return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, split.components.back())};
 }
 
 int DosFiles::FileMissing(std::string_view path) const {
@@ -220,13 +230,17 @@ int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int
   HostName directory = ResolveDirectory(split);
   if (!directory.ok) return 3;
   const std::string& wanted = split.components.back();
-  const bool want_directories = (attribute_mask & 0x10) != 0;
-  const bool want_hidden = (attribute_mask & 0x02) != 0;
+  const bool want_directories = (attribute_mask & kDirectoryAttribute) != 0;
+  const bool want_hidden = (attribute_mask & kHiddenAttribute) != 0;
 
-  auto acceptable = [&](const std::string& name, std::string& path) {
-    if (name.empty() || (name[0] == '.' && !want_hidden)) return false;
-    path = Join(directory.path, name);
-    return host::IsOrdinaryFile(path) || (want_directories && host::IsDirectory(path));
+  // The file's information when it is one the search reports.
+  auto acceptable = [&](const std::string& name, std::string& path) -> std::optional<host::FileInfo> {
+    if (name.empty() || (name[0] == '.' && !want_hidden)) return std::nullopt;
+    path = host::JoinPath(directory.path, name);
+    std::optional<host::FileInfo> info = file_system_->Stat(path);
+    const bool wanted_kind = info && (info->kind == host::FileKind::kOrdinary ||
+                                      (want_directories && info->kind == host::FileKind::kDirectory));
+    return wanted_kind ? info : std::nullopt;
   };
 
   // An exact name wins over names that only match without regard to case.
@@ -234,12 +248,19 @@ int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int
   // make a control file naming thousands of report files take time growing
   // with the square of their number.
   std::string path;
-  if (!HasWildcard(wanted) && wanted != "." && wanted != ".." && acceptable(wanted, path)) {
-    return host::ReadEntry(path, entry) ? 0 : 2;
+  if (!HasWildcard(wanted) && wanted != "." && wanted != "..") {
+    if (const std::optional<host::FileInfo> info = acceptable(wanted, path)) {
+      FillEntry(path, *info, entry);
+      return 0;
+    }
   }
-  const std::vector<std::string> names = host::ListDirectory(directory.path);
+  const std::vector<std::string> names = file_system_->ListDirectory(directory.path);
   for (const std::string& name : names) {
-    if (DosPatternMatches(wanted, name) && acceptable(name, path)) return host::ReadEntry(path, entry) ? 0 : 2;
+    if (!DosPatternMatches(wanted, name)) continue;
+    if (const std::optional<host::FileInfo> info = acceptable(name, path)) {
+      FillEntry(path, *info, entry);
+      return 0;
+    }
   }
   return 18;
 }
@@ -256,18 +277,41 @@ void DosFiles::DeleteFiles(std::string_view pattern) const {
     // A plain name deletes the one file it resolves to (an exact match
     // winning), never its namesakes in other letter cases.
     HostName existing = ResolveExisting(pattern);
-    if (!existing.ok || !host::IsOrdinaryFile(existing.path)) throw RunError(DosError::kFileNotFound, subject);
-    host::RemoveFile(existing.path, subject);
+    if (!existing.ok || !file_system_->IsOrdinaryFile(existing.path)) throw RunError(DosError::kFileNotFound, subject);
+    RemoveFile(existing.path, subject);
     return;
   }
   std::vector<std::string> doomed;
-  for (const std::string& name : host::ListDirectory(directory.path)) {
+  for (const std::string& name : file_system_->ListDirectory(directory.path)) {
     if (name[0] == '.') continue;
-    std::string path = Join(directory.path, name);
-    if (DosPatternMatches(split.components.back(), name) && host::IsOrdinaryFile(path)) doomed.push_back(path);
+    std::string path = host::JoinPath(directory.path, name);
+    if (DosPatternMatches(split.components.back(), name) && file_system_->IsOrdinaryFile(path)) doomed.push_back(path);
   }
   if (doomed.empty()) throw RunError(DosError::kFileNotFound, subject);
-  for (const std::string& path : doomed) host::RemoveFile(path, subject);
+  for (const std::string& path : doomed) RemoveFile(path, subject);
+}
+
+void DosFiles::RemoveFile(const std::string& path, const std::string& subject) const {
+  const host::FileStatus removed = file_system_->Remove(path);
+  if (!removed.ok()) throw RunError(host::ToDosError(removed.error(), DosError::kFileNotFound), subject);
+}
+
+void DosFiles::FillEntry(const std::string& path, const host::FileInfo& info, DirectoryEntry& entry) const {
+  const DosDateTime local = file_system_->LocalTime(info.modified);
+  entry.name = std::string(host::LastPathComponent(path));
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d", local.month, local.day, (local.year - kEntryYearBase) % 100);
+  entry.date_text = text;
+  std::snprintf(text, sizeof text, "%02d:%02d", local.hour, local.minute);
+  entry.time_text = text;
+  entry.size = static_cast<std::uint32_t>(info.size);
+  entry.attribute = info.kind == host::FileKind::kDirectory ? kDirectoryAttribute : kArchiveAttribute;
+  if (!file_system_->Writable(path)) entry.attribute |= kReadOnlyAttribute;
+  entry.month = local.month;
+  entry.day = local.day;
+  entry.year = local.year - kEntryYearBase;
+  entry.hour = local.hour;
+  entry.minute = local.minute;
 }
 
 }  // namespace quorvane

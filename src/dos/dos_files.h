@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/file_system.h"
 #include "util/dos_error.h"
 #include "util/text_forms.h"
 
@@ -61,13 +62,18 @@ bool IsReplacementTemporaryName(std::string_view name, std::string_view final_na
 
 class DosFiles {
  public:
-  // host_directory: the absolute host path that is the current directory.
+  // host_directory: the absolute host path that is the current directory,
+  // on the given file system, which must outlive every copy.
+  DosFiles(host::FileSystem& file_system, std::string_view host_directory);
+  // The same on the host's real file system.
   explicit DosFiles(std::string host_directory);
 
-  // The current directory of the real process.
+  // The current directory of the real process, on the real file system.
   static DosFiles ForProcess();
 
   const std::string& host_directory() const { return host_directory_; }
+  // Where the files are.
+  host::FileSystem& file_system() const { return *file_system_; }
 
   // "C:".
   std::string CurrentDrive() const;
@@ -130,25 +136,16 @@ class DosFiles {
   // Walks all components but the last as directories. Path not found when
   // one is missing.
   HostName ResolveDirectory(const Split& split) const;
+  // Removes a file; stops the run with the error named after subject.
+  void RemoveFile(const std::string& path, const std::string& subject) const;
+  // The search's entry for the file at path.
+  void FillEntry(const std::string& path, const host::FileInfo& info, DirectoryEntry& entry) const;
+  // Removes the temporary files of replacements in a directory: of one final
+  // name, or of any when final_name is empty. Only ordinary files are touched.
+  int RemoveTemporaries(const std::string& directory, std::string_view final_name) const;
 
+  host::FileSystem* file_system_;
   std::string host_directory_;
 };
-
-// Host-side helpers (dos_files_posix.cpp).
-namespace host {
-bool IsDirectory(const std::string& path);
-bool Exists(const std::string& path);
-// Names in a directory (without "." and ".."), sorted; empty when unreadable.
-std::vector<std::string> ListDirectory(const std::string& path);
-bool ReadEntry(const std::string& path, DirectoryEntry& entry);
-bool IsOrdinaryFile(const std::string& path);
-// Whether two host paths name the same file (the same inode when both exist,
-// the same normalised path otherwise).
-bool SameFile(const std::string& a, const std::string& b);
-DosError ErrorFromErrno(int error_number, DosError not_found);
-std::string CurrentHostDirectory();
-// Removes a file; stops the run with the error named after subject.
-void RemoveFile(const std::string& path, const std::string& subject);
-}  // namespace host
 
 }  // namespace quorvane

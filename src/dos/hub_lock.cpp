@@ -1,12 +1,83 @@
-// The words of the hub lock's stop.
+// The hub lock: the advisory lock on the lock file, the holder's number in
+// it, and the words of the stop when another run holds it.
 #include "dos/hub_lock.h"
 
+#include <chrono>
+#include <thread>
+
+#include "host/path.h"
+#include "host/process_ids.h"
+#include "util/dos_error.h"
+
 namespace quorvane {
+namespace {
+
+// A run that has just taken the lock writes its number a moment later; the
+// second run looks a few times before it stops without the number.
+constexpr int kHolderReadAttempts = 20;
+constexpr std::chrono::milliseconds kHolderReadPause{10};
+constexpr std::size_t kHolderBytes = 32;
+
+std::optional<long long> ReadHolder(host::UpdateFile& file) {
+  char buffer[kHolderBytes];
+  const host::FileResult<std::size_t> got = file.ReadAt(0, buffer, sizeof buffer);
+  if (!got.ok() || got.value() == 0) return std::nullopt;
+  const std::size_t n = got.value();
+  long long holder = 0;
+  std::size_t at = 0;
+  for (; at < n && buffer[at] >= '0' && buffer[at] <= '9'; ++at) {
+    holder = holder * 10 + (buffer[at] - '0');
+    if (holder > host::LargestProcessId()) return std::nullopt;
+  }
+  if (at == 0 || at == n || buffer[at] != '\n' || holder == 0) return std::nullopt;
+  // A number left by an earlier holder names no live process.
+  if (host::ProcessIsGone(holder)) return std::nullopt;
+  return holder;
+}
+
+}  // namespace
 
 std::string LockHeldSubject(std::string_view lock_name, std::optional<long long> holder) {
   std::string subject = std::string(lock_name) + " is held by another run";
   if (holder) subject += ", process " + std::to_string(*holder);
   return subject;
+}
+
+HubLock::~HubLock() = default;
+
+void HubLock::Take(const DosFiles& files) {
+  if (file_ != nullptr) return;
+  const HostName resolved = files.ResolveForCreate(kHubLockFileName);
+  if (!resolved.ok) throw RunError(resolved.error, kHubLockFileName);
+  const std::string name(host::LastPathComponent(resolved.path));
+  // Not blocking on a FIFO put in its place; kept from the archiver, so
+  // that nothing it leaves running holds the hub.
+  host::FileResult<std::unique_ptr<host::UpdateFile>> opened =
+      files.file_system().OpenForUpdate(resolved.path, host::UpdateOpen::kExistingOrNew, host::kReadWriteForOwner);
+  if (!opened.ok()) {
+    if (opened.error() == host::FileError::kNotOrdinaryFile) {
+      throw RunError(DosError::kAccessError, name + " is not an ordinary file");
+    }
+    throw RunError(host::ToDosError(opened.error(), DosError::kPathNotFound), name);
+  }
+  std::unique_ptr<host::UpdateFile> file = std::move(opened.value());
+  const host::FileResult<host::LockOutcome> locked = file->TryLock();
+  if (!locked.ok()) throw RunError(host::ToDosError(locked.error(), DosError::kAccessError), name);
+  if (locked.value() == host::LockOutcome::kHeldElsewhere) {
+    std::optional<long long> holder;
+    for (int attempt = 0; attempt < kHolderReadAttempts && !holder; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(kHolderReadPause);
+      holder = ReadHolder(*file);
+    }
+    throw RunError(DosError::kPermissionDenied, LockHeldSubject(name, holder));
+  }
+  // Written over the old number and then cut to length, so that the file
+  // never stands empty for a second run to read. Should the cut fail, the
+  // number is still at the start, and a longer old one follows it after a
+  // line end, which the reader does not look past.
+  const std::string text = std::to_string(host::CurrentProcessId()) + "\n";
+  if (file->WriteAt(0, text).ok()) (void)file->Truncate(text.size());
+  file_ = std::move(file);
 }
 
 }  // namespace quorvane

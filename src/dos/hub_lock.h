@@ -2,11 +2,13 @@
 // dies with the process that holds it, so no crash leaves it stale.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "dos/dos_files.h"
+#include "host/file_system.h"
 
 namespace quorvane {
 
@@ -33,10 +35,10 @@ class HubLock {
   // the run with "Permission denied" and the holder; a lock file that
   // cannot be made, or is no ordinary file, with the file error.
   void Take(const DosFiles& files);
-  bool held() const { return descriptor_ >= 0; }
+  bool held() const { return file_ != nullptr; }
 
  private:
-  int descriptor_ = -1;
+  std::unique_ptr<host::UpdateFile> file_;  // holds the lock while open
 };
 
 }  // namespace quorvane

@@ -30,10 +30,4 @@ LineAppendPlan PlanLineAppend(std::uint64_t size, std::string_view last_bytes, s
 // the error's name. Only an ordinary file is written to.
 void AppendLine(const DosFiles& files, std::string_view name, std::string_view line);
 
-namespace host {
-// The host side of AppendLine on a resolved path; subject names the file in
-// an error.
-void AppendLineAt(const std::string& path, std::string_view line, const std::string& subject);
-}  // namespace host
-
 }  // namespace quorvane

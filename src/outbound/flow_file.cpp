@@ -2,8 +2,12 @@
 #include "outbound/flow_file.h"
 
 #include <limits>
+#include <memory>
 #include <vector>
 
+#include "host/file_system.h"
+#include "host/path.h"
+#include "host/process_ids.h"
 #include "host/signals.h"
 #include "util/dos_error.h"
 #include "util/numbers.h"
@@ -12,9 +16,67 @@
 namespace quorvane {
 namespace {
 
-std::string LastHostComponent(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// A busy flag as it was read: its first bytes and which file it was.
+struct FlagSnapshot {
+  std::string contents;
+  host::FileIdentity identity;
+};
+
+// Creates path only when it does not exist, writing contents; a flag that
+// could not be filled is taken away again. kExists when the flag is there.
+host::FileStatus CreateFlag(host::FileSystem& file_system, const std::string& path, std::string_view contents) {
+  host::FileResult<std::unique_ptr<host::OutputFile>> created =
+      file_system.CreateExclusive(path, host::kReadWriteForOwner);
+  if (!created.ok()) return created.error();
+  const host::FileStatus written = created.value()->Write(contents);
+  const host::FileStatus closed = created.value()->Close();
+  if (written.ok() && closed.ok()) return {};
+  (void)file_system.Remove(path);
+  return written.ok() ? closed : written;
+}
+
+// The start of an ordinary file (never a FIFO or a device, which could
+// block); nothing when it cannot be read.
+std::optional<FlagSnapshot> ReadFlag(host::FileSystem& file_system, const std::string& path) {
+  // A flag holds two short lines; what lies beyond cannot make it ours.
+  constexpr std::size_t kFlagBytes = 64;
+  host::FileResult<std::unique_ptr<host::InputFile>> opened = file_system.OpenForReading(path);
+  if (!opened.ok()) return std::nullopt;
+  char buffer[kFlagBytes];
+  const host::FileResult<std::size_t> got = opened.value()->Read(buffer, sizeof buffer);
+  if (!got.ok()) return std::nullopt;
+  return FlagSnapshot{std::string(buffer, got.value()), opened.value()->info().identity};
+}
+
+// Whether a busy flag naming this process is stale: the process is gone
+// (one under another user is not), or the number is our own, which no
+// earlier run can hold now.
+bool FlagProcessGone(long long process_id) {
+  if (process_id <= 0) return false;
+  if (process_id > host::LargestProcessId()) return true;  // no process can have that number
+  if (process_id == host::CurrentProcessId()) return true;
+  return host::ProcessIsGone(process_id);
+}
+
+// Removes path only if it is still the file of the snapshot: it is first
+// moved aside, so that a flag the mailer made meanwhile is put back, not
+// lost. True when the stale file was removed.
+bool RemoveIfUnchanged(host::FileSystem& file_system, const std::string& path, const FlagSnapshot& snapshot) {
+  // A dot-name beside the flag: the mailer takes no notice of it.
+  const std::string aside =
+      host::JoinPath(host::ParentPath(path), "." + std::string(host::LastPathComponent(path)) + ".stale-" +
+                                                 std::to_string(host::CurrentProcessId()));
+  if (!file_system.Rename(path, aside).ok()) return false;
+  const std::optional<host::FileInfo> info = file_system.Stat(aside);
+  const bool same = info && info->identity == snapshot.identity;
+  // Another flag took the stale one's place between the reading and the
+  // move: it goes back, unless yet another has been made there since.
+  if (!same && !file_system.Link(aside, path).ok()) {
+    (void)file_system.Remove(aside);
+    return false;
+  }
+  (void)file_system.Remove(aside);
+  return same;
 }
 
 }  // namespace
@@ -39,8 +101,8 @@ std::string AttachLine(std::string_view drive, std::string_view directory, std::
 std::string NameOnDisk(const DosFiles& files, const std::string& name) {
   if (name.empty()) return name;
   HostName resolved = files.ResolveExisting(name);
-  if (!resolved.ok || !host::IsOrdinaryFile(resolved.path)) return name;
-  return LastHostComponent(resolved.path);
+  if (!resolved.ok || !files.file_system().IsOrdinaryFile(resolved.path)) return name;
+  return std::string(host::LastPathComponent(resolved.path));
 }
 
 std::string BusyFlagContents(std::string_view process_id_text) {
@@ -72,38 +134,36 @@ std::string StaleBusyFlagMessage(std::string_view flag_name, long long process_i
 }
 
 BusyFlag::BusyFlag(const DosFiles& files, Clock& clock, std::string_view outbound_dir, const std::string& flag_name,
-                   int wait_seconds) {
+                   int wait_seconds)
+    : file_system_(&files.file_system()) {
   HostName directory = files.ResolveExisting(outbound_dir);
   // Without the directory there is no flow file to guard; opening the flow
   // file then reports the missing path.
-  if (!directory.ok || !host::IsDirectory(directory.path)) return;
-  std::string path = directory.path;
-  if (path.back() != '/') path += '/';
-  path += flag_name;
-  const std::string contents = BusyFlagContents(host::ProcessIdText());
+  if (!directory.ok || !file_system_->IsDirectory(directory.path)) return;
+  const std::string path = host::JoinPath(directory.path, flag_name);
+  const std::string contents = BusyFlagContents(std::to_string(host::CurrentProcessId()));
   for (int waited = 0;;) {
-    int error_number = 0;
+    host::FileStatus made;
     {
       // Registered the moment it exists, never before: a signal may remove
       // our flag, never the mailer's.
       host::SignalsHeld held;
-      error_number = host::CreateExclusive(path, contents);
-      if (error_number == 0) signal_slot_ = host::RemoveOnSignal(path);
+      made = CreateFlag(*file_system_, path, contents);
+      if (made.ok()) signal_slot_ = host::RemoveOnSignal(path);
     }
-    if (error_number == 0) {
+    if (made.ok()) {
       state_ = BusyFlagState::kHeld;
       host_path_ = path;
       return;
     }
-    if (error_number != host::ExistsErrorNumber()) {
-      throw RunError(host::ErrorFromErrno(error_number, DosError::kPathNotFound),
-                     std::string(outbound_dir) + flag_name);
+    if (made.error() != host::FileError::kExists) {
+      throw RunError(host::ToDosError(made.error(), DosError::kPathNotFound), std::string(outbound_dir) + flag_name);
     }
     // A flag an earlier run of ours left behind (killed outright, or a
     // power loss) would block the node for the mailer and us every night.
-    if (std::optional<host::FlagSnapshot> found = host::ReadFlag(path)) {
+    if (std::optional<FlagSnapshot> found = ReadFlag(*file_system_, path)) {
       std::optional<long long> owner = OurBusyFlagProcess(found->contents);
-      if (owner && host::FlagProcessGone(*owner) && host::RemoveIfUnchanged(path, *found)) {
+      if (owner && FlagProcessGone(*owner) && RemoveIfUnchanged(*file_system_, path, *found)) {
         stale_process_ = owner;
         // Counted like a wait, so that flags made again and again cannot
         // keep the run here, but tried again at once.
@@ -123,7 +183,8 @@ BusyFlag::~BusyFlag() {
   if (state_ != BusyFlagState::kHeld) return;
   host::SignalsHeld held;
   host::ForgetRemoveOnSignal(signal_slot_);
-  host::RemoveQuietly(host_path_);
+  // A flag already gone is no error.
+  (void)file_system_->Remove(host_path_);
 }
 
 }  // namespace quorvane

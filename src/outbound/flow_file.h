@@ -8,6 +8,7 @@
 
 #include "dos/dos_files.h"
 #include "host/clock.h"
+#include "host/file_system.h"
 
 namespace quorvane {
 
@@ -86,6 +87,7 @@ class BusyFlag {
 
  private:
   BusyFlagState state_ = BusyFlagState::kNoDirectory;
+  host::FileSystem* file_system_;
   std::string host_path_;
   int signal_slot_ = -1;
   std::optional<long long> stale_process_;
@@ -94,36 +96,5 @@ class BusyFlag {
 // How long the outbound step waits for a mailer's session with the uplink
 // to end before it gives up on this run's attach.
 inline constexpr int kBusyWaitSeconds = 60;
-
-// Host side of the busy flag (flow_file_posix.cpp).
-namespace host {
-// Creates path only when it does not exist, writing contents; 0 when made,
-// otherwise the errno value (EEXIST when the flag is there).
-int CreateExclusive(const std::string& path, const std::string& contents);
-// Removes a file, quietly: a flag already gone is no error.
-void RemoveQuietly(const std::string& path);
-// This process's number as text.
-std::string ProcessIdText();
-// errno's value for "exists".
-int ExistsErrorNumber();
-
-// A busy flag as it was read: its first bytes and which file it was.
-struct FlagSnapshot {
-  std::string contents;
-  unsigned long long device = 0;
-  unsigned long long inode = 0;
-};
-// The start of an ordinary file (never a FIFO or a device, which could
-// block); nothing when it cannot be read.
-std::optional<FlagSnapshot> ReadFlag(const std::string& path);
-// Whether a busy flag naming this process is stale: the process is gone
-// (kill(pid, 0) says ESRCH; EPERM means it lives under another user), or
-// the number is our own, which no earlier run can hold now.
-bool FlagProcessGone(long long process_id);
-// Removes path only if it is still the file of the snapshot: it is first
-// moved aside, so that a flag the mailer made meanwhile is put back, not
-// lost. True when the stale file was removed.
-bool RemoveIfUnchanged(const std::string& path, const FlagSnapshot& snapshot);
-}  // namespace host
 
 }  // namespace quorvane

@@ -20,13 +20,14 @@ constexpr int kOutputMessageRow = 17;
 
 // Why an ADDINFO file that exists could not be opened, in words that fit
 // the box for a DOS name.
-std::string UnreadableAddInfoMessage(const std::string& add_info, const std::string& host_path, DosError error) {
+std::string UnreadableAddInfoMessage(host::FileSystem& file_system, const std::string& add_info,
+                                     const std::string& host_path, DosError error) {
   constexpr std::string_view kNoAddedInformation = " - no added information";
   if (error == DosError::kFileNotFound || error == DosError::kPathNotFound) {
     return "Could not find " + add_info + std::string(kNoAddedInformation);
   }
-  if (host::IsDirectory(host_path)) return add_info + " is a directory" + std::string(kNoAddedInformation);
-  if (host::Exists(host_path) && !host::IsOrdinaryFile(host_path)) {
+  if (file_system.IsDirectory(host_path)) return add_info + " is a directory" + std::string(kNoAddedInformation);
+  if (file_system.Exists(host_path) && !file_system.IsOrdinaryFile(host_path)) {
     return add_info + " is not a regular file" + std::string(kNoAddedInformation);
   }
   return std::string(DosErrorName(error)) + " on " + add_info + std::string(kNoAddedInformation);
@@ -134,7 +135,7 @@ void Run::WriteReportTrailer() {
     // is an earlier one or none at all.
     const HostName as_report = files.ResolveForCreate(add_info);
     const HostName source = files.ResolveExisting(add_info);
-    if (as_report.ok && host::SameFile(as_report.path, channels.HostPath(kMasterChannel))) {
+    if (as_report.ok && files.file_system().SameFile(as_report.path, channels.HostPath(kMasterChannel))) {
       // Whatever spelling of its name the ADDINFO line uses, the report is
       // not copied into itself.
       ExtendBox(screen, box, add_info + " is the master report itself - no added information");
@@ -155,7 +156,7 @@ void Run::WriteReportTrailer() {
           channels.PrintLine(kMasterChannel, channels.ReadField(kAddInfoChannel));
         }
       } else {
-        ExtendBox(screen, box, UnreadableAddInfoMessage(add_info, source.path, *refused));
+        ExtendBox(screen, box, UnreadableAddInfoMessage(files.file_system(), add_info, source.path, *refused));
       }
     }
   }

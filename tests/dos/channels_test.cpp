@@ -132,7 +132,7 @@ TEST_F(ChannelsTest, WritingThroughAChannel) {
 
 // /dev/full accepts an open and fails every write with ENOSPC.
 TEST(ChannelsDiskFullTest, AFullDiskStopsTheRun) {
-  ASSERT_TRUE(host::Exists("/dev/full")) << "this test needs the Linux device /dev/full";
+  ASSERT_TRUE(host::RealFileSystem().Exists("/dev/full")) << "this test needs the Linux device /dev/full";
   ScratchDirectory scratch;
   DosFiles dev("/dev");
   Channels channels(dev);
@@ -148,7 +148,7 @@ TEST(ChannelsDiskFullTest, AFullDiskStopsTheRun) {
 }
 
 TEST(ChannelsDiskFullTest, CloseAllClosesEveryChannelBeforeReporting) {
-  ASSERT_TRUE(host::Exists("/dev/full")) << "this test needs the Linux device /dev/full";
+  ASSERT_TRUE(host::RealFileSystem().Exists("/dev/full")) << "this test needs the Linux device /dev/full";
   ScratchDirectory scratch;
   DosFiles dev("/dev");
   Channels channels(dev);

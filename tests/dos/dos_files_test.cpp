@@ -1,5 +1,6 @@
-// Files by DOS name on a scratch directory: letter case, separators, drives,
-// creating and reusing files, directory search codes and entries, deletion.
+// Files by DOS name on a scratch directory, on the real disk and in memory:
+// letter case, separators, drives, creating and reusing files, directory
+// search codes and entries, deletion.
 #include "dos/dos_files.h"
 
 #include <gtest/gtest.h>
@@ -7,13 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "fakes/fakes.h"
+#include "fakes/test_disk.h"
 
 namespace quorvane::testing {
 namespace {
@@ -35,12 +36,12 @@ std::string ReadAll(std::unique_ptr<ByteSource> source) {
 }
 
 // The host names in a scratch subdirectory, sorted.
-std::vector<std::string> Listing(const ScratchDirectory& scratch, const std::string& relative = "") {
-  return host::ListDirectory(relative.empty() ? scratch.path() : scratch.PathOf(relative));
+std::vector<std::string> Listing(TestDisk& scratch, const std::string& relative = "") {
+  return scratch.Listing(relative);
 }
 
 // The scratch directory as a DOS path from the root: "\TMP\QUORVANE-TEST-..."
-std::string DosPathOf(const ScratchDirectory& scratch) {
+std::string DosPathOf(const TestDisk& scratch) {
   std::string path = scratch.path();
   for (char& c : path) {
     if (c == '/') c = '\\';
@@ -49,14 +50,26 @@ std::string DosPathOf(const ScratchDirectory& scratch) {
   return path;
 }
 
-class DosFilesTest : public ::testing::Test {
+// On the real disk and in memory alike.
+class DosFilesTest : public ::testing::TestWithParam<DiskKind> {
  protected:
-  DosFilesTest() : files(scratch.path()) {}
+  DosFilesTest() : scratch(GetParam()), files(scratch.file_system(), scratch.path()) {}
+  TestDisk scratch;
+  DosFiles files;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothDisks, DosFilesTest, ::testing::Values(DiskKind::kReal, DiskKind::kMemory),
+                         [](const ::testing::TestParamInfo<DiskKind>& info) { return DiskKindName(info.param); });
+
+// What only the real disk has: FIFOs, devices, links.
+class DosFilesRealDiskTest : public ::testing::Test {
+ protected:
+  DosFilesRealDiskTest() : files(scratch.path()) {}
   ScratchDirectory scratch;
   DosFiles files;
 };
 
-TEST_F(DosFilesTest, OpeningExistingFilesByDosName) {
+TEST_P(DosFilesTest, OpeningExistingFilesByDosName) {
   scratch.Write("Hub/Reports/250-12.qvl", "report");
   scratch.Write("ECHO.TXT", "capitals");
   scratch.Write("Echo.txt", "mixed");
@@ -99,7 +112,7 @@ TEST_F(DosFilesTest, OpeningExistingFilesByDosName) {
 
 // A FIFO would wait for a writer and a device may never end: only regular
 // files are read, and opening anything else returns at once.
-TEST_F(DosFilesTest, NothingWaitsForAFifoOrADevice) {
+TEST_F(DosFilesRealDiskTest, NothingWaitsForAFifoOrADevice) {
   alarm(20);  // a run that waits for ever fails the test instead of hanging it
   ASSERT_EQ(mkfifo(scratch.PathOf("FIFO.QVL").c_str(), 0644), 0);
   ASSERT_EQ(symlink("LOOP.TXT", scratch.PathOf("LOOP.TXT").c_str()), 0);
@@ -127,7 +140,7 @@ TEST_F(DosFilesTest, NothingWaitsForAFifoOrADevice) {
   alarm(0);
 }
 
-TEST_F(DosFilesTest, CreatingFiles) {
+TEST_P(DosFilesTest, CreatingFiles) {
   scratch.Write("master.qvl", "earlier run\r\n");
   scratch.MakeDirectory("Hub");
   struct Case {
@@ -164,7 +177,7 @@ TEST_F(DosFilesTest, CreatingFiles) {
   EXPECT_EQ(Listing(scratch, "Hub"), (std::vector<std::string>{"250-1.QVL", "New.Txt"}));
 }
 
-TEST_F(DosFilesTest, FileMissing) {
+TEST_P(DosFilesTest, FileMissing) {
   scratch.Write("Outbound/00FA000C.FLO", "");
   scratch.Write(".hidden", "");
   struct Case {
@@ -184,7 +197,7 @@ TEST_F(DosFilesTest, FileMissing) {
   for (const Case& c : cases) EXPECT_EQ(files.FileMissing(c.path), c.expected) << c.description;
 }
 
-TEST_F(DosFilesTest, FindFirstFileCodes) {
+TEST_P(DosFilesTest, FindFirstFileCodes) {
   for (const char* name : {"250-12.QVL", "250-13.qvl", "150-1.QVL", "README", "notes.txt", ".hidden.QVL", "250-14.QVL",
                            "250-14.qvl", "dir2.qvl"}) {
     scratch.Write(name, "x");
@@ -236,7 +249,7 @@ TEST_F(DosFilesTest, FindFirstFileCodes) {
   }
 }
 
-TEST_F(DosFilesTest, DirectoryEntryFromTheModificationTime) {
+TEST_P(DosFilesTest, DirectoryEntryFromTheModificationTime) {
   scratch.Write("250-12.QVL", "12345");
   scratch.SetModified("250-12.QVL", MakeDateTime(1990, 3, 7, 14, 5, 33));
   scratch.Write("ABCDEFGH.XYZ", std::string(70000, 'x'));
@@ -269,7 +282,7 @@ TEST_F(DosFilesTest, DirectoryEntryFromTheModificationTime) {
   }
 }
 
-TEST_F(DosFilesTest, DeleteFiles) {
+TEST_P(DosFilesTest, DeleteFiles) {
   struct Case {
     const char* description;
     std::vector<std::string> present;  // files made before the call
@@ -288,8 +301,8 @@ TEST_F(DosFilesTest, DeleteFiles) {
       {"another drive", {}, "D:FLATOUT.BAT", "error: Path not found", {}},
   };
   for (const Case& c : cases) {
-    ScratchDirectory here;
-    DosFiles dos(here.path());
+    TestDisk here(GetParam());
+    DosFiles dos(here.file_system(), here.path());
     for (const std::string& name : c.present) here.Write(name, "x");
     here.MakeDirectory("SUB.BAK");  // directories are never deleted
     EXPECT_EQ(Outcome([&] {
@@ -315,22 +328,6 @@ TEST(DosFilesHostTest, CurrentDriveAndDirectory) {
     EXPECT_EQ(files.CurrentDrive(), "C:") << c.host;
     EXPECT_EQ(files.CurrentDirectory(), c.directory) << c.host;
   }
-}
-
-TEST(DosFilesHostTest, HostErrorsByDosName) {
-  struct Case {
-    int error_number;
-    DosError expected;
-  } cases[] = {
-      {ENOENT, DosError::kFileNotFound}, {ENOTDIR, DosError::kPathNotFound},     {ENOSPC, DosError::kDiskFull},
-      {EDQUOT, DosError::kDiskFull},     {EACCES, DosError::kAccessError},       {EPERM, DosError::kAccessError},
-      {EROFS, DosError::kAccessError},   {ENAMETOOLONG, DosError::kBadFileName},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(host::ErrorFromErrno(c.error_number, DosError::kFileNotFound), c.expected) << c.error_number;
-  }
-  EXPECT_EQ(host::ErrorFromErrno(ENOENT, DosError::kPathNotFound), DosError::kPathNotFound)
-      << "a missing name means what the caller says";
 }
 
 TEST(DosFilesHostTest, DosPatternMatching) {

@@ -6,14 +6,22 @@
 #include <sys/stat.h>
 
 #include "fakes/fakes.h"
+#include "fakes/memory_file_system.h"
 #include "fakes/small_disk.h"
+#include "fakes/test_disk.h"
 
 namespace quorvane::testing {
 namespace {
 
 const std::string kOurLine = "C:\\HUB\\250-10.QVL";
 
-TEST(LineAppendTest, WhatIsAddedFollowsWhatTheFileEndsIn) {
+// On the real disk and in memory alike.
+class LineAppendTest : public ::testing::TestWithParam<DiskKind> {};
+
+INSTANTIATE_TEST_SUITE_P(BothDisks, LineAppendTest, ::testing::Values(DiskKind::kReal, DiskKind::kMemory),
+                         [](const ::testing::TestParamInfo<DiskKind>& info) { return DiskKindName(info.param); });
+
+TEST_P(LineAppendTest, WhatIsAddedFollowsWhatTheFileEndsIn) {
   struct Case {
     const char* description;
     const char* old_bytes;
@@ -33,17 +41,17 @@ TEST(LineAppendTest, WhatIsAddedFollowsWhatTheFileEndsIn) {
       {"a line the mailer marked as sent", "~A.ZIP\r\n", "~A.ZIP\r\nC:\\HUB\\250-10.QVL\r\n"},
   };
   for (const Case& c : cases) {
-    ScratchDirectory scratch;
-    DosFiles files(scratch.path());
+    TestDisk scratch(GetParam());
+    DosFiles files(scratch.file_system(), scratch.path());
     scratch.Write("00FA0001.FLO", c.old_bytes);
     AppendLine(files, "00FA0001.FLO", kOurLine);
     EXPECT_EQ(scratch.Read("00FA0001.FLO"), c.expected) << c.description;
   }
 }
 
-TEST(LineAppendTest, MissingFileIsCreatedAndAnotherCaseReused) {
-  ScratchDirectory scratch;
-  DosFiles files(scratch.path());
+TEST_P(LineAppendTest, MissingFileIsCreatedAndAnotherCaseReused) {
+  TestDisk scratch(GetParam());
+  DosFiles files(scratch.file_system(), scratch.path());
   scratch.MakeDirectory("out");
   AppendLine(files, "OUT\\00FA0001.FLO", kOurLine);
   EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), kOurLine + "\r\n");
@@ -54,7 +62,7 @@ TEST(LineAppendTest, MissingFileIsCreatedAndAnotherCaseReused) {
   EXPECT_FALSE(scratch.Exists("out/00FA0002.FLO"));
 }
 
-TEST(LineAppendTest, OnlyAnOrdinaryFileIsWrittenTo) {
+TEST(LineAppendRealDiskTest, OnlyAnOrdinaryFileIsWrittenTo) {
   struct Case {
     const char* description;
     std::function<void(const ScratchDirectory&)> make;
@@ -82,7 +90,7 @@ TEST(LineAppendTest, OnlyAnOrdinaryFileIsWrittenTo) {
 
 // A flow file of exactly one tmpfs page: the new line needs a page the full
 // disk does not have, and whatever part of it was written goes again.
-TEST(LineAppendTest, FullDiskLeavesExactlyTheOldBytes) {
+TEST(LineAppendRealDiskTest, FullDiskLeavesExactlyTheOldBytes) {
   struct Case {
     const char* description;
     std::string old_bytes;
@@ -109,7 +117,7 @@ TEST(LineAppendTest, FullDiskLeavesExactlyTheOldBytes) {
   }
 }
 
-TEST(LineAppendTest, FullDiskLeavesNoNewFlowFile) {
+TEST(LineAppendRealDiskTest, FullDiskLeavesNoNewFlowFile) {
   ScratchDirectory scratch;
   scratch.MakeDirectory("out");
   SmallDisk disk(scratch.PathOf("out"), 64 * 1024);
@@ -118,6 +126,65 @@ TEST(LineAppendTest, FullDiskLeavesNoNewFlowFile) {
   DosFiles files(scratch.path());
   EXPECT_THROW(AppendLine(files, "OUT\\00FA0001.FLO", kOurLine), RunError);
   EXPECT_FALSE(scratch.Exists("out/00FA0001.FLO"));
+}
+
+// The same without a mount: the disk in memory fills up after a given number
+// of bytes, at the first byte of the new line or in the middle of it, or the
+// file cannot be handed to the disk.
+TEST(LineAppendMemoryTest, FailedAppendLeavesExactlyTheOldBytes) {
+  struct Case {
+    const char* description;
+    std::string old_bytes;
+    std::optional<std::uint64_t> space;  // bytes the disk still takes
+    bool sync_fails;
+    DosError error;
+  } cases[] = {
+      {"a full disk, lines ended by CR LF", "A.ZIP\r\n", 0, false, DosError::kDiskFull},
+      {"a full disk in the middle of the line", "A.ZIP\r\n", 7, false, DosError::kDiskFull},
+      {"a full disk over a final Ctrl-Z", "A.ZIP\r\n\x1a", 0, false, DosError::kDiskFull},
+      {"a full disk after the Ctrl-Z was written over", "A.ZIP\r\n\x1a", 3, false, DosError::kDiskFull},
+      {"a full disk after the line end of an unended line", "/var/b.zip", 2, false, DosError::kDiskFull},
+      {"a sync that fails", "A.ZIP\r\n", std::nullopt, true, DosError::kAccessError},
+      {"a sync that fails over a final Ctrl-Z", "A.ZIP\r\n\x1a", std::nullopt, true, DosError::kAccessError},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem memory;
+    memory.WriteFile("/hub/out/00FA0001.FLO", c.old_bytes);
+    if (c.space) memory.FailWritesAfter(*c.space);
+    if (c.sync_fails) memory.FailSync(1);
+    DosFiles files(memory, "/hub");
+    EXPECT_EQ(Outcome([&] { AppendLine(files, "OUT\\00FA0001.FLO", kOurLine); }),
+              "error: " + std::string(DosErrorName(c.error)))
+        << c.description;
+    EXPECT_EQ(memory.Contents("/hub/out/00FA0001.FLO"), c.old_bytes) << c.description;
+  }
+}
+
+TEST(LineAppendMemoryTest, FailedAppendLeavesNoNewFlowFile) {
+  for (const bool sync_fails : {false, true}) {
+    MemoryFileSystem memory;
+    memory.MakeDirectory("/hub/out");
+    if (sync_fails) {
+      memory.FailSync(1);
+    } else {
+      memory.FailWritesAfter(4);
+    }
+    DosFiles files(memory, "/hub");
+    EXPECT_THROW(AppendLine(files, "OUT\\00FA0001.FLO", kOurLine), RunError) << sync_fails;
+    EXPECT_EQ(memory.ListDirectory("/hub/out"), std::vector<std::string>{}) << sync_fails;
+  }
+}
+
+// The line reaches the disk in one write and one sync, whatever the file held.
+TEST(LineAppendMemoryTest, OneWriteOneSyncOneClose) {
+  MemoryFileSystem memory;
+  memory.WriteFile("/hub/00FA0001.FLO", "A.ZIP");
+  DosFiles files(memory, "/hub");
+  AppendLine(files, "00FA0001.FLO", kOurLine);
+  EXPECT_EQ(memory.counts().writes, 1);
+  EXPECT_EQ(memory.counts().syncs, 1);
+  EXPECT_EQ(memory.counts().closes, 1);
+  EXPECT_EQ(memory.Contents("/hub/00FA0001.FLO"), "A.ZIP\r\n" + kOurLine + "\r\n");
 }
 
 }  // namespace

@@ -15,13 +15,17 @@
 #include "dos/channels.h"
 #include "dos/dos_files.h"
 #include "fakes/fakes.h"
+#include "fakes/memory_file_system.h"
 #include "fakes/small_disk.h"
+#include "fakes/test_disk.h"
 #include "host/signals.h"
 
 namespace quorvane::testing {
 namespace {
 
-std::vector<std::string> Listing(const std::string& directory) { return host::ListDirectory(directory); }
+std::vector<std::string> Listing(const std::string& directory) {
+  return host::RealFileSystem().ListDirectory(directory);
+}
 
 // The names in a directory that have the temporary pattern.
 std::vector<std::string> Temporaries(const std::string& directory) {
@@ -290,6 +294,129 @@ TEST(ReplacementSignalTest, SignalRemovesTheTemporaryFile) {
     EXPECT_EQ(Listing(here.path()), std::vector<std::string>{"250-1.QVL"}) << "signal " << signal_number;
     EXPECT_EQ(here.Read("250-1.QVL"), "yesterday\r\n") << "signal " << signal_number;
   }
+}
+
+// The replacement on its own, on the real disk and in memory alike.
+class ReplacementBothDisksTest : public ::testing::TestWithParam<DiskKind> {
+ protected:
+  ReplacementBothDisksTest() : disk(GetParam()), files(disk.file_system(), disk.path()) {}
+  std::vector<std::string> DiskTemporaries() {
+    std::vector<std::string> names;
+    for (const std::string& name : disk.Listing()) {
+      if (IsReplacementTemporaryName(name)) names.push_back(name);
+    }
+    return names;
+  }
+  TestDisk disk;
+  DosFiles files;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothDisks, ReplacementBothDisksTest, ::testing::Values(DiskKind::kReal, DiskKind::kMemory),
+                         [](const ::testing::TestParamInfo<DiskKind>& info) { return DiskKindName(info.param); });
+
+TEST_P(ReplacementBothDisksTest, OldFileStaysUntilTheNewOneIsClosed) {
+  disk.Write("250-1.qvl", "yesterday\r\n");
+  std::string host_path;
+  std::unique_ptr<ByteSink> sink = files.OpenReplacement("250-1.QVL", &host_path);
+  EXPECT_EQ(host_path, disk.PathOf("250-1.qvl")) << "the old file's letter case";
+  sink->Write(std::string(100000, 'n'));
+  sink->Flush();
+  EXPECT_EQ(disk.Read("250-1.qvl"), "yesterday\r\n") << "more than a buffer written, the old file is whole";
+  EXPECT_EQ(DiskTemporaries(), std::vector<std::string>{ReplacementTemporaryName("250-1.qvl", getpid())});
+  sink->Write("today\r\n");
+  sink->Close();
+  EXPECT_EQ(disk.Read("250-1.qvl"), std::string(100000, 'n') + "today\r\n");
+  EXPECT_EQ(disk.Listing(), std::vector<std::string>{"250-1.qvl"});
+}
+
+TEST_P(ReplacementBothDisksTest, DroppedReplacementLeavesTheOldFileOrNone) {
+  for (const bool old_file : {true, false}) {
+    TestDisk here(GetParam());
+    DosFiles dos(here.file_system(), here.path());
+    if (old_file) here.Write("250-1.355", "yesterday\r\n");
+    dos.OpenReplacement("250-1.355", nullptr)->Write("half of today");
+    EXPECT_EQ(here.Listing(), old_file ? std::vector<std::string>{"250-1.355"} : std::vector<std::string>{})
+        << old_file;
+    if (old_file) {
+      EXPECT_EQ(here.Read("250-1.355"), "yesterday\r\n");
+    }
+  }
+}
+
+// Without a mount: every step of putting the new file in place can fail,
+// and each failure leaves the old file as it was and no temporary file.
+TEST(ReplacementMemoryTest, EveryFailureLeavesTheOldFile) {
+  struct Case {
+    const char* description;
+    std::function<void(MemoryFileSystem&)> fault;
+    bool closed;           // the failed replacement is closed (else dropped)
+    std::string at_write;  // outcome of the write
+    std::string at_close;  // outcome of the close
+  } cases[] = {
+      {"a full disk at the write, closed", [](MemoryFileSystem& m) { m.FailWritesAfter(3); }, true, "error: Disk full",
+       "error: Disk full"},
+      {"a full disk at the write, dropped", [](MemoryFileSystem& m) { m.FailWritesAfter(0); }, false,
+       "error: Disk full", ""},
+      {"the file's sync fails", [](MemoryFileSystem& m) { m.FailSync(1); }, true, "", "error: Path/File access error"},
+      {"the sync says the disk is full", [](MemoryFileSystem& m) { m.FailSync(1, host::FileError::kDiskFull); }, true,
+       "", "error: Disk full"},
+      {"the rename fails", [](MemoryFileSystem& m) { m.FailRename(1); }, true, "", "error: Path/File access error"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem memory;
+    memory.WriteFile("/hub/250-1.355", "yesterday\r\n");
+    DosFiles files(memory, "/hub");
+    {
+      std::unique_ptr<ByteSink> sink = files.OpenReplacement("250-1.355", nullptr);
+      c.fault(memory);
+      EXPECT_EQ(Outcome([&] { sink->Write("today\r\n"); }), c.at_write) << c.description;
+      if (c.closed) {
+        EXPECT_EQ(Outcome([&] { sink->Close(); }), c.at_close) << c.description;
+      }
+    }
+    EXPECT_EQ(memory.Contents("/hub/250-1.355"), "yesterday\r\n") << c.description;
+    EXPECT_EQ(memory.ListDirectory("/hub"), std::vector<std::string>{"250-1.355"}) << c.description;
+  }
+}
+
+// The directory's sync comes after the rename: the new file is in place, and
+// the run still stops, since the rename may not survive a power loss.
+TEST(ReplacementMemoryTest, FailedDirectorySyncStopsTheRunAfterTheRename) {
+  MemoryFileSystem memory;
+  memory.WriteFile("/hub/250-1.355", "yesterday\r\n");
+  DosFiles files(memory, "/hub");
+  std::unique_ptr<ByteSink> sink = files.OpenReplacement("250-1.355", nullptr);
+  sink->Write("today\r\n");
+  memory.ResetCounts();
+  memory.FailSync(2);
+  EXPECT_EQ(Outcome([&] { sink->Close(); }), "error: Path/File access error");
+  EXPECT_EQ(memory.counts().syncs, 2) << "the file, then its directory";
+  EXPECT_EQ(memory.counts().renames, 1);
+  EXPECT_EQ(memory.Contents("/hub/250-1.355"), "today\r\n");
+  EXPECT_EQ(memory.ListDirectory("/hub"), std::vector<std::string>{"250-1.355"});
+}
+
+// What the root-only test shows on the real disk, without root.
+TEST(ReplacementMemoryTest, KeepsTheOldModeOwnerAndGroup) {
+  MemoryFileSystem memory;
+  memory.WriteFile("/hub/250-1.QVL", "yesterday\r\n");
+  memory.SetPermissions("/hub/250-1.QVL", 0640);
+  memory.SetOwner("/hub/250-1.QVL", 4242, 4343);
+  memory.SetCreationMask(027);
+  DosFiles files(memory, "/hub");
+  for (const char* name : {"250-1.QVL", "NEW.QVL"}) {
+    std::unique_ptr<ByteSink> sink = files.OpenReplacement(name, nullptr);
+    sink->Write("today\r\n");
+    sink->Close();
+  }
+  const std::optional<host::FileInfo> kept = memory.Stat("/hub/250-1.QVL");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->permissions, 0640u);
+  EXPECT_EQ(kept->owner, 4242u);
+  EXPECT_EQ(kept->group, 4343u);
+  const std::optional<host::FileInfo> made = memory.Stat("/hub/NEW.QVL");
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->permissions, 0640u) << "what a plain create gives under the mask";
 }
 
 }  // namespace

@@ -70,7 +70,8 @@ TEST(BinaryTest, NoControlFileStopsWithFileNotFound) {
   EXPECT_NE(outcome.out.find("File not found: CRUISE.CTL"), std::string::npos) << "shown on the screen too";
   EXPECT_EQ(hub.Read("MASTER.QVL"), "\"ECHO 150/1\"\r\n") << "untouched";
   EXPECT_EQ(hub.Read("JUNKYARD.QVL"), "earlier junk\r\n") << "untouched";
-  EXPECT_EQ(host::ListDirectory(hub.path()), (std::vector<std::string>{"JUNKYARD.QVL", "MASTER.QVL"}));
+  EXPECT_EQ(host::RealFileSystem().ListDirectory(hub.path()),
+            (std::vector<std::string>{"JUNKYARD.QVL", "MASTER.QVL"}));
 }
 
 TEST(BinaryTest, CommandTailNamesTheControlFile) {
@@ -130,7 +131,7 @@ TEST(BinaryTest, StoppedRunsHaveOneExitCodePerError) {
     EXPECT_EQ(outcome.exit_code, DosErrorExitCode(c.error)) << c.description;
     EXPECT_NE(outcome.exit_code, 0) << c.description;
     EXPECT_EQ(outcome.err, "quorvane: " + c.message + "\n") << c.description;
-    EXPECT_EQ(host::ListDirectory(hub.path()), std::vector<std::string>{"Outbound"})
+    EXPECT_EQ(host::RealFileSystem().ListDirectory(hub.path()), std::vector<std::string>{"Outbound"})
         << c.description << ": no MASTER.QVL or JUNKYARD.QVL";
   }
 }
@@ -142,7 +143,7 @@ TEST(BinaryTest, HelpAndVersionAnswerAndTouchNoFile) {
   hub.Write("CRUISE.CTL", DosLines({"ZONE 1", "250-12.QVL"}));
   hub.Write("250-12.QVL", DosLines({"C:\\MSGS\\ECHO ECHO 1:150/1 2"}));
   hub.Write("--help", DosLines({"ZONE 1"}));
-  const std::vector<std::string> before = host::ListDirectory(hub.path());
+  const std::vector<std::string> before = host::RealFileSystem().ListDirectory(hub.path());
   struct Case {
     const char* argument;
     std::string answer;
@@ -155,7 +156,7 @@ TEST(BinaryTest, HelpAndVersionAnswerAndTouchNoFile) {
     EXPECT_EQ(outcome.exit_code, 0) << c.argument;
     EXPECT_EQ(outcome.out, c.answer) << c.argument;
     EXPECT_EQ(outcome.err, "") << c.argument;
-    EXPECT_EQ(host::ListDirectory(hub.path()), before) << c.argument << ": no file made";
+    EXPECT_EQ(host::RealFileSystem().ListDirectory(hub.path()), before) << c.argument << ": no file made";
     EXPECT_EQ(hub.Read("CRUISE.CTL"), DosLines({"ZONE 1", "250-12.QVL"})) << c.argument;
   }
   EXPECT_EQ(VersionText(), "Quorvane Version 1.1c\n");
@@ -184,7 +185,8 @@ TEST(BinaryTest, FifoIsNeverWaitedFor) {
   const Outcome stopped = RunQuorvane(hub.path(), {"PIPE.CTL"});
   EXPECT_EQ(stopped.exit_code, DosErrorExitCode(DosError::kAccessError));
   EXPECT_EQ(stopped.err, "quorvane: Path/File access error: PIPE.CTL\n");
-  EXPECT_EQ(host::ListDirectory(hub.path()), std::vector<std::string>{"PIPE.CTL"}) << "no MASTER.QVL or JUNKYARD.QVL";
+  EXPECT_EQ(host::RealFileSystem().ListDirectory(hub.path()), std::vector<std::string>{"PIPE.CTL"})
+      << "no MASTER.QVL or JUNKYARD.QVL";
 
   // The control file names 250-12.QVL: the regular file in small letters is
   // what the search finds, the FIFO in capitals what the exact name opens.

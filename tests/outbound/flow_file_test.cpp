@@ -157,7 +157,8 @@ TEST(BusyFlagTest, StaleFlagOfOursIsRemovedAndTaken) {
     EXPECT_EQ(scratch.Read("out/00fa0001.bsy"), std::to_string(getpid()) + "\nquorvane\n");
   }
   EXPECT_EQ(clock.slept(), 0);
-  EXPECT_EQ(host::ListDirectory(scratch.PathOf("out")), std::vector<std::string>{}) << "nothing moved aside is left";
+  EXPECT_EQ(host::RealFileSystem().ListDirectory(scratch.PathOf("out")), std::vector<std::string>{})
+      << "nothing moved aside is left";
 }
 
 TEST(BusyFlagTest, FlagsOfLiveProcessesAndOfTheMailerAreHonoured) {

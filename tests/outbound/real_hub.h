@@ -40,9 +40,9 @@ class RealHub {
   // Every file in the hub (and one level of directories) with its bytes.
   std::map<std::string, std::string> Snapshot() const {
     std::map<std::string, std::string> files;
-    for (const std::string& name : host::ListDirectory(hub.path())) {
-      if (host::IsDirectory(hub.PathOf(name))) {
-        for (const std::string& inner : host::ListDirectory(hub.PathOf(name))) {
+    for (const std::string& name : host::RealFileSystem().ListDirectory(hub.path())) {
+      if (host::RealFileSystem().IsDirectory(hub.PathOf(name))) {
+        for (const std::string& inner : host::RealFileSystem().ListDirectory(hub.PathOf(name))) {
           files[name + "/" + inner] = hub.Read(name + "/" + inner);
         }
       } else {

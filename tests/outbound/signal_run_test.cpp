@@ -37,7 +37,9 @@ class SignalRunTest : public ::testing::Test {
   bool Stalled(const std::string& name) {
     return WaitUntil([&] { return real.logs.Read("stall.log") == name + "\n"; }, 30);
   }
-  std::vector<std::string> Outbound() const { return host::ListDirectory(real.hub.PathOf("OUTBOUND")); }
+  std::vector<std::string> Outbound() const {
+    return host::RealFileSystem().ListDirectory(real.hub.PathOf("OUTBOUND"));
+  }
   RealHub real;
 };
 

@@ -63,7 +63,7 @@ bool IsWholeMasterReport(const std::string& bytes) {
 
 std::vector<std::string> Temporaries(const std::string& directory) {
   std::vector<std::string> names;
-  for (const std::string& name : host::ListDirectory(directory)) {
+  for (const std::string& name : host::RealFileSystem().ListDirectory(directory)) {
     if (IsReplacementTemporaryName(name)) names.push_back(name);
   }
   return names;

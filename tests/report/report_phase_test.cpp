@@ -365,7 +365,7 @@ TEST_F(ReportPhaseTest, StoppedOutputPhaseLeavesYesterdaysReports) {
   EXPECT_EQ(ExecuteRun(), DosErrorExitCode(DosError::kAccessError));
   EXPECT_EQ(errors.str(), "quorvane: Path/File access error: 250-1.QVL\n");
   EXPECT_EQ(scratch.Read("250-1.355"), "yesterday's master report\r\n");
-  EXPECT_EQ(host::ListDirectory(scratch.path()),
+  EXPECT_EQ(host::RealFileSystem().ListDirectory(scratch.path()),
             (std::vector<std::string>{"250-1.355", "250-1.QVL", "250-100.QVL", "CRUISE.CTL", "JUNKYARD.QVL",
                                       "MASTER.QVL", "QUORVANE.LCK"}));
 }
@@ -425,7 +425,7 @@ TEST_F(ReportPhaseTest, WithoutMyNetNodeOnlyTheUplinkReport) {
                                            "This is a consolidated file passed on from 250-1!",
                                            "Hub:250-1 BEEKEEPING 2:250/100 104 260/5 ",
                                        }));
-  std::vector<std::string> names = host::ListDirectory(scratch.path());
+  std::vector<std::string> names = host::RealFileSystem().ListDirectory(scratch.path());
   EXPECT_EQ(names, (std::vector<std::string>{"250-1.QVL", "250-100.QVL", "250-104.QVL", "260-5.QVL", "MASTER.QVL",
                                              "NEWS.TXT"}));
 }

@@ -1,0 +1,278 @@
+// Files by DOS name opened for reading, writing, adding and replacing: the
+// byte streams of the text forms on the host file system.
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dos/dos_files.h"
+#include "host/signals.h"
+#include "host/path.h"
+#include "host/process_ids.h"
+
+namespace quorvane {
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+// Writing added to a file continues at a Ctrl-Z among its last bytes.
+constexpr std::size_t kAppendTailBytes = 128;
+// What is gathered before it is written to a file being added to.
+constexpr std::size_t kAppendBufferBytes = 1 << 16;
+
+[[noreturn]] void Stop(host::FileError error, DosError not_found, const std::string& subject) {
+  throw RunError(host::ToDosError(error, not_found), subject);
+}
+
+class InputSource : public ByteSource {
+ public:
+  InputSource(std::unique_ptr<host::InputFile> file, std::string subject)
+      : file_(std::move(file)), subject_(std::move(subject)) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    host::FileResult<std::size_t> got = file_->Read(buffer, size);
+    if (!got.ok()) Stop(got.error(), DosError::kAccessError, subject_);
+    return got.value();
+  }
+
+ private:
+  std::unique_ptr<host::InputFile> file_;
+  std::string subject_;
+};
+
+class OutputSink : public ByteSink {
+ public:
+  OutputSink(std::unique_ptr<host::OutputFile> file, std::string subject)
+      : file_(std::move(file)), subject_(std::move(subject)) {}
+  void Write(std::string_view bytes) override {
+    if (bytes.empty()) return;
+    Check(file_->Write(bytes));
+  }
+  void Flush() override { Check(file_->Flush()); }
+  // A file system may report a full disk only when the file is closed.
+  void Close() override {
+    if (file_ == nullptr) return;
+    const host::FileStatus closed = file_->Close();
+    file_.reset();
+    Check(closed);
+  }
+
+ private:
+  void Check(const host::FileStatus& status) const {
+    if (!status.ok()) Stop(status.error(), DosError::kAccessError, subject_);
+  }
+  std::unique_ptr<host::OutputFile> file_;
+  std::string subject_;
+};
+
+// Output added at the end of an existing file, gathered and written at its
+// place.
+class AppendSink : public ByteSink {
+ public:
+  AppendSink(std::unique_ptr<host::UpdateFile> file, std::uint64_t end, std::string subject)
+      : file_(std::move(file)), end_(end), subject_(std::move(subject)) {}
+  // What is gathered is still written; a failure can no longer be reported.
+  ~AppendSink() override {
+    if (file_ != nullptr) (void)WriteGathered();
+  }
+  void Write(std::string_view bytes) override {
+    gathered_ += bytes;
+    if (gathered_.size() >= kAppendBufferBytes) Flush();
+  }
+  void Flush() override { Check(WriteGathered()); }
+  void Close() override {
+    if (file_ == nullptr) return;
+    const host::FileStatus written = WriteGathered();
+    const host::FileStatus closed = file_->Close();
+    file_.reset();
+    Check(written);
+    Check(closed);
+  }
+
+ private:
+  host::FileStatus WriteGathered() {
+    if (gathered_.empty()) return {};
+    const host::FileStatus written = file_->WriteAt(end_, gathered_);
+    if (written.ok()) {
+      end_ += gathered_.size();
+      gathered_.clear();
+    }
+    return written;
+  }
+  void Check(const host::FileStatus& status) const {
+    if (!status.ok()) Stop(status.error(), DosError::kAccessError, subject_);
+  }
+  std::unique_ptr<host::UpdateFile> file_;
+  std::uint64_t end_;
+  std::string gathered_;
+  std::string subject_;
+};
+
+// A replacement being written: the temporary file, and the final file it
+// is renamed over when complete.
+class ReplacementSink : public ByteSink {
+ public:
+  ReplacementSink(host::FileSystem& file_system, std::unique_ptr<host::OutputFile> file, std::string target,
+                  std::string temporary, std::unique_ptr<host::ScopedRemoveOnSignal> removal, std::string subject)
+      : file_system_(file_system),
+        file_(std::move(file)),
+        target_(std::move(target)),
+        temporary_(std::move(temporary)),
+        removal_(std::move(removal)),
+        subject_(std::move(subject)) {}
+  ~ReplacementSink() override { Discard(); }
+  ReplacementSink(const ReplacementSink&) = delete;
+  ReplacementSink& operator=(const ReplacementSink&) = delete;
+
+  void Write(std::string_view bytes) override {
+    if (bytes.empty()) return;
+    const host::FileStatus written = file_->Write(bytes);
+    if (!written.ok()) Fail(written.error());
+  }
+  void Flush() override {
+    const host::FileStatus flushed = file_->Flush();
+    if (!flushed.ok()) Fail(flushed.error());
+  }
+  // Every failure here leaves the old file as it was.
+  void Close() override {
+    if (done_) return;
+    // A file that lost a write is never put in place.
+    if (failed_) FailClosing(*failed_);
+    Closing(file_->Flush());
+    // The mailer often runs as another user: the new file keeps the old
+    // one's owner, group and mode.
+    if (const std::optional<host::FileInfo> old = file_system_.Stat(target_)) Closing(file_->CopyModeAndOwner(*old));
+    Closing(file_->Sync());
+    const host::FileStatus closed = file_->Close();
+    file_.reset();
+    Closing(closed);
+    Closing(file_system_.Rename(temporary_, target_));
+    done_ = true;
+    removal_.reset();
+    // The rename itself reaches the disk with the directory.
+    const host::FileStatus synced = file_system_.SyncDirectory(host::ParentPath(target_));
+    if (!synced.ok()) Stop(synced.error(), DosError::kAccessError, subject_);
+  }
+
+ private:
+  // Nothing of the replacement stays: the old file is as it was.
+  void Discard() {
+    file_.reset();
+    if (!done_) (void)file_system_.Remove(temporary_);
+    done_ = true;
+    removal_.reset();
+  }
+  // A failed write leaves the file open: the run stops, and the channels
+  // discard the replacement as they are freed.
+  [[noreturn]] void Fail(host::FileError error) {
+    failed_ = error;
+    Stop(error, DosError::kAccessError, subject_);
+  }
+  void Closing(const host::FileStatus& status) {
+    if (!status.ok()) FailClosing(status.error());
+  }
+  [[noreturn]] void FailClosing(host::FileError error) {
+    Discard();
+    Fail(error);
+  }
+
+  host::FileSystem& file_system_;
+  std::unique_ptr<host::OutputFile> file_;
+  std::string target_;
+  std::string temporary_;
+  std::unique_ptr<host::ScopedRemoveOnSignal> removal_;
+  std::string subject_;
+  bool done_ = false;
+  std::optional<host::FileError> failed_;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteSource> DosFiles::OpenInput(std::string_view name, std::string* host_path) const {
+  std::string subject(name);
+  if (HasWildcard(name)) throw RunError(DosError::kBadFileName, subject);
+  if (!name.empty() && (name.back() == '\\' || name.back() == '/')) throw RunError(DosError::kBadFileName, subject);
+  HostName resolved = ResolveExisting(name);
+  if (!resolved.ok) throw RunError(resolved.error, subject);
+  if (file_system_->IsDirectory(resolved.path)) throw RunError(DosError::kAccessError, subject);
+  // Only a regular file is read: a FIFO would wait for a writer (at the
+  // open and at every read) and a device may never end.
+  host::FileResult<std::unique_ptr<host::InputFile>> opened = file_system_->OpenForReading(resolved.path);
+  if (!opened.ok()) Stop(opened.error(), DosError::kFileNotFound, subject);
+  if (host_path != nullptr) *host_path = resolved.path;
+  return std::make_unique<InputSource>(std::move(opened.value()), subject);
+}
+
+std::unique_ptr<ByteSink> DosFiles::OpenOutput(std::string_view name, bool append, std::string* host_path) const {
+  std::string subject(name);
+  HostName resolved = ResolveForCreate(name);
+  if (!resolved.ok) throw RunError(resolved.error, subject);
+  if (file_system_->IsDirectory(resolved.path)) throw RunError(DosError::kAccessError, subject);
+  std::unique_ptr<ByteSink> sink;
+  if (append && file_system_->Exists(resolved.path)) {
+    host::FileResult<std::unique_ptr<host::UpdateFile>> opened =
+        file_system_->OpenForUpdate(resolved.path, host::UpdateOpen::kExisting, host::kReadWriteForAll);
+    if (!opened.ok()) Stop(opened.error(), DosError::kFileNotFound, subject);
+    std::unique_ptr<host::UpdateFile> file = std::move(opened.value());
+    // Writing continues at a Ctrl-Z among the last bytes, which is dropped
+    // with everything after it.
+    std::uint64_t end = file->info().size;
+    const std::uint64_t tail_start = end > kAppendTailBytes ? end - kAppendTailBytes : 0;
+    char tail[kAppendTailBytes];
+    const host::FileResult<std::size_t> got =
+        file->ReadAt(tail_start, tail, static_cast<std::size_t>(end - tail_start));
+    const void* ctrl_z = got.ok() ? std::memchr(tail, kCtrlZ, got.value()) : nullptr;
+    if (ctrl_z != nullptr) {
+      end = tail_start + static_cast<std::uint64_t>(static_cast<const char*>(ctrl_z) - tail);
+      const host::FileStatus cut = file->Truncate(end);
+      if (!cut.ok()) Stop(cut.error(), DosError::kAccessError, subject);
+    }
+    sink = std::make_unique<AppendSink>(std::move(file), end, subject);
+  } else {
+    host::FileResult<std::unique_ptr<host::OutputFile>> created = file_system_->CreateOrTruncate(resolved.path);
+    if (!created.ok()) Stop(created.error(), DosError::kPathNotFound, subject);
+    sink = std::make_unique<OutputSink>(std::move(created.value()), subject);
+  }
+  if (host_path != nullptr) *host_path = resolved.path;
+  return sink;
+}
+
+std::unique_ptr<ByteSink> DosFiles::OpenReplacement(std::string_view name, std::string* host_path) const {
+  std::string subject(name);
+  HostName resolved = ResolveForCreate(name);
+  if (!resolved.ok) throw RunError(resolved.error, subject);
+  if (file_system_->IsDirectory(resolved.path)) throw RunError(DosError::kAccessError, subject);
+  // A link is replaced at its target: the link itself stays a link.
+  host::FileResult<std::string> followed = file_system_->FinalTarget(resolved.path);
+  if (!followed.ok()) Stop(followed.error(), DosError::kPathNotFound, subject);
+  const std::string& target = followed.value();
+  const std::optional<host::FileInfo> existing = file_system_->StatLink(target);
+  if (existing && existing->kind != host::FileKind::kOrdinary) throw RunError(DosError::kAccessError, subject);
+  const std::string directory = host::ParentPath(target);
+  const std::string final_name(host::LastPathComponent(target));
+  // What a killed run left beside a target outside the hub directory.
+  RemoveTemporaries(directory, final_name);
+  const std::string temporary =
+      host::JoinPath(directory, ReplacementTemporaryName(final_name, host::CurrentProcessId()));
+  // Registered before it exists: a signal at any moment leaves no file.
+  auto removal = std::make_unique<host::ScopedRemoveOnSignal>(temporary);
+  host::FileResult<std::unique_ptr<host::OutputFile>> created =
+      file_system_->CreateExclusive(temporary, host::kReadWriteForAll);
+  if (!created.ok()) Stop(created.error(), DosError::kPathNotFound, subject);
+  if (host_path != nullptr) *host_path = resolved.path;
+  return std::make_unique<ReplacementSink>(*file_system_, std::move(created.value()), target, temporary,
+                                           std::move(removal), subject);
+}
+
+int DosFiles::RemoveTemporaries(const std::string& directory, std::string_view final_name) const {
+  int removed = 0;
+  for (const std::string& name : file_system_->ListDirectory(directory)) {
+    if (!IsReplacementTemporaryName(name, final_name)) continue;
+    const std::string path = host::JoinPath(directory, name);
+    const std::optional<host::FileInfo> info = file_system_->StatLink(path);
+    if (info && info->kind == host::FileKind::kOrdinary && file_system_->Remove(path).ok()) ++removed;
+  }
+  return removed;
+}
+
+int DosFiles::RemoveStaleTemporaryFiles() const { return RemoveTemporaries(host_directory_, {}); }
+
+}  // namespace quorvane

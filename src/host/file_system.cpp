@@ -1,0 +1,48 @@
+// The host file system's error names and its conveniences on Stat.
+#include "host/file_system.h"
+
+#include <filesystem>
+
+namespace quorvane::host {
+
+DosError ToDosError(FileError error, DosError not_found) {
+  switch (error) {
+    case FileError::kNotFound:
+      return not_found;
+    case FileError::kNotDirectory:
+      return DosError::kPathNotFound;
+    case FileError::kDiskFull:
+      return DosError::kDiskFull;
+    case FileError::kBadName:
+      return DosError::kBadFileName;
+    case FileError::kOutOfMemory:
+      return DosError::kOutOfMemory;
+    case FileError::kExists:
+    case FileError::kNotOrdinaryFile:
+    case FileError::kAccessDenied:
+    case FileError::kOther:
+      break;
+  }
+  return DosError::kAccessError;
+}
+
+bool FileSystem::Exists(const std::string& path) { return Stat(path).has_value(); }
+
+bool FileSystem::IsDirectory(const std::string& path) {
+  const std::optional<FileInfo> info = Stat(path);
+  return info && info->kind == FileKind::kDirectory;
+}
+
+bool FileSystem::IsOrdinaryFile(const std::string& path) {
+  const std::optional<FileInfo> info = Stat(path);
+  return info && info->kind == FileKind::kOrdinary;
+}
+
+bool FileSystem::SameFile(const std::string& a, const std::string& b) {
+  const std::optional<FileInfo> info_a = Stat(a);
+  const std::optional<FileInfo> info_b = info_a ? Stat(b) : std::nullopt;
+  if (info_a && info_b) return info_a->identity == info_b->identity;
+  return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+}
+
+}  // namespace quorvane::host

@@ -1,0 +1,410 @@
+// The host's file system on POSIX: stat, directories, stdio streams for
+// buffered reading and writing, descriptors for positioned updates and flock.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "host/file_system.h"
+#include "host/path.h"
+#include "host/posix/file_error_posix.h"
+
+namespace quorvane::host {
+
+FileError FileErrorFromErrno(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+      return FileError::kNotFound;
+    case ENOTDIR:
+      return FileError::kNotDirectory;
+    case EEXIST:
+      return FileError::kExists;
+    case ENOSPC:
+    case EDQUOT:
+      return FileError::kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY:
+      return FileError::kAccessDenied;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ:
+      return FileError::kBadName;
+    case ENOMEM:
+      return FileError::kOutOfMemory;
+    default:
+      return FileError::kOther;
+  }
+}
+
+namespace {
+
+FileError LastError() { return FileErrorFromErrno(errno); }
+
+FileInfo InfoOf(const struct stat& status) {
+  FileInfo info;
+  if (S_ISREG(status.st_mode)) {
+    info.kind = FileKind::kOrdinary;
+  } else if (S_ISDIR(status.st_mode)) {
+    info.kind = FileKind::kDirectory;
+  } else if (S_ISLNK(status.st_mode)) {
+    info.kind = FileKind::kSymbolicLink;
+  } else {
+    info.kind = FileKind::kOther;
+  }
+  info.size = static_cast<std::uint64_t>(status.st_size);
+  info.permissions = static_cast<std::uint32_t>(status.st_mode & 07777);
+  info.owner = static_cast<std::uint32_t>(status.st_uid);
+  info.group = static_cast<std::uint32_t>(status.st_gid);
+  info.modified = static_cast<std::int64_t>(status.st_mtime);
+  info.identity = FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  return info;
+}
+
+// Opens, trying again when a signal interrupts the call.
+int OpenRetrying(const std::string& path, int flags, mode_t permissions = 0) {
+  int fd = -1;
+  do {
+    fd = open(path.c_str(), flags, permissions);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The open descriptor's information when it is an ordinary file.
+std::optional<FileInfo> OrdinaryFileInfo(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return InfoOf(status);
+}
+
+// Closes fd, keeping errno as it was.
+void CloseKeepingErrno(int fd) {
+  const int error_number = errno;
+  close(fd);
+  errno = error_number;
+}
+
+// A stream on a file opened without waiting; reads and writes wait again as
+// usual. nullptr (the file closed, errno kept) when it cannot be made.
+std::FILE* BlockingStream(int fd, const char* mode) {
+  const int flags = fcntl(fd, F_GETFL);
+  std::FILE* file = nullptr;
+  if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = fdopen(fd, mode);
+  if (file == nullptr) CloseKeepingErrno(fd);
+  return file;
+}
+
+class PosixInputFile : public InputFile {
+ public:
+  PosixInputFile(std::FILE* file, const FileInfo& info) : file_(file), info_(info) {}
+  ~PosixInputFile() override { std::fclose(file_); }
+  PosixInputFile(const PosixInputFile&) = delete;
+  PosixInputFile& operator=(const PosixInputFile&) = delete;
+
+  FileResult<std::size_t> Read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::fread(buffer, 1, size, file_);
+    if (n == 0 && std::ferror(file_)) return LastError();
+    return n;
+  }
+  const FileInfo& info() const override { return info_; }
+
+ private:
+  std::FILE* file_;
+  FileInfo info_;
+};
+
+class PosixOutputFile : public OutputFile {
+ public:
+  explicit PosixOutputFile(std::FILE* file) : buffer_(std::make_unique<char[]>(kBufferSize)), file_(file) {
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
+  }
+  // The stream goes before its buffer.
+  ~PosixOutputFile() override {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  PosixOutputFile(const PosixOutputFile&) = delete;
+  PosixOutputFile& operator=(const PosixOutputFile&) = delete;
+
+  FileStatus Write(std::string_view bytes) override {
+    if (bytes.empty()) return {};
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return LastError();
+    return {};
+  }
+  FileStatus Flush() override {
+    if (std::fflush(file_) != 0) return LastError();
+    return {};
+  }
+  FileStatus CopyModeAndOwner(const FileInfo& from) override {
+    const int fd = fileno(file_);
+    if (fchown(fd, static_cast<uid_t>(from.owner), static_cast<gid_t>(from.group)) != 0) {
+      // Not root: a group of our own may still be given.
+      const int ignored = fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(from.group));
+      (void)ignored;
+    }
+    if (fchmod(fd, static_cast<mode_t>(from.permissions & 07777)) != 0) return LastError();
+    return {};
+  }
+  FileStatus Sync() override {
+    if (std::fflush(file_) != 0) return LastError();
+    // A file system that cannot sync says EINVAL; there is nothing to wait for.
+    if (fsync(fileno(file_)) != 0 && errno != EINVAL) return LastError();
+    return {};
+  }
+  FileStatus Close() override {
+    if (file_ == nullptr) return {};
+    std::FILE* file = file_;
+    file_ = nullptr;
+    const bool flushed = std::fflush(file) == 0;
+    const int flush_error = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!flushed) return FileErrorFromErrno(flush_error);
+    if (!closed) return LastError();
+    return {};
+  }
+
+ private:
+  static constexpr std::size_t kBufferSize = 1 << 16;
+  std::unique_ptr<char[]> buffer_;
+  std::FILE* file_;
+};
+
+class PosixUpdateFile : public UpdateFile {
+ public:
+  PosixUpdateFile(int fd, const FileInfo& info) : fd_(fd), info_(info) {}
+  ~PosixUpdateFile() override {
+    if (fd_ >= 0) close(fd_);
+  }
+  PosixUpdateFile(const PosixUpdateFile&) = delete;
+  PosixUpdateFile& operator=(const PosixUpdateFile&) = delete;
+
+  const FileInfo& info() const override { return info_; }
+
+  FileResult<std::size_t> ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    std::size_t got = 0;
+    while (got < size) {
+      const ssize_t n = pread(fd_, buffer + got, size - got, static_cast<off_t>(offset + got));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return LastError();
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return got;
+  }
+  FileStatus WriteAt(std::uint64_t offset, std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t written = pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return LastError();
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      offset += static_cast<std::uint64_t>(written);
+    }
+    return {};
+  }
+  FileStatus Truncate(std::uint64_t size) override {
+    if (ftruncate(fd_, static_cast<off_t>(size)) != 0) return LastError();
+    return {};
+  }
+  FileStatus Sync() override {
+    if (fsync(fd_) != 0) return LastError();
+    return {};
+  }
+  FileResult<LockOutcome> TryLock() override {
+    int locked = -1;
+    do {
+      locked = flock(fd_, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked == 0) return LockOutcome::kTaken;
+    if (errno == EWOULDBLOCK) return LockOutcome::kHeldElsewhere;
+    return LastError();
+  }
+  FileStatus Close() override {
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) return LastError();
+    return {};
+  }
+
+ private:
+  int fd_;
+  FileInfo info_;
+};
+
+class PosixFileSystem : public FileSystem {
+ public:
+  std::optional<FileInfo> Stat(const std::string& path) override {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return std::nullopt;
+    return InfoOf(status);
+  }
+
+  std::optional<FileInfo> StatLink(const std::string& path) override {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0) return std::nullopt;
+    return InfoOf(status);
+  }
+
+  bool Writable(const std::string& path) override { return access(path.c_str(), W_OK) == 0; }
+
+  std::vector<std::string> ListDirectory(const std::string& path) override {
+    std::vector<std::string> names;
+    DIR* directory = opendir(path.c_str());
+    if (directory == nullptr) return names;
+    while (dirent* entry = readdir(directory)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    closedir(directory);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  DosDateTime LocalTime(std::int64_t seconds) override {
+    tm local{};
+    const time_t moment = static_cast<time_t>(seconds);
+    localtime_r(&moment, &local);
+    DosDateTime when;
+    when.year = local.tm_year + 1900;
+    when.month = local.tm_mon + 1;
+    when.day = local.tm_mday;
+    when.weekday = local.tm_wday;
+    when.hour = local.tm_hour;
+    when.minute = local.tm_min;
+    when.second = local.tm_sec;
+    when.hundredths = 0;
+    return when;
+  }
+
+  std::string CurrentDirectory() override {
+    std::vector<char> buffer(4096);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+      if (errno != ERANGE) return std::string(RootPath());
+      buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+  }
+
+  FileResult<std::unique_ptr<InputFile>> OpenForReading(const std::string& path) override {
+    const int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return LastError();
+    const std::optional<FileInfo> info = OrdinaryFileInfo(fd);
+    if (!info) {
+      close(fd);
+      return FileError::kNotOrdinaryFile;
+    }
+    std::FILE* file = BlockingStream(fd, "rb");
+    if (file == nullptr) return LastError();
+    return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(file, *info));
+  }
+
+  FileResult<std::unique_ptr<OutputFile>> CreateOrTruncate(const std::string& path) override {
+    // A FIFO without a reader fails at once instead of waiting for one.
+    const int fd =
+        OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kReadWriteForAll);
+    if (fd < 0) return LastError();
+    std::FILE* file = BlockingStream(fd, "wb");
+    if (file == nullptr) return LastError();
+    return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(file));
+  }
+
+  FileResult<std::unique_ptr<OutputFile>> CreateExclusive(const std::string& path, std::uint32_t permissions) override {
+    const int fd =
+        OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(permissions));
+    if (fd < 0) return LastError();
+    std::FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+      const FileError error = LastError();
+      close(fd);
+      unlink(path.c_str());
+      return error;
+    }
+    return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(file));
+  }
+
+  FileResult<std::unique_ptr<UpdateFile>> OpenForUpdate(const std::string& path, UpdateOpen how,
+                                                        std::uint32_t permissions) override {
+    int flags = O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (how == UpdateOpen::kNew) flags |= O_CREAT | O_EXCL;
+    if (how == UpdateOpen::kExistingOrNew) flags |= O_CREAT;
+    const int fd = OpenRetrying(path, flags, static_cast<mode_t>(permissions));
+    if (fd < 0) return LastError();
+    const std::optional<FileInfo> info = OrdinaryFileInfo(fd);
+    if (!info) {
+      close(fd);
+      return FileError::kNotOrdinaryFile;
+    }
+    return std::unique_ptr<UpdateFile>(std::make_unique<PosixUpdateFile>(fd, *info));
+  }
+
+  FileStatus Rename(const std::string& from, const std::string& to) override {
+    if (rename(from.c_str(), to.c_str()) != 0) return LastError();
+    return {};
+  }
+
+  FileStatus Remove(const std::string& path) override {
+    if (unlink(path.c_str()) != 0) return LastError();
+    return {};
+  }
+
+  FileStatus Link(const std::string& existing, const std::string& new_name) override {
+    if (link(existing.c_str(), new_name.c_str()) != 0) return LastError();
+    return {};
+  }
+
+  FileStatus SyncDirectory(const std::string& path) override {
+    const int directory = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) return {};
+    const bool synced = fsync(directory) == 0 || errno == EINVAL;
+    const FileError error = synced ? FileError::kOther : LastError();
+    close(directory);
+    if (!synced) return error;
+    return {};
+  }
+
+  FileResult<std::string> FinalTarget(const std::string& path) override {
+    constexpr int kMaxLinks = 40;  // the kernel's own limit
+    std::string target = path;
+    for (int depth = 0; depth < kMaxLinks; ++depth) {
+      struct stat status {};
+      if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return target;
+      std::vector<char> buffer(4096);
+      ssize_t n = 0;
+      while ((n = readlink(target.c_str(), buffer.data(), buffer.size())) >= 0 &&
+             static_cast<std::size_t>(n) == buffer.size()) {
+        buffer.resize(buffer.size() * 2);
+      }
+      if (n < 0) return LastError();
+      if (n == 0) return FileError::kNotFound;
+      const std::string says(buffer.data(), static_cast<std::size_t>(n));
+      if (IsPathSeparator(says[0])) {
+        target = says;
+      } else {
+        target = ParentPath(target);
+        target += '/';
+        target += says;
+      }
+    }
+    return FileError::kOther;  // a loop, as the kernel's ELOOP
+  }
+};
+
+}  // namespace
+
+FileSystem& RealFileSystem() {
+  static PosixFileSystem file_system;
+  return file_system;
+}
+
+}  // namespace quorvane::host

@@ -1,0 +1,47 @@
+// Host paths on POSIX: "/" separates components and begins absolute paths.
+#include "host/path.h"
+
+namespace quorvane::host {
+namespace {
+
+constexpr char kSeparator = '/';
+constexpr std::string_view kRoot = "/";
+
+}  // namespace
+
+bool IsPathSeparator(char c) { return c == kSeparator; }
+
+char PathSeparator() { return kSeparator; }
+
+std::string_view RootPath() { return kRoot; }
+
+std::string JoinPath(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (path.empty() || path.back() != kSeparator) path += kSeparator;
+  path += name;
+  return path;
+}
+
+std::string ParentPath(std::string_view path) {
+  const std::size_t separator = path.rfind(kSeparator);
+  if (separator == std::string_view::npos) return ".";
+  return separator == 0 ? std::string(kRoot) : std::string(path.substr(0, separator));
+}
+
+std::string_view LastPathComponent(std::string_view path) {
+  const std::size_t separator = path.rfind(kSeparator);
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+std::string WithoutTrailingSeparators(std::string_view path) {
+  if (path.empty()) return std::string(kRoot);
+  while (path.size() > 1 && path.back() == kSeparator) path.remove_suffix(1);
+  return std::string(path);
+}
+
+std::string_view PathBelowRoot(std::string_view path) {
+  if (path.starts_with(kRoot)) path.remove_prefix(kRoot.size());
+  return path;
+}
+
+}  // namespace quorvane::host
