@@ -6,19 +6,10 @@
 #include <string>
 
 #include "host/path.h"
+#include "util/strings.h"
 
 namespace quorvane {
 namespace {
-
-char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  }
-  return true;
-}
 
 // DOS takes either slash between the components of a name.
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -31,7 +22,7 @@ bool FieldMatches(std::string_view pattern, std::string_view field) {
     if (pattern[i] == '*') return true;
     if (pattern[i] == '?') {
       if (j < field.size()) ++j;
-    } else if (j < field.size() && Fold(pattern[i]) == Fold(field[j])) {
+    } else if (j < field.size() && UpperCaseByte(pattern[i]) == UpperCaseByte(field[j])) {
       ++j;
     } else {
       return false;
@@ -139,7 +130,7 @@ DosFiles::Split DosFiles::SplitName(std::string_view name) const {
   if (name.empty() || name.find('\0') != std::string_view::npos) return split;
   std::string_view rest = name;
   if (rest.size() >= 2 && rest[1] == ':') {
-    char drive = Fold(rest[0]);
+    char drive = UpperCaseByte(rest[0]);
     if (drive < 'A' || drive > 'Z') return split;
     if (drive != 'C') {
       split.error = DosError::kPathNotFound;
@@ -171,7 +162,7 @@ HostName DosFiles::ResolveDirectory(const Split& split) const {
     }
     bool found = false;
     for (const std::string& entry : file_system_->ListDirectory(path)) {
-      if (SameFolded(entry, component) && file_system_->IsDirectory(host::JoinPath(path, entry))) {
+      if (EqualIgnoringCase(entry, component) && file_system_->IsDirectory(host::JoinPath(path, entry))) {
         path = host::JoinPath(path, entry);
         found = true;
         break;
@@ -198,7 +189,7 @@ HostName DosFiles::ResolveExisting(std::string_view name) const {
   std::string exact = host::JoinPath(directory.path, last);
   if (last == "." || last == ".." || file_system_->Exists(exact)) return HostName{true, DosError::kFileNotFound, exact};
   for (const std::string& entry : file_system_->ListDirectory(directory.path)) {
-    if (SameFolded(entry, last)) return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, entry)};
+    if (EqualIgnoringCase(entry, last)) return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, entry)};
   }
   return HostName{false, DosError::kFileNotFound, {}};
 }
