@@ -95,11 +95,11 @@ long long ReadOneFeed(const std::string& directory, const std::string& name) {
   run.ExcludeCount = 1;
   run.IncludeList[1] = name;
   run.IncludeCount = 1;
-  run.channels.Open(quorvane::kMasterChannel, "MASTER.QVL", quorvane::OpenMode::kOutput);
-  run.channels.Open(quorvane::kJunkyardChannel, "JUNKYARD.QVL", quorvane::OpenMode::kOutput);
+  run.work_file.Open(run.open_files, "MASTER.QVL", quorvane::OutputMode::kOutput);
+  run.junkyard.Open(run.open_files, "JUNKYARD.QVL", quorvane::OutputMode::kOutput);
   run.ReadFeed(name);
-  run.channels.Close(quorvane::kMasterChannel);
-  run.channels.Close(quorvane::kJunkyardChannel);
+  run.work_file.Close();
+  run.junkyard.Close();
   return run.AreaRecordCount;
 }
 

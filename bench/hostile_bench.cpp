@@ -178,12 +178,12 @@ void MeasureRun(const std::string& directory, const Shape& shape, long long size
     timed("control", [&] {
       run.StartUp();
       run.ReadControlFile();
-      run.channels.Close(quorvane::kControlChannel);
+      run.control_file.Close();
     });
     timed("feeds", [&] {
       for (long long index = 1; index <= run.IncludeCount; ++index) run.ReadFeed(run.IncludeList[index]);
-      run.channels.Close(quorvane::kMasterChannel);
-      run.channels.Close(quorvane::kJunkyardChannel);
+      run.work_file.Close();
+      run.junkyard.Close();
       run.ShowFeedSummary();
     });
     timed("sort", [&] { run.SortAreaLines(); });
@@ -191,7 +191,6 @@ void MeasureRun(const std::string& directory, const Shape& shape, long long size
     timed("nodes", [&] { run.SortDistributionNodes(); });
     timed("reports", [&] {
       run.WriteReports();
-      run.channels.CloseAll();
       run.EndRun();
     });
   } catch (const quorvane::RunError& error) {

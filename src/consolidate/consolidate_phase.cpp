@@ -34,12 +34,13 @@ void Run::SortAreaLines() {
   ShowMessage(screen, 6, {"Sorting a total of", NumberItem(AreaRecordCount), "Areas sent in all QVL files"});
 
   RecordsRead = 0;
-  channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kInput);
-  while (!channels.AtEnd(kControlChannel)) {
+  TextInputFile work;
+  work.Open(open_files, "MASTER.QVL");
+  while (!work.AtEnd()) {
     ++RecordsRead;
-    StoreRecord(AreaLines, RecordsRead, channels.ReadRecord(kControlChannel));
+    StoreRecord(AreaLines, RecordsRead, work.ReadRecord());
   }
-  channels.Close(kControlChannel);
+  work.Close();
   EnsureEntries(AreaLines, AreaRecordCount);
 
   // The passes an exchange sort would make are known from the table itself,
@@ -60,12 +61,13 @@ void Run::CombineLikeAreas() {
   EnsureEntries(AreaLines, AreaRecordCount + 1);
   CombineRuns(AreaLines, AreaRecordCount);
 
-  channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kOutput);
+  TextOutputFile work;
+  work.Open(open_files, "MASTER.QVL", OutputMode::kOutput);
   for (long long k = 1; k <= AreaRecordCount + 1; ++k) {
-    channels.WriteRecord(kControlChannel, TrimRight(AreaLines[static_cast<std::size_t>(k)]));
+    work.WriteRecord(TrimRight(AreaLines[static_cast<std::size_t>(k)]));
     ++CombinedRecordCount;
   }
-  channels.Close(kControlChannel);
+  work.Close();
 
   const long long separate_areas = EntriesHoldingText(AreaLines, 1, AreaRecordCount);
   ShowMessage(screen, 11, {"A total of", NumberItem(separate_areas), "separate areas were found"});
@@ -75,16 +77,18 @@ void Run::CombineLikeAreas() {
 void Run::SortDistributionNodes() {
   Redimension(AreaLines, CombinedRecordCount + 10);
   RecordsRead = 0;
-  channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kInput);
-  while (!channels.AtEnd(kControlChannel)) {
-    StoreRecord(AreaLines, RecordsRead, channels.ReadRecord(kControlChannel));
+  TextInputFile combined;
+  combined.Open(open_files, "MASTER.QVL");
+  while (!combined.AtEnd()) {
+    StoreRecord(AreaLines, RecordsRead, combined.ReadRecord());
     ++RecordsRead;
   }
-  channels.Close(kControlChannel);
+  combined.Close();
   // The two empty entries after the last record are handled as well.
   EnsureEntries(AreaLines, RecordsRead + 1);
 
-  channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kOutput);
+  TextOutputFile distribution;
+  distribution.Open(open_files, "MASTER.QVL", OutputMode::kOutput);
   ShowTitleLine(screen, TitleVariant::kNodeSort);
   DrawBox(screen, "Sorting Distribution Nodes", 13, 1);
 
@@ -92,14 +96,14 @@ void Run::SortDistributionNodes() {
   for (long long a = 0; a <= RecordsRead + 1; ++a) {
     const std::string& line = AreaLines[static_cast<std::size_t>(a)];
     ShowMessage(screen, 14, DistributionStatusLine(AreaSortKey(line)));
-    if (DistributionRecordOf(line, record)) channels.WriteRecord(kControlChannel, record);
+    if (DistributionRecordOf(line, record)) distribution.WriteRecord(record);
   }
   // NodeList ends sized for the last entry handled, as it would be had it
   // held each area's nodes in turn.
   Redimension(NodeList, WordCount(AreaLines[static_cast<std::size_t>(RecordsRead + 1)]) + 11);
 
   ShowMessage(screen, 14, " Distribution is now sorted for all Nodes in all areas");
-  channels.Close(kControlChannel);
+  distribution.Close();
   ShowElapsedSeconds(screen, clock, PhaseTimer, 14);
 }
 

@@ -15,7 +15,7 @@ void Run::ReadControlFile() {
           .MissingFiles = MissingFiles,
       },
       files, clock, [this](const std::vector<std::string>& lines) { Junk(lines); });
-  while (!channels.AtEnd(kControlChannel)) reader.ReadLine(channels.ReadLine(kControlChannel));
+  while (!control_file.AtEnd()) reader.ReadLine(control_file.ReadLine());
 }
 
 }  // namespace quorvane

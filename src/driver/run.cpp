@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 
 #include "control/junkyard.h"
 #include "util/tables.h"
@@ -36,26 +37,25 @@ Run::Run(const Host& host_in)
       clock(*host.clock),
       files(*host.files),
       environment(*host.environment, host.default_comspec),
-      channels(*host.files) {}
+      open_files(*host.files) {}
 
 int Run::Execute() {
   bool complete = true;
   try {
     StartUp();
     ReadControlFile();
-    channels.Close(kControlChannel);
+    control_file.Close();
     if (ReportFilesGiven()) {
       const long long file_count = IncludeCount;
       for (long long index = 1; index <= file_count; ++index) ReadFeed(IncludeList[index]);
-      channels.Close(kMasterChannel);
-      channels.Close(kJunkyardChannel);
+      work_file.Close();
+      junkyard.Close();
       ShowFeedSummary();
       SortAreaLines();
       CombineLikeAreas();
       SortDistributionNodes();
       WriteReports();
       if (settings.UplinkGiven && WriteFlowFile() == StepOutcome::kNotDone) complete = false;
-      channels.CloseAll();
       if (settings.ArchiveGiven && ArchiveMasterReport() == StepOutcome::kNotDone) complete = false;
     }
     EndRun();
@@ -83,7 +83,9 @@ void Run::ReportStop(const std::string& message) {
   // Whatever was written so far stays on disk, except a report being
   // replaced: the old one stays whole. A second failure while closing
   // cannot be reported any more.
-  channels.AbandonAll();
+  control_file.Close();
+  work_file.Abandon();
+  junkyard.Abandon();
 }
 
 void Run::StartUp() {
@@ -95,12 +97,12 @@ void Run::StartUp() {
   screen.Clear();
   PhaseTimer = SecondsSinceMidnight(clock.Now());
   ControlFileName = CommandTailLength(host.command_tail) == 0 ? "CRUISE.CTL" : CommandTail(host.command_tail);
-  channels.Open(kControlChannel, ControlFileName, OpenMode::kInput);
+  control_file.Open(open_files, ControlFileName);
   // One run at a time in the hub directory: a second one stops here, before
   // it has written anything.
   hub_lock.Take(files);
-  channels.Open(kMasterChannel, "MASTER.QVL", OpenMode::kOutput);
-  channels.Open(kJunkyardChannel, "JUNKYARD.QVL", OpenMode::kOutput);
+  work_file.Open(open_files, "MASTER.QVL", OutputMode::kOutput);
+  junkyard.Open(open_files, "JUNKYARD.QVL", OutputMode::kOutput);
   // A run killed while it replaced a report left its temporary file.
   files.RemoveStaleTemporaryFiles();
   Junk(JunkyardBanner());
@@ -115,14 +117,26 @@ bool Run::ReportFilesGiven() {
 
 void Run::EndRun() {
   screen.Locate(24, 1);
-  channels.CloseAll();
+  CloseWorkFiles();
   screen.Settle();
 }
 
-void Run::Junk(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) channels.PrintLine(kJunkyardChannel, line);
+void Run::CloseWorkFiles() {
+  // Every file is closed; the first failure is reported afterwards.
+  control_file.Close();
+  std::optional<RunError> first_error;
+  for (TextOutputFile* file : {&work_file, &junkyard}) {
+    try {
+      file->Close();
+    } catch (const RunError& error) {
+      if (!first_error) first_error = error;
+    }
+  }
+  if (first_error) throw *first_error;
 }
 
-void Run::Junk(const std::string& line) { channels.PrintLine(kJunkyardChannel, line); }
+void Run::Junk(const std::vector<std::string>& lines) { junkyard.PrintLines(lines); }
+
+void Run::Junk(const std::string& line) { junkyard.PrintLine(line); }
 
 }  // namespace quorvane

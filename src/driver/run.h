@@ -1,4 +1,4 @@
-// One run of the hub: its settings, tables, counters, channels and screen,
+// One run of the hub: its settings, tables, counters, files and screen,
 // and its phases in the order they run.
 #pragma once
 
@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "control/control_settings.h"
-#include "dos/channels.h"
 #include "dos/clock.h"
 #include "dos/dos_files.h"
 #include "dos/environment.h"
 #include "dos/hub_lock.h"
 #include "dos/program_runner.h"
+#include "dos/text_files.h"
 #include "dos/text_screen.h"
 #include "driver/console.h"
 
@@ -31,13 +31,6 @@ struct Host {
   std::string command_tail;        // as DOS records it: one blank, then the arguments
   std::string default_comspec;     // COMSPEC when the host environment has none
 };
-
-// Channel numbers, each in one role at a time.
-inline constexpr int kControlChannel = 1;  // control file, report files, MASTER.QVL, flow file, FLATOUT.BAT
-inline constexpr int kMasterChannel = 2;   // MASTER.QVL while feeds are read; then the master report
-inline constexpr int kJunkyardChannel = 3;
-inline constexpr int kUplinkChannel = 5;
-inline constexpr int kAddInfoChannel = 6;
 
 // What became of the outbound or the archive step.
 enum class StepOutcome {
@@ -67,9 +60,8 @@ class Run {
   void CombineLikeAreas();
   void SortDistributionNodes();
   void WriteReports();
-  void OpenUplinkReport();
-  void WriteHubLine(const std::string& area_name, const std::string& node_text);
-  void WriteReportTrailer();
+  void OpenUplinkReport(TextOutputFile& uplink_report);
+  void WriteReportTrailer(TextOutputFile& master_report);
   StepOutcome WriteFlowFile();
   StepOutcome ArchiveMasterReport();
   void EndRun();
@@ -85,7 +77,12 @@ class Run {
   const DosFiles& files;
   DosEnvironment environment;
   HubLock hub_lock;  // held from start-up until the run is gone, after its files are closed
-  Channels channels;
+  OpenFiles open_files;
+  // Open from start-up: the control file until it is read, the work file
+  // and the junkyard until the feeds are read.
+  TextInputFile control_file;
+  TextOutputFile work_file;
+  TextOutputFile junkyard;
 
   std::string ControlFileName;
   ControlSettings settings;
@@ -120,6 +117,8 @@ class Run {
 
  private:
   void ReportStop(const std::string& message);
+  // Closes the files still open, then reports the first failure, if any.
+  void CloseWorkFiles();
 };
 
 }  // namespace quorvane

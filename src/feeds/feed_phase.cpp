@@ -1,5 +1,6 @@
 // The feed-reading phase: one report file after another, then the summary.
 #include <algorithm>
+#include <optional>
 #include <span>
 
 #include "control/junkyard.h"
@@ -28,15 +29,14 @@ void Run::ReadFeed(const std::string& report_file) {
   // The file was there when the control file was read; if it cannot be
   // opened now, the operator learns why from the junkyard and the other
   // report files are still read.
+  TextInputFile report;
   auto opened = [&]() {
-    try {
-      channels.Open(kControlChannel, report_file, OpenMode::kInput);
-      return true;
-    } catch (const RunError& error) {
-      Junk(UnreadableFileLine(DosErrorName(error.error())));
+    if (const std::optional<DosError> refusal = report.TryOpen(open_files, report_file)) {
+      Junk(UnreadableFileLine(DosErrorName(*refusal)));
       MissingFiles = true;
       return false;
     }
+    return true;
   };
 
   // The header comes before the file is tried, so that a failure to open
@@ -45,15 +45,12 @@ void Run::ReadFeed(const std::string& report_file) {
   if (!opened()) return;
 
   // An empty file has its header and nothing else.
-  if (channels.AtEnd(kControlChannel)) {
-    channels.Close(kControlChannel);
-    return;
-  }
-  const std::string first_line = channels.ReadLine(kControlChannel);
+  if (report.AtEnd()) return;
+  const std::string first_line = report.ReadLine();
   if (HasOriginMark(first_line)) Junk(OriginNote(first_line));
   if (!FirstLineConsumed(first_line)) {
     // Read the first line again, as an ordinary line.
-    channels.Close(kControlChannel);
+    report.Close();
     if (!opened()) return;
   }
 
@@ -67,8 +64,8 @@ void Run::ReadFeed(const std::string& report_file) {
   }
 
   bool first_area_line = true;
-  while (!channels.AtEnd(kControlChannel)) {
-    const LineVerdict verdict = ExamineReportLine(channels.ReadLine(kControlChannel), rules);
+  while (!report.AtEnd()) {
+    const LineVerdict verdict = ExamineReportLine(report.ReadLine(), rules);
     if (verdict.outcome == LineOutcome::kTowed) {
       Junk(verdict.text);
       continue;
@@ -81,10 +78,9 @@ void Run::ReadFeed(const std::string& report_file) {
     }
     if (verdict.outcome == LineOutcome::kRecord) {
       ++AreaRecordCount;
-      channels.WriteRecord(kMasterChannel, verdict.text);
+      work_file.WriteRecord(verdict.text);
     }
   }
-  channels.Close(kControlChannel);
 }
 
 void Run::ShowFeedSummary() {

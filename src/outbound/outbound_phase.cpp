@@ -83,7 +83,6 @@ StepOutcome Run::WriteFlowFile() {
 }
 
 StepOutcome Run::ArchiveMasterReport() {
-  channels.CloseAll();
   if (!settings.ArchiveGiven) return StepOutcome::kDone;
 
   OpenBox(screen, "Create Archive with Julian Date", box);
@@ -103,11 +102,10 @@ StepOutcome Run::ArchiveMasterReport() {
   // signal that ends the run takes it away too.
   const HostName batch_file = files.ResolveForCreate(kBatchFileName);
   host::ScopedRemoveOnSignal remove_batch_file(batch_file.ok ? batch_file.path : std::string());
-  channels.Open(kControlChannel, kBatchFileName, OpenMode::kOutput);
-  for (const std::string& line : BatchFileLines(settings.ArchiveCommand, archive_name, report)) {
-    channels.PrintLine(kControlChannel, line);
-  }
-  channels.CloseAll();
+  TextOutputFile batch_file_lines;
+  batch_file_lines.Open(open_files, kBatchFileName, OutputMode::kOutput);
+  batch_file_lines.PrintLines(BatchFileLines(settings.ArchiveCommand, archive_name, report));
+  batch_file_lines.Close();
 
   Redimension(ScreenSaveBuffer, 2000);
   Redimension(ExcludeList, 10);

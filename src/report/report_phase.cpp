@@ -52,66 +52,64 @@ void Run::WriteReports() {
     if (hub_unnamed) ExtendBox(screen, box, "You did not specify your MYNETHUB address!");
   }
 
+  TextOutputFile master_report;
   if (master_wanted) {
     // Yesterday's report stays whole until today's, trailer and all, takes
     // its place.
-    channels.Open(kMasterChannel, settings.ReportFileName, OpenMode::kReplace);
-    for (const std::string& line : MasterReportHeader()) channels.PrintLine(kMasterChannel, line);
+    master_report.Open(open_files, settings.ReportFileName, OutputMode::kReplace);
+    master_report.PrintLines(MasterReportHeader());
   }
-  channels.Open(kControlChannel, kWorkFile, OpenMode::kInput);
-  OpenUplinkReport();
+  TextInputFile work;
+  work.Open(open_files, kWorkFile);
+  TextOutputFile uplink_report;
+  OpenUplinkReport(uplink_report);
 
   // One area at a time: read, turn into its row and hub line, write.
-  while (!channels.AtEnd(kControlChannel)) {
-    const std::string record = channels.ReadRecord(kControlChannel);
+  while (!work.AtEnd()) {
+    const std::string record = work.ReadRecord();
     const long long node_count = CollectDistinctNodes(record, NodeList);
     const std::string area_name = NthWord(record, 1);
     if (area_name.empty() || node_count == 0) continue;
     AbbreviateNodes(NodeList, node_count);
     const std::string node_text = NodeText(NodeList, node_count);
-    WriteHubLine(area_name, node_text);
+    if (uplink_report.is_open()) {
+      uplink_report.PrintLine(HubLine(settings.MyHub, area_name, settings.ZonePrefix, node_text));
+    }
     if (!master_wanted) continue;
     WrapRow(RowText(area_name, node_count, settings.ZonePrefix, node_text),
-            [this](std::string_view line) { channels.PrintLine(kMasterChannel, line); });
+            [&master_report](std::string_view line) { master_report.PrintLine(line); });
   }
 
   // The uplink report is complete and takes the place of the old one; the
   // master report stays open for its trailer.
-  channels.Close(kControlChannel);
-  channels.Close(kUplinkChannel);
+  work.Close();
+  uplink_report.Close();
   Redimension(NodeList, 10);
   Redimension(AreaLines, 10);
-  WriteReportTrailer();
+  WriteReportTrailer(master_report);
   ShowElapsedSeconds(screen, clock, PhaseTimer, kOutputMessageRow);
   screen.Locate(24, 1);
 }
 
-void Run::OpenUplinkReport() {
+void Run::OpenUplinkReport(TextOutputFile& uplink_report) {
   if (!settings.HubGiven || settings.MyHub.empty()) return;
   HubFileName = settings.MyHub + ".QVL";
   // A mailer may be sending the old file at this moment: it must get the
   // old one or the new one whole, never a file cut short.
-  channels.Open(kUplinkChannel, HubFileName, OpenMode::kReplace);
-  channels.PrintLine(kUplinkChannel, UplinkReportFirstLine(settings.MyHub));
+  uplink_report.Open(open_files, HubFileName, OutputMode::kReplace);
+  uplink_report.PrintLine(UplinkReportFirstLine(settings.MyHub));
   ExtendBox(screen, box, UplinkReportMessage(HubFileName, settings.UplinkAddress, settings.IncludeSender));
 }
 
-void Run::WriteHubLine(const std::string& area_name, const std::string& node_text) {
-  if (!settings.HubGiven || HubFileName.empty()) return;
-  channels.PrintLine(kUplinkChannel, HubLine(settings.MyHub, area_name, settings.ZonePrefix, node_text));
-}
-
-void Run::WriteReportTrailer() {
+void Run::WriteReportTrailer(TextOutputFile& master_report) {
   // No master report, no trailer: it has nothing to be appended to. The
   // trailer goes on in the report still open from the rows.
-  if (settings.ReportFileName.empty() || !channels.IsOpen(kMasterChannel)) return;
-  channels.PrintLine(kMasterChannel, TrailerBlankLine());
-  channels.PrintLine(kMasterChannel, ParticipatingNodesHeading());
-  channels.PrintLine(kMasterChannel, TrailerBlankLine());
-  for (const std::string& line : ParticipatingNodeLines(IncludeList, IncludeCount)) {
-    channels.PrintLine(kMasterChannel, line);
-  }
-  channels.PrintLine(kMasterChannel, TrailerBlankLine());
+  if (settings.ReportFileName.empty() || !master_report.is_open()) return;
+  master_report.PrintLine(TrailerBlankLine());
+  master_report.PrintLine(ParticipatingNodesHeading());
+  master_report.PrintLine(TrailerBlankLine());
+  master_report.PrintLines(ParticipatingNodeLines(IncludeList, IncludeCount));
+  master_report.PrintLine(TrailerBlankLine());
 
   // A report file removed since the control file was read has no time to
   // show; its line is left out.
@@ -119,13 +117,13 @@ void Run::WriteReportTrailer() {
     const std::string& entry = IncludeList[static_cast<std::size_t>(i)];
     DirectoryEntry directory_entry;
     if (files.FindFirstFile(directory_entry, entry + '\0', 0) == 0) {
-      channels.PrintLine(kMasterChannel, AsOfLine(entry, directory_entry));
+      master_report.PrintLine(AsOfLine(entry, directory_entry));
     }
   }
 
-  channels.PrintLine(kMasterChannel, TrailerBlankLine());
-  channels.PrintLine(kMasterChannel, UpdateLine(clock.Now(), settings.MyNode));
-  channels.PrintLine(kMasterChannel, TrailerBlankLine());
+  master_report.PrintLine(TrailerBlankLine());
+  master_report.PrintLine(UpdateLine(clock.Now(), settings.MyNode));
+  master_report.PrintLine(TrailerBlankLine());
 
   if (settings.AddInfoGiven) {
     const std::string& add_info = settings.AddInfoFile;
@@ -134,7 +132,7 @@ void Run::WriteReportTrailer() {
     // is an earlier one or none at all.
     const HostName as_report = files.ResolveForCreate(add_info);
     const HostName source = files.ResolveExisting(add_info);
-    if (as_report.ok && host::SameFile(as_report.path, channels.HostPath(kMasterChannel))) {
+    if (as_report.ok && host::SameFile(as_report.path, master_report.host_path())) {
       // Whatever spelling of its name the ADDINFO line uses, the report is
       // not copied into itself.
       ExtendBox(screen, box, add_info + " is the master report itself - no added information");
@@ -143,17 +141,11 @@ void Run::WriteReportTrailer() {
     } else {
       // A directory, a FIFO, a device or a file that cannot be opened costs
       // only the added text, as a missing file does; the reason is shown.
-      std::optional<DosError> refused;
-      try {
-        channels.Open(kAddInfoChannel, add_info, OpenMode::kInput);
-      } catch (const RunError& error) {
-        refused = error.error();
-      }
+      TextInputFile added;
+      const std::optional<DosError> refused = added.TryOpen(open_files, add_info);
       if (!refused) {
         ExtendBox(screen, box, "Adding information contained in " + add_info);
-        while (!channels.AtEnd(kAddInfoChannel)) {
-          channels.PrintLine(kMasterChannel, channels.ReadField(kAddInfoChannel));
-        }
+        while (!added.AtEnd()) master_report.PrintLine(added.ReadField());
       } else {
         ExtendBox(screen, box, UnreadableAddInfoMessage(add_info, source.path, *refused));
       }
@@ -161,7 +153,7 @@ void Run::WriteReportTrailer() {
   }
   // The report is complete: it takes the place of the old one here, so that
   // it is whole on disk whatever the later phases do.
-  channels.CloseAll();
+  master_report.Close();
 }
 
 }  // namespace quorvane

@@ -120,7 +120,7 @@ TEST_F(ConsolidatePhaseTest, AreaSortShowsItsBoxAndPercentages) {
     EXPECT_EQ(screen.At(7, 3).attribute, 0x3F) << c.description << ": text in 15 on 3";
     EXPECT_EQ(screen.At(6, 70).attribute, 0x0F) << c.description << ": seconds in 15 on 0";
     EXPECT_EQ(screen.attribute(), 0x0F) << c.description;
-    EXPECT_FALSE(r.channels.IsOpen(kControlChannel)) << c.description;
+    EXPECT_EQ(r.open_files.size(), 0u) << c.description;
   }
 }
 
@@ -178,7 +178,7 @@ TEST_F(ConsolidatePhaseTest, CombiningRewritesTheWorkFile) {
               Inside("A total of " + std::to_string(c.separate_areas) + " separate areas were found") + kNoSeconds)
         << c.description;
     EXPECT_EQ(ScreenRow(12), kBottom) << c.description;
-    EXPECT_FALSE(r.channels.IsOpen(kControlChannel)) << c.description;
+    EXPECT_EQ(r.open_files.size(), 0u) << c.description;
   }
 }
 
@@ -230,7 +230,7 @@ TEST_F(ConsolidatePhaseTest, NodeSortWritesDistributionRecords) {
     EXPECT_EQ(ScreenRow(14), Inside(" Distribution is now sorted for all Nodes in all areas") + kNoSeconds)
         << c.description;
     EXPECT_EQ(ScreenRow(15), kBottom) << c.description;
-    EXPECT_FALSE(r.channels.IsOpen(kControlChannel)) << c.description;
+    EXPECT_EQ(r.open_files.size(), 0u) << c.description;
   }
 }
 

@@ -35,12 +35,13 @@ inline void OracleSortAreaLines(Run& run) {
   run.screen.PrintLine({"Sorting a total of", NumberItem(run.AreaRecordCount), "Areas sent in all QVL files"});
 
   run.RecordsRead = 0;
-  run.channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kInput);
-  while (!run.channels.AtEnd(kControlChannel)) {
+  TextInputFile work;
+  work.Open(run.open_files, "MASTER.QVL");
+  while (!work.AtEnd()) {
     ++run.RecordsRead;
-    run.AreaLines.at(static_cast<std::size_t>(run.RecordsRead)) = run.channels.ReadRecord(kControlChannel);
+    run.AreaLines.at(static_cast<std::size_t>(run.RecordsRead)) = work.ReadRecord();
   }
-  run.channels.Close(kControlChannel);
+  work.Close();
 
   bool exchanged = false;
   do {
@@ -81,12 +82,13 @@ inline void OracleCombineLikeAreas(Run& run) {
     }
   }
 
-  run.channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kOutput);
+  TextOutputFile combined;
+  combined.Open(run.open_files, "MASTER.QVL", OutputMode::kOutput);
   for (long long k = 1; k <= count + 1; ++k) {
-    run.channels.WriteRecord(kControlChannel, TrimRight(lines.at(static_cast<std::size_t>(k))));
+    combined.WriteRecord(TrimRight(lines.at(static_cast<std::size_t>(k))));
     ++run.CombinedRecordCount;
   }
-  run.channels.Close(kControlChannel);
+  combined.Close();
 
   long long holding_text = 0;
   for (long long k = 1; k <= count; ++k) {
@@ -100,13 +102,15 @@ inline void OracleCombineLikeAreas(Run& run) {
 inline void OracleSortDistributionNodes(Run& run) {
   Redimension(run.AreaLines, run.CombinedRecordCount + 10);
   run.RecordsRead = 0;
-  run.channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kInput);
-  while (!run.channels.AtEnd(kControlChannel)) {
-    run.AreaLines.at(static_cast<std::size_t>(run.RecordsRead)) = run.channels.ReadRecord(kControlChannel);
+  TextInputFile combined;
+  combined.Open(run.open_files, "MASTER.QVL");
+  while (!combined.AtEnd()) {
+    run.AreaLines.at(static_cast<std::size_t>(run.RecordsRead)) = combined.ReadRecord();
     ++run.RecordsRead;
   }
-  run.channels.Close(kControlChannel);
-  run.channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kOutput);
+  combined.Close();
+  TextOutputFile distribution;
+  distribution.Open(run.open_files, "MASTER.QVL", OutputMode::kOutput);
   ShowTitleLine(run.screen, TitleVariant::kNodeSort);
   DrawBox(run.screen, "Sorting Distribution Nodes", 13, 1);
 
@@ -140,10 +144,10 @@ inline void OracleSortDistributionNodes(Run& run) {
     } while (exchanged);
     std::string joined;
     for (long long slot = 1; slot <= slot_count + 1; ++slot) joined += " " + slots.at(static_cast<std::size_t>(slot));
-    if (slot_count > 1) run.channels.WriteRecord(kControlChannel, area + joined);
+    if (slot_count > 1) distribution.WriteRecord(area + joined);
   }
   ShowMessage(run.screen, 14, " Distribution is now sorted for all Nodes in all areas");
-  run.channels.Close(kControlChannel);
+  distribution.Close();
   ShowElapsedSeconds(run.screen, run.clock, run.PhaseTimer, 14);
 }
 

@@ -41,7 +41,9 @@ class ControlPhaseTest : public RunFixture {
     quorvane::Run& r = MakeRun();
     r.StartUp();
     r.ReadControlFile();
-    r.channels.CloseAll();
+    r.control_file.Close();
+    r.work_file.Close();
+    r.junkyard.Close();
     return r;
   }
 };

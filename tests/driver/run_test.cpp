@@ -66,13 +66,11 @@ TEST_F(RunDriverTest, StartUpCreatesTablesTakesTheTimerAndOpensThreeFiles) {
   EXPECT_EQ(run.NodeList.size(), 501u);
   EXPECT_EQ(run.AreaLines.size(), 5001u);
   EXPECT_FLOAT_EQ(run.PhaseTimer, 50700.25f);
-  EXPECT_EQ(run.channels.HostPath(kControlChannel), scratch.PathOf("CRUISE.CTL"));
-  EXPECT_EQ(run.channels.HostPath(kMasterChannel), scratch.PathOf("MASTER.QVL"));
-  EXPECT_EQ(run.channels.HostPath(kJunkyardChannel), scratch.PathOf("JUNKYARD.QVL"));
+  EXPECT_EQ(run.control_file.host_path(), scratch.PathOf("CRUISE.CTL"));
+  EXPECT_EQ(run.work_file.host_path(), scratch.PathOf("MASTER.QVL"));
+  EXPECT_EQ(run.junkyard.host_path(), scratch.PathOf("JUNKYARD.QVL"));
   run.EndRun();
-  for (int channel = 1; channel <= Channels::kMaxChannel; ++channel) {
-    EXPECT_FALSE(run.channels.IsOpen(channel)) << "channel " << channel;
-  }
+  EXPECT_EQ(run.open_files.size(), 0u);
   EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(JunkyardBanner()));
 }
 
@@ -86,9 +84,7 @@ TEST_F(RunDriverTest, AFullDiskStopsTheRunWithItsOwnExitCode) {
   // The junkyard is written out when the end closes every file, with the
   // cursor on row 24: the report lands there and the window scrolls.
   EXPECT_EQ(ScreenRow(23), "Disk full: JUNKYARD.QVL");
-  for (int channel = 1; channel <= Channels::kMaxChannel; ++channel) {
-    EXPECT_FALSE(run.channels.IsOpen(channel)) << "channel " << channel;
-  }
+  EXPECT_EQ(run.open_files.size(), 0u);
 }
 
 // The run's own work files exist from start-up on, so the control file can

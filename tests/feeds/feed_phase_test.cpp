@@ -68,8 +68,8 @@ class FeedPhaseTest : public RunFixture {
     run->settings.ZonePrefix = zone;
     run->settings.IncludeSender = include_sender;
     for (const std::string& entry : excludes) StoreGrowing(run->ExcludeList, ++run->ExcludeCount, entry);
-    run->channels.Open(kMasterChannel, "MASTER.QVL", OpenMode::kOutput);
-    run->channels.Open(kJunkyardChannel, "JUNKYARD.QVL", OpenMode::kOutput);
+    run->work_file.Open(run->open_files, "MASTER.QVL", OutputMode::kOutput);
+    run->junkyard.Open(run->open_files, "JUNKYARD.QVL", OutputMode::kOutput);
     run->PhaseTimer = SecondsSinceMidnight(clock.Now());
     return *run;
   }
@@ -81,9 +81,9 @@ class FeedPhaseTest : public RunFixture {
       StoreGrowing(run->IncludeList, ++run->IncludeCount, name);
       run->ReadFeed(name);
     }
-    EXPECT_FALSE(run->channels.IsOpen(kControlChannel)) << "report file left open";
-    run->channels.Close(kMasterChannel);
-    run->channels.Close(kJunkyardChannel);
+    EXPECT_EQ(run->open_files.size(), 2u) << "report file left open";
+    run->work_file.Close();
+    run->junkyard.Close();
   }
 
   std::string Junkyard() const { return scratch.Read("JUNKYARD.QVL"); }
@@ -264,10 +264,10 @@ TEST_F(FeedPhaseTest, SettingsComeFromTheControlFile) {
   MakeRun();
   run->StartUp();
   run->ReadControlFile();
-  run->channels.Close(kControlChannel);
+  run->control_file.Close();
   for (long long index = 1; index <= run->IncludeCount; ++index) run->ReadFeed(run->IncludeList[index]);
-  run->channels.Close(kMasterChannel);
-  run->channels.Close(kJunkyardChannel);
+  run->work_file.Close();
+  run->junkyard.Close();
 
   const std::string sections =
       DosLines(Join({Header("150/1"), EchoCtlNumberNote("150/1"), Header("160/2"), FourDogNote("160/2")}));

@@ -63,7 +63,7 @@ TEST_F(OutboundPhaseTest, WritesTheAttachInANewFlowFile) {
   EXPECT_EQ(r.box.MessageRow, 2);
   EXPECT_EQ(screen.At(1, 1).attribute, 0x3E) << "frame 14 on 3";
   EXPECT_EQ(screen.At(2, 3).attribute, 0x3F) << "message 15 on 3";
-  EXPECT_FALSE(r.channels.IsOpen(kControlChannel));
+  EXPECT_EQ(r.open_files.size(), 0u);
 
   // A second call in the same run does nothing.
   r.WriteFlowFile();
@@ -198,7 +198,9 @@ class ArchivePhaseTest : public RunFixture {
     scratch.Write("CRUISE.CTL", "");
     quorvane::Run& r = MakeRun();
     r.StartUp();  // the tables at their starting sizes
-    r.channels.CloseAll();
+    r.control_file.Close();
+    r.work_file.Close();
+    r.junkyard.Close();
     r.settings.ArchiveGiven = true;
     r.settings.ArchiveCommand = " PACKER A";
     r.settings.ReportFileName = "250-12.045";
@@ -328,10 +330,13 @@ TEST_F(ArchivePhaseTest, NoMasterReportRunsNothing) {
 
 TEST_F(ArchivePhaseTest, WithoutArchiveOnlyTheFilesAreClosed) {
   quorvane::Run& r = MakeRun();
-  r.channels.Open(kMasterChannel, "250-12.045", OpenMode::kOutput);
-  r.channels.PrintLine(kMasterChannel, "still buffered");
+  {
+    TextOutputFile report;
+    report.Open(r.open_files, "250-12.045", OutputMode::kOutput);
+    report.PrintLine("still buffered");
+  }
   r.ArchiveMasterReport();
-  EXPECT_FALSE(r.channels.IsOpen(kMasterChannel));
+  EXPECT_EQ(r.open_files.size(), 0u);
   EXPECT_EQ(scratch.Read("250-12.045"), "still buffered\r\n");
   EXPECT_TRUE(runner.command_lines.empty());
   EXPECT_EQ(ScreenRow(4), "");
@@ -376,9 +381,7 @@ TEST_F(OutboundRunTest, AttachThenArchiveOfTheClosedReportsThenTheEnd) {
   for (int row = 7; row <= 25; ++row) EXPECT_EQ(ScreenRow(row), "") << "row " << row;
   EXPECT_EQ(screen.row(), 24);
   EXPECT_EQ(screen.column(), 1);
-  for (int channel : {kControlChannel, kMasterChannel, kJunkyardChannel, kUplinkChannel}) {
-    EXPECT_FALSE(run->channels.IsOpen(channel)) << "channel " << channel;
-  }
+  EXPECT_EQ(run->open_files.size(), 0u);
 }
 
 TEST_F(OutboundRunTest, CheckMessagesBelowAnUnextendedOutputBoxThenTheArchive) {

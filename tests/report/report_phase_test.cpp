@@ -161,9 +161,7 @@ TEST_F(ReportPhaseTest, SmallHubWithZone) {
   EXPECT_EQ(run->NodeList.size(), 11u);
   EXPECT_EQ(run->AreaLines.size(), 11u);
   EXPECT_EQ(run->IncludeCount, 3);
-  EXPECT_FALSE(run->channels.IsOpen(kMasterChannel));
-  EXPECT_FALSE(run->channels.IsOpen(kUplinkChannel));
-  EXPECT_FALSE(run->channels.IsOpen(kControlChannel));
+  EXPECT_EQ(run->open_files.size(), 0u);
 }
 
 TEST_F(ReportPhaseTest, SmallHubWithoutZone) {
@@ -297,7 +295,7 @@ TEST_F(ReportPhaseTest, AddedInformationIsReadItemByItem) {
                                                                                     "",
                                                                                     "Last line",
                                                                                 })));
-  EXPECT_FALSE(run->channels.IsOpen(kAddInfoChannel));
+  EXPECT_EQ(run->open_files.size(), 0u);
 }
 
 TEST_F(ReportPhaseTest, MissingAddedInformationEndsTheReportAfterTheUpdateBlock) {
@@ -348,8 +346,7 @@ TEST_F(ReportPhaseTest, AddedInformationThatCannotBeReadIsPassedOver) {
               DosLines(Join(Join(Header(), {" FIDO                          1  260/1 "}), Trailer())))
         << c.description;
     EXPECT_EQ(ScreenRow(18), SideRow(c.message)) << c.description;
-    EXPECT_FALSE(run->channels.IsOpen(kAddInfoChannel)) << c.description;
-    EXPECT_FALSE(run->channels.IsOpen(kMasterChannel)) << c.description;
+    EXPECT_EQ(run->open_files.size(), 0u) << c.description;
   }
   alarm(0);
 }
