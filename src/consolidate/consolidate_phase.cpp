@@ -29,9 +29,9 @@ void EnsureEntries(std::vector<std::string>& table, long long upper) {
 void Run::SortAreaLines() {
   Redimension(NodeList, 20);
   Redimension(AreaLines, AreaRecordCount + 10);
-  ShowTitleLine(screen, TitleVariant::kAreaSort);
-  DrawBox(screen, "Sorting Areas Sent", 5, 2);
-  ShowMessage(screen, 6, {"Sorting a total of", NumberItem(AreaRecordCount), "Areas sent in all QVL files"});
+  console.ShowTitleLine(TitleVariant::kAreaSort);
+  console.DrawBox("Sorting Areas Sent", 5, 2);
+  console.ShowMessage(6, {"Sorting a total of", NumberItem(AreaRecordCount), "Areas sent in all QVL files"});
 
   RecordsRead = 0;
   TextInputFile work;
@@ -47,16 +47,16 @@ void Run::SortAreaLines() {
   // so the screen shows the same percentages without the quadratic work.
   const long long passes = SortAreaRange(AreaLines, 1, AreaRecordCount);
   for (long long percent : ShownPercentages(SortPassCount + 1, SortPassCount + passes, RecordsRead)) {
-    ShowPercentage(screen, 7, percent);
+    console.ShowPercentage(7, percent);
   }
   SortPassCount += passes;
-  ShowElapsedSeconds(screen, clock, PhaseTimer, 6);
+  console.ShowElapsedSeconds(6);
 }
 
 void Run::CombineLikeAreas() {
-  ShowTitleLine(screen, TitleVariant::kCombine);
-  DrawBox(screen, "Combining Like Areas", 9, 2);
-  ShowMessage(screen, 10, {"Combining a total of", NumberItem(AreaRecordCount), "Areas sorted "});
+  console.ShowTitleLine(TitleVariant::kCombine);
+  console.DrawBox("Combining Like Areas", 9, 2);
+  console.ShowMessage(10, {"Combining a total of", NumberItem(AreaRecordCount), "Areas sorted "});
 
   EnsureEntries(AreaLines, AreaRecordCount + 1);
   CombineRuns(AreaLines, AreaRecordCount);
@@ -70,8 +70,8 @@ void Run::CombineLikeAreas() {
   work.Close();
 
   const long long separate_areas = EntriesHoldingText(AreaLines, 1, AreaRecordCount);
-  ShowMessage(screen, 11, {"A total of", NumberItem(separate_areas), "separate areas were found"});
-  ShowElapsedSeconds(screen, clock, PhaseTimer, 11);
+  console.ShowMessage(11, {"A total of", NumberItem(separate_areas), "separate areas were found"});
+  console.ShowElapsedSeconds(11);
 }
 
 void Run::SortDistributionNodes() {
@@ -89,22 +89,22 @@ void Run::SortDistributionNodes() {
 
   TextOutputFile distribution;
   distribution.Open(open_files, "MASTER.QVL", OutputMode::kOutput);
-  ShowTitleLine(screen, TitleVariant::kNodeSort);
-  DrawBox(screen, "Sorting Distribution Nodes", 13, 1);
+  console.ShowTitleLine(TitleVariant::kNodeSort);
+  console.DrawBox("Sorting Distribution Nodes", 13, 1);
 
   std::string record;
   for (long long a = 0; a <= RecordsRead + 1; ++a) {
     const std::string& line = AreaLines[static_cast<std::size_t>(a)];
-    ShowMessage(screen, 14, DistributionStatusLine(AreaSortKey(line)));
+    console.ShowMessage(14, DistributionStatusLine(AreaSortKey(line)));
     if (DistributionRecordOf(line, record)) distribution.WriteRecord(record);
   }
   // NodeList ends sized for the last entry handled, as it would be had it
   // held each area's nodes in turn.
   Redimension(NodeList, WordCount(AreaLines[static_cast<std::size_t>(RecordsRead + 1)]) + 11);
 
-  ShowMessage(screen, 14, " Distribution is now sorted for all Nodes in all areas");
+  console.ShowMessage(14, " Distribution is now sorted for all Nodes in all areas");
   distribution.Close();
-  ShowElapsedSeconds(screen, clock, PhaseTimer, 14);
+  console.ShowElapsedSeconds(14);
 }
 
 }  // namespace quorvane

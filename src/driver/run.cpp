@@ -34,6 +34,7 @@ std::string Printable(const std::string& text) {
 Run::Run(const Host& host_in)
     : host(host_in),
       screen(*host.screen),
+      console(*host.screen, *host.clock),
       clock(*host.clock),
       files(*host.files),
       environment(*host.environment, host.default_comspec),
@@ -77,8 +78,8 @@ int Run::Execute() {
 }
 
 void Run::ReportStop(const std::string& message) {
-  screen.PrintLine({message});
-  screen.Settle();
+  console.PrintLine(message);
+  console.Settle();
   if (host.errors != nullptr) *host.errors << "quorvane: " << Printable(message) << '\n' << std::flush;
   // Whatever was written so far stays on disk, except a report being
   // replaced: the old one stays whole. A second failure while closing
@@ -89,13 +90,12 @@ void Run::ReportStop(const std::string& message) {
 }
 
 void Run::StartUp() {
-  Redimension(ScreenSaveBuffer, 10);
   Redimension(ExcludeList, 50);
   Redimension(IncludeList, 500);
   Redimension(NodeList, 500);
   Redimension(AreaLines, 5000);
-  screen.Clear();
-  PhaseTimer = SecondsSinceMidnight(clock.Now());
+  console.Clear();
+  console.StartTimer();
   ControlFileName = CommandTailLength(host.command_tail) == 0 ? "CRUISE.CTL" : CommandTail(host.command_tail);
   control_file.Open(open_files, ControlFileName);
   // One run at a time in the hub directory: a second one stops here, before
@@ -110,15 +110,15 @@ void Run::StartUp() {
 
 bool Run::ReportFilesGiven() {
   if (IncludeCount >= 1) return true;
-  screen.PrintLine({StopLine()});
+  console.PrintLine(StopLine());
   Junk(StopLine());
   return false;
 }
 
 void Run::EndRun() {
-  screen.Locate(24, 1);
+  console.Locate(24, 1);
   CloseWorkFiles();
-  screen.Settle();
+  console.Settle();
 }
 
 void Run::CloseWorkFiles() {

@@ -15,7 +15,7 @@
 #include "dos/program_runner.h"
 #include "dos/text_files.h"
 #include "dos/text_screen.h"
-#include "driver/console.h"
+#include "console/console.h"
 
 namespace quorvane {
 
@@ -73,6 +73,7 @@ class Run {
   // --- The run's state. Phases in several files and tests use it. ---
   Host host;
   TextScreen& screen;
+  Console console;
   Clock& clock;
   const DosFiles& files;
   DosEnvironment environment;
@@ -90,7 +91,6 @@ class Run {
   // The shared tables; a table of upper bound u has the entries 0 to u.
   // IncludeList and ExcludeList hold entries 1 to IncludeCount and
   // ExcludeCount and grow as needed.
-  std::vector<std::uint16_t> ScreenSaveBuffer;
   std::vector<std::string> ExcludeList;
   std::vector<std::string> IncludeList;
   std::vector<std::string> NodeList;
@@ -103,8 +103,6 @@ class Run {
   long long RecordsRead = 0;
   long long SortPassCount = 0;
   long long CombinedRecordCount = 0;
-  float PhaseTimer = 0.0f;
-  BoxRows box;  // BoxRow and MessageRow
   std::string HubFileName;
 
   // One-character constants shared by all phases.

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "control/junkyard.h"
-#include "driver/console.h"
+#include "console/console.h"
 #include "driver/run.h"
 #include "feeds/feed_reader.h"
 
@@ -20,11 +20,11 @@ constexpr int kFeedMessageRow = 3;
 void Run::ReadFeed(const std::string& report_file) {
   const std::string sender_node = SenderNodeOf(report_file);
 
-  ShowTitleLine(screen, TitleVariant::kFeedReading);
-  DrawBox(screen, kFeedBoxTitle, kFeedBoxTop, 1);
+  console.ShowTitleLine(TitleVariant::kFeedReading);
+  console.DrawBox(kFeedBoxTitle, kFeedBoxTop, 1);
   // Two print items: a sender too long for what is left of the row goes to
   // the start of the next one.
-  ShowMessage(screen, kFeedMessageRow, {"Processing Quorvane feed from ", sender_node});
+  console.ShowMessage(kFeedMessageRow, {"Processing Quorvane feed from ", sender_node});
 
   // The file was there when the control file was read; if it cannot be
   // opened now, the operator learns why from the junkyard and the other
@@ -85,10 +85,10 @@ void Run::ReadFeed(const std::string& report_file) {
 
 void Run::ShowFeedSummary() {
   // The box text's colours, 15 on 3, are still in force.
-  ShowMessage(screen, kFeedMessageRow,
+  console.ShowMessage(kFeedMessageRow,
               MissingFiles ? "Missing files. Please Check the file JUNKYARD.QVL when done"
                            : "All Quorvane Files read in successfully");
-  ShowElapsedSeconds(screen, clock, PhaseTimer, kFeedMessageRow);
+  console.ShowElapsedSeconds(kFeedMessageRow);
 }
 
 }  // namespace quorvane

@@ -34,25 +34,25 @@ StepOutcome Run::WriteFlowFile() {
   }
   if (!problem.empty()) {
     // In the colours the output phase left, over whatever stands there.
-    if (!box.message_row_set) {
-      box.MessageRow = kFirstCheckRow;
-      box.message_row_set = true;
+    if (!console.boxes().message_row_set) {
+      console.boxes().message_row = kFirstCheckRow;
+      console.boxes().message_row_set = true;
       // The archive box follows below the two messages instead of over them.
-      box.BoxRow = kFirstCheckRow + 1;
+      console.boxes().box_row = kFirstCheckRow + 1;
     }
-    ShowMessage(screen, box.MessageRow, "Check the control file.");
-    ++box.MessageRow;
-    ShowMessage(screen, box.MessageRow, problem);
+    console.ShowMessage(console.boxes().message_row, "Check the control file.");
+    ++console.boxes().message_row;
+    console.ShowMessage(console.boxes().message_row, problem);
     return StepOutcome::kNotDone;
   }
 
   const std::string flow_file_path =
       FlowFilePath(settings.OutboundDir, settings.UplinkNet, settings.UplinkNode, settings.FlowExtension);
-  screen.Clear();
-  box.BoxRow = 0;
-  OpenBox(screen, "Create Outbound File Attach", box);
-  ShowMessage(screen, box.MessageRow, "Creating " + flow_file_path + " flow file to " + settings.UplinkAddress);
-  screen.Settle();
+  console.Clear();
+  console.boxes().box_row = 0;
+  console.OpenBox("Create Outbound File Attach");
+  console.ShowMessage(console.boxes().message_row, "Creating " + flow_file_path + " flow file to " + settings.UplinkAddress);
+  console.Settle();
 
   const std::string attach_line =
       AttachLine(files.CurrentDrive(), files.CurrentDirectory(), NameOnDisk(files, HubFileName));
@@ -64,14 +64,13 @@ StepOutcome Run::WriteFlowFile() {
     BusyFlag flag(files, clock, settings.OutboundDir, flag_name, kBusyWaitSeconds);
     if (flag.stale_process()) {
       // One more line in the box, below the "Creating" message.
-      --box.BoxRow;
-      ExtendBox(screen, box, StaleBusyFlagMessage(flag_name, *flag.stale_process()));
-      screen.Settle();
+      --console.boxes().box_row;
+      console.ExtendBox(StaleBusyFlagMessage(flag_name, *flag.stale_process()));
+      console.Settle();
     }
     if (flag.state() == BusyFlagState::kBusy) {
-      RewriteMessageRow(screen, box,
-                        "The outbound for " + settings.UplinkAddress + " is busy: no file attach was made");
-      screen.Settle();
+      console.RewriteMessageRow("The outbound for " + settings.UplinkAddress + " is busy: no file attach was made");
+      console.Settle();
       return StepOutcome::kNotDone;
     }
     // Created when missing, added to otherwise; the mailer's lines stay as
@@ -85,17 +84,17 @@ StepOutcome Run::WriteFlowFile() {
 StepOutcome Run::ArchiveMasterReport() {
   if (!settings.ArchiveGiven) return StepOutcome::kDone;
 
-  OpenBox(screen, "Create Archive with Julian Date", box);
+  console.OpenBox("Create Archive with Julian Date");
   const std::string& report = settings.ReportFileName;
   if (report.empty()) {
     // No MYNETNODE line: there is no master report, and an archiver given an
     // empty name could take the whole directory.
-    ShowMessage(screen, box.MessageRow, kNothingToArchiveMessage);
-    screen.Settle();
+    console.ShowMessage(console.boxes().message_row, kNothingToArchiveMessage);
+    console.Settle();
     return StepOutcome::kNotDone;
   }
-  ShowMessage(screen, box.MessageRow, LoadingMessage(ArchiverName(settings.ArchiveCommand), report));
-  screen.Settle();
+  console.ShowMessage(console.boxes().message_row, LoadingMessage(ArchiverName(settings.ArchiveCommand), report));
+  console.Settle();
 
   const std::string archive_name = ArchiveName(report);
   // FLATOUT.BAT is ours alone and exists only while the archiver runs: a
@@ -107,16 +106,15 @@ StepOutcome Run::ArchiveMasterReport() {
   batch_file_lines.PrintLines(BatchFileLines(settings.ArchiveCommand, archive_name, report));
   batch_file_lines.Close();
 
-  Redimension(ScreenSaveBuffer, 2000);
   Redimension(ExcludeList, 10);
   Redimension(IncludeList, 10);
   Redimension(NodeList, 10);
   Redimension(AreaLines, 10);
 
-  const int saved_row = screen.row();
-  const int saved_column = screen.column();
-  const bool saved = screen.SaveTextPage(ScreenSaveBuffer.data() + 1, 0) == 0;
-  if (!saved) screen.PrintLine({kScreenSaveError});
+  const int saved_row = console.row();
+  const int saved_column = console.column();
+  const std::optional<TextPage> saved = console.SaveTextPage();
+  if (!saved) console.PrintLine(kScreenSaveError);
 
   const ProgramOutcome outcome =
       host.runner->RunProgramWithin(BatchCommandLine(environment.EnvironmentValue("COMSPEC")),
@@ -124,10 +122,10 @@ StepOutcome Run::ArchiveMasterReport() {
 
   // A page that was never saved is not put back: the buffer holds nothing.
   if (saved) {
-    if (screen.RestoreTextPage(ScreenSaveBuffer.data() + 1, 0) == 0) {
-      screen.Locate(saved_row, saved_column);
+    if (console.RestoreTextPage(*saved)) {
+      console.Locate(saved_row, saved_column);
     } else {
-      screen.PrintLine({kScreenRestoreError});
+      console.PrintLine(kScreenRestoreError);
     }
   }
   files.DeleteFiles(kBatchFileName);
@@ -136,13 +134,13 @@ StepOutcome Run::ArchiveMasterReport() {
   const bool archived =
       outcome.finished && outcome.result == 0 && files.FileMissing(archive_name + std::string(1, '\0')) == 0;
   if (archived) {
-    RewriteMessageRow(screen, box, ArchivedMessage(report, archive_name));
+    console.RewriteMessageRow(ArchivedMessage(report, archive_name));
   } else if (!outcome.finished) {
-    RewriteMessageRow(screen, box, NotFinishedMessage(report));
+    console.RewriteMessageRow(NotFinishedMessage(report));
   } else {
-    RewriteMessageRow(screen, box, NotArchivedMessage(report, outcome.result));
+    console.RewriteMessageRow(NotArchivedMessage(report, outcome.result));
   }
-  screen.Settle();
+  console.Settle();
   return archived ? StepOutcome::kDone : StepOutcome::kNotDone;
 }
 

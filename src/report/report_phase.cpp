@@ -35,9 +35,9 @@ std::string UnreadableAddInfoMessage(const std::string& add_info, const std::str
 }  // namespace
 
 void Run::WriteReports() {
-  ShowTitleLine(screen, TitleVariant::kOutput);
-  DrawBox(screen, "Creating Output", kOutputBoxTop, 1);
-  box.BoxRow = kOutputMessageRow;
+  console.ShowTitleLine(TitleVariant::kOutput);
+  console.DrawBox("Creating Output", kOutputBoxTop, 1);
+  console.boxes().box_row = kOutputMessageRow;
 
   // Without a MYNETNODE line there is no name for the master report; the
   // uplink report can still be made. A MYNETHUB line without an address
@@ -45,11 +45,11 @@ void Run::WriteReports() {
   // below one "Check the control file.", before any file is written.
   const bool master_wanted = !settings.ReportFileName.empty();
   const bool hub_unnamed = settings.HubGiven && settings.MyHub.empty();
-  if (master_wanted) ShowMessage(screen, kOutputMessageRow, "Now Printing " + settings.ReportFileName + " to disk");
+  if (master_wanted) console.ShowMessage(kOutputMessageRow, "Now Printing " + settings.ReportFileName + " to disk");
   if (!master_wanted || hub_unnamed) {
-    ExtendBox(screen, box, "Check the control file.");
-    if (!master_wanted) ExtendBox(screen, box, "You did not specify your MYNETNODE address!");
-    if (hub_unnamed) ExtendBox(screen, box, "You did not specify your MYNETHUB address!");
+    console.ExtendBox("Check the control file.");
+    if (!master_wanted) console.ExtendBox("You did not specify your MYNETNODE address!");
+    if (hub_unnamed) console.ExtendBox("You did not specify your MYNETHUB address!");
   }
 
   TextOutputFile master_report;
@@ -87,8 +87,8 @@ void Run::WriteReports() {
   Redimension(NodeList, 10);
   Redimension(AreaLines, 10);
   WriteReportTrailer(master_report);
-  ShowElapsedSeconds(screen, clock, PhaseTimer, kOutputMessageRow);
-  screen.Locate(24, 1);
+  console.ShowElapsedSeconds(kOutputMessageRow);
+  console.Locate(24, 1);
 }
 
 void Run::OpenUplinkReport(TextOutputFile& uplink_report) {
@@ -98,7 +98,7 @@ void Run::OpenUplinkReport(TextOutputFile& uplink_report) {
   // old one or the new one whole, never a file cut short.
   uplink_report.Open(open_files, HubFileName, OutputMode::kReplace);
   uplink_report.PrintLine(UplinkReportFirstLine(settings.MyHub));
-  ExtendBox(screen, box, UplinkReportMessage(HubFileName, settings.UplinkAddress, settings.IncludeSender));
+  console.ExtendBox(UplinkReportMessage(HubFileName, settings.UplinkAddress, settings.IncludeSender));
 }
 
 void Run::WriteReportTrailer(TextOutputFile& master_report) {
@@ -135,19 +135,19 @@ void Run::WriteReportTrailer(TextOutputFile& master_report) {
     if (as_report.ok && host::SameFile(as_report.path, master_report.host_path())) {
       // Whatever spelling of its name the ADDINFO line uses, the report is
       // not copied into itself.
-      ExtendBox(screen, box, add_info + " is the master report itself - no added information");
+      console.ExtendBox(add_info + " is the master report itself - no added information");
     } else if (add_info.empty() || !source.ok) {
-      ExtendBox(screen, box, "Could not find " + add_info + " - no added information");
+      console.ExtendBox("Could not find " + add_info + " - no added information");
     } else {
       // A directory, a FIFO, a device or a file that cannot be opened costs
       // only the added text, as a missing file does; the reason is shown.
       TextInputFile added;
       const std::optional<DosError> refused = added.TryOpen(open_files, add_info);
       if (!refused) {
-        ExtendBox(screen, box, "Adding information contained in " + add_info);
+        console.ExtendBox("Adding information contained in " + add_info);
         while (!added.AtEnd()) master_report.PrintLine(added.ReadField());
       } else {
-        ExtendBox(screen, box, UnreadableAddInfoMessage(add_info, source.path, *refused));
+        console.ExtendBox(UnreadableAddInfoMessage(add_info, source.path, *refused));
       }
     }
   }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
+#include "console/console.h"
 #include "driver/run.h"
 #include "fakes/fakes.h"
 
@@ -60,7 +60,7 @@ class ConsolidatePhaseTest : public RunFixture {
     scratch.Write("MASTER.QVL", Records(records));
     quorvane::Run& r = MakeRun();
     r.AreaRecordCount = area_record_count;
-    r.PhaseTimer = SecondsSinceMidnight(clock.Now());
+    r.console.StartTimer();
     return r;
   }
   std::vector<std::string> Entries(const quorvane::Run& r, std::size_t first, std::size_t last) const {
@@ -203,7 +203,7 @@ TEST_F(ConsolidatePhaseTest, NodeSortWritesDistributionRecords) {
     scratch.Write("MASTER.QVL", Records(c.combined));
     quorvane::Run& r = MakeRun();
     r.CombinedRecordCount = static_cast<long long>(c.combined.size());
-    r.PhaseTimer = SecondsSinceMidnight(clock.Now());
+    r.console.StartTimer();
     screen.Clear();
     RowRecorder row14(14);
     screen.SetObserver(&row14);

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/console.h"
+#include "console/console.h"
 #include "driver/run.h"
 #include "util/numbers.h"
 #include "util/strings.h"
@@ -29,8 +29,8 @@ inline std::string OracleCombineKey(const std::string& line) {
 inline void OracleSortAreaLines(Run& run) {
   Redimension(run.NodeList, 20);
   Redimension(run.AreaLines, run.AreaRecordCount + 10);
-  ShowTitleLine(run.screen, TitleVariant::kAreaSort);
-  DrawBox(run.screen, "Sorting Areas Sent", 5, 2);
+  run.console.ShowTitleLine(TitleVariant::kAreaSort);
+  run.console.DrawBox("Sorting Areas Sent", 5, 2);
   run.screen.Locate(6, 3);
   run.screen.PrintLine({"Sorting a total of", NumberItem(run.AreaRecordCount), "Areas sent in all QVL files"});
 
@@ -60,12 +60,12 @@ inline void OracleSortAreaLines(Run& run) {
       }
     }
   } while (exchanged);
-  ShowElapsedSeconds(run.screen, run.clock, run.PhaseTimer, 6);
+  run.console.ShowElapsedSeconds(6);
 }
 
 inline void OracleCombineLikeAreas(Run& run) {
-  ShowTitleLine(run.screen, TitleVariant::kCombine);
-  DrawBox(run.screen, "Combining Like Areas", 9, 2);
+  run.console.ShowTitleLine(TitleVariant::kCombine);
+  run.console.DrawBox("Combining Like Areas", 9, 2);
   run.screen.Locate(10, 3);
   run.screen.PrintLine({"Combining a total of", NumberItem(run.AreaRecordCount), "Areas sorted "});
 
@@ -96,7 +96,7 @@ inline void OracleCombineLikeAreas(Run& run) {
   }
   run.screen.Locate(11, 3);
   run.screen.PrintLine({"A total of", NumberItem(holding_text), "separate areas were found"});
-  ShowElapsedSeconds(run.screen, run.clock, run.PhaseTimer, 11);
+  run.console.ShowElapsedSeconds(11);
 }
 
 inline void OracleSortDistributionNodes(Run& run) {
@@ -111,8 +111,8 @@ inline void OracleSortDistributionNodes(Run& run) {
   combined.Close();
   TextOutputFile distribution;
   distribution.Open(run.open_files, "MASTER.QVL", OutputMode::kOutput);
-  ShowTitleLine(run.screen, TitleVariant::kNodeSort);
-  DrawBox(run.screen, "Sorting Distribution Nodes", 13, 1);
+  run.console.ShowTitleLine(TitleVariant::kNodeSort);
+  run.console.DrawBox("Sorting Distribution Nodes", 13, 1);
 
   auto& slots = run.NodeList;
   for (long long a = 0; a <= run.RecordsRead + 1; ++a) {
@@ -123,7 +123,7 @@ inline void OracleSortDistributionNodes(Run& run) {
     std::string status = area + "'s distribution is being sorted";
     while (status.size() < 63) status += " ";
     if (status.size() > 63) status.resize(63);
-    ShowMessage(run.screen, 14, status);
+    run.console.ShowMessage(14, status);
 
     long long slot_count = 0;
     for (long long w = 2; w <= n + 1; ++w) {
@@ -146,9 +146,9 @@ inline void OracleSortDistributionNodes(Run& run) {
     for (long long slot = 1; slot <= slot_count + 1; ++slot) joined += " " + slots.at(static_cast<std::size_t>(slot));
     if (slot_count > 1) distribution.WriteRecord(area + joined);
   }
-  ShowMessage(run.screen, 14, " Distribution is now sorted for all Nodes in all areas");
+  run.console.ShowMessage(14, " Distribution is now sorted for all Nodes in all areas");
   distribution.Close();
-  ShowElapsedSeconds(run.screen, run.clock, run.PhaseTimer, 14);
+  run.console.ShowElapsedSeconds(14);
 }
 
 }  // namespace quorvane::testing

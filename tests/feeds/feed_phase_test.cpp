@@ -70,7 +70,7 @@ class FeedPhaseTest : public RunFixture {
     for (const std::string& entry : excludes) StoreGrowing(run->ExcludeList, ++run->ExcludeCount, entry);
     run->work_file.Open(run->open_files, "MASTER.QVL", OutputMode::kOutput);
     run->junkyard.Open(run->open_files, "JUNKYARD.QVL", OutputMode::kOutput);
-    run->PhaseTimer = SecondsSinceMidnight(clock.Now());
+    run->console.StartTimer();
     return *run;
   }
 

@@ -59,8 +59,8 @@ TEST_F(OutboundPhaseTest, WritesTheAttachInANewFlowFile) {
   EXPECT_EQ(ScreenRow(2), SideWith("Creating OUT\\00FA0001.FLO flow file to 250/1"));
   EXPECT_EQ(ScreenRow(3), kBottom);
   for (int row = 4; row <= 25; ++row) EXPECT_EQ(ScreenRow(row), "") << "row " << row << " cleared";
-  EXPECT_EQ(r.box.BoxRow, 3);
-  EXPECT_EQ(r.box.MessageRow, 2);
+  EXPECT_EQ(r.console.boxes().box_row, 3);
+  EXPECT_EQ(r.console.boxes().message_row, 2);
   EXPECT_EQ(screen.At(1, 1).attribute, 0x3E) << "frame 14 on 3";
   EXPECT_EQ(screen.At(2, 3).attribute, 0x3F) << "message 15 on 3";
   EXPECT_EQ(r.open_files.size(), 0u);
@@ -120,10 +120,10 @@ TEST_F(OutboundPhaseTest, MissingOrBadSettingsAreReported) {
       r.settings.UplinkNet = c.net;
       r.settings.UplinkNode = c.node;
       r.HubFileName = c.hub_file;
-      r.box.BoxRow = extended ? 19 : 17;
+      r.console.boxes().box_row = extended ? 19 : 17;
       if (extended) {
-        r.box.MessageRow = 18;
-        r.box.message_row_set = true;
+        r.console.boxes().message_row = 18;
+        r.console.boxes().message_row_set = true;
       }
       EXPECT_EQ(r.WriteFlowFile(), StepOutcome::kNotDone) << name;
       const int first = extended ? 18 : 19;
@@ -132,8 +132,8 @@ TEST_F(OutboundPhaseTest, MissingOrBadSettingsAreReported) {
       EXPECT_EQ(screen.At(first, 3).attribute, 0x0F) << name << ": the output phase's 15 on 0";
       EXPECT_EQ(ScreenRow(17), "  output box text") << name << ": nothing cleared";
       EXPECT_TRUE(r.settings.UplinkGiven) << name;
-      EXPECT_EQ(r.box.MessageRow, first + 1) << name;
-      EXPECT_EQ(r.box.BoxRow, extended ? 19 : 20) << name << ": the archive box goes below the messages";
+      EXPECT_EQ(r.console.boxes().message_row, first + 1) << name;
+      EXPECT_EQ(r.console.boxes().box_row, extended ? 19 : 20) << name << ": the archive box goes below the messages";
       EXPECT_FALSE(scratch.Exists("OUT")) << name;
       EXPECT_FALSE(scratch.Exists("out")) << name;
     }
@@ -152,7 +152,7 @@ TEST_F(OutboundPhaseTest, BusyOutboundLeavesTheFlowFileAlone) {
   EXPECT_EQ(ScreenRow(1), kTopFlow);
   EXPECT_EQ(ScreenRow(2), SideWith("The outbound for 250/1 is busy: no file attach was made"));
   EXPECT_EQ(ScreenRow(3), kBottom);
-  EXPECT_EQ(r.box.BoxRow, 3);
+  EXPECT_EQ(r.console.boxes().box_row, 3);
 }
 
 // A flag of ours whose run has gone is taken away; the box says so on a line
@@ -170,7 +170,7 @@ TEST_F(OutboundPhaseTest, StaleFlagOfOursIsRemovedAndTheAttachMade) {
   EXPECT_EQ(ScreenRow(3), SideWith("Removed a stale busy flag 00fa0001.bsy left by process " + std::to_string(gone)));
   EXPECT_EQ(ScreenRow(4), kBottom);
   EXPECT_EQ(ScreenRow(5), "");
-  EXPECT_EQ(r.box.BoxRow, 4) << "the archive box follows below the longer box";
+  EXPECT_EQ(r.console.boxes().box_row, 4) << "the archive box follows below the longer box";
 }
 
 TEST_F(OutboundPhaseTest, MissingOutboundDirectoryStopsTheRun) {
@@ -204,7 +204,7 @@ class ArchivePhaseTest : public RunFixture {
     r.settings.ArchiveGiven = true;
     r.settings.ArchiveCommand = " PACKER A";
     r.settings.ReportFileName = "250-12.045";
-    r.box.BoxRow = 3;  // below an outbound box
+    r.console.boxes().box_row = 3;  // below an outbound box
     scratch.Write("250-12.045", "the master report\r\n");
     return r;
   }
@@ -243,10 +243,9 @@ TEST_F(ArchivePhaseTest, RunsTheBatchFileThroughTheCommandProcessor) {
   EXPECT_EQ(ScreenRow(7), "");
   EXPECT_EQ(screen.row(), 6);
   EXPECT_EQ(screen.column(), 1) << "the cursor after the message's line end";
-  EXPECT_EQ(r.box.BoxRow, 6);
-  EXPECT_EQ(r.box.MessageRow, 5);
+  EXPECT_EQ(r.console.boxes().box_row, 6);
+  EXPECT_EQ(r.console.boxes().message_row, 5);
 
-  EXPECT_EQ(r.ScreenSaveBuffer.size(), 2001u);
   for (const auto* table : {&r.ExcludeList, &r.IncludeList, &r.NodeList, &r.AreaLines}) {
     EXPECT_EQ(table->size(), 11u);
   }
@@ -309,7 +308,7 @@ TEST_F(ArchivePhaseTest, FailureIsNotReportedAsSuccess) {
 
 TEST_F(ArchivePhaseTest, BoxGoesBelowTheOutputBox) {
   quorvane::Run& r = ArchiveRun();
-  r.box.BoxRow = 19;
+  r.console.boxes().box_row = 19;
   ArchiverMakes("250-12.A45");
   r.ArchiveMasterReport();
   EXPECT_EQ(ScreenRow(20), kTopArchive);

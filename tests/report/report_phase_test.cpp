@@ -58,12 +58,13 @@ const char* const kModemTalk =
 class ReportPhaseTest : public RunFixture {
  protected:
   void SetUp() override {
-    clock.Set(MakeDateTime(1989, 12, 21, 14, 7, 33));
+    // The phase began twelve seconds ago.
+    clock.Set(MakeDateTime(1989, 12, 21, 14, 7, 21));
     MakeRun();
+    run->console.StartTimer();
+    clock.Set(MakeDateTime(1989, 12, 21, 14, 7, 33));
     run->settings.MyNode = "250/1";
     run->settings.ReportFileName = "250-1.355";
-    // The phase began twelve seconds ago.
-    run->PhaseTimer = SecondsSinceMidnight(MakeDateTime(1989, 12, 21, 14, 7, 21));
     Redimension(run->NodeList, 500);
     Redimension(run->AreaLines, 5000);
     Redimension(run->IncludeList, 500);
@@ -557,10 +558,10 @@ TEST_F(ReportPhaseTest, OutputBoxAndItsExtensions) {
     EXPECT_EQ(screen.At(1, 70).attribute, 0x0F) << c.description;
     EXPECT_EQ(ScreenRow(16), kBoxTop) << c.description;
     EXPECT_EQ(ScreenRows(17, 23), c.rows_17_to_23) << c.description;
-    EXPECT_EQ(run->box.BoxRow, c.box_row) << c.description;
-    EXPECT_EQ(run->box.message_row_set, c.box_row > 17) << c.description;
+    EXPECT_EQ(run->console.boxes().box_row, c.box_row) << c.description;
+    EXPECT_EQ(run->console.boxes().message_row_set, c.box_row > 17) << c.description;
     if (c.box_row > 17) {
-      EXPECT_EQ(run->box.MessageRow, c.box_row - 1) << c.description;
+      EXPECT_EQ(run->console.boxes().message_row, c.box_row - 1) << c.description;
     }
     EXPECT_EQ(screen.At(16, 1).attribute, 0x3E) << c.description;
     EXPECT_EQ(screen.At(17, 3).attribute, c.my_net_node ? 0x3F : 0x3E) << c.description;
