@@ -90,7 +90,7 @@ long long ReadOneFeed(const std::string& directory, const std::string& name) {
   quorvane::Run run(host);
   quorvane::Redimension(run.ExcludeList, 50);
   quorvane::Redimension(run.IncludeList, 500);
-  run.settings.ZonePrefix = "1:";
+  run.settings.zone_prefix = "1:";
   run.ExcludeList[1] = "LOCAL";
   run.ExcludeCount = 1;
   run.IncludeList[1] = name;

@@ -205,7 +205,7 @@ void MeasureRun(const std::string& directory, const Shape& shape, long long size
       "  reports %7.3f  total %8.3f s  peak %7.1f MB  report %7.1f MB\n",
       shape.name, size, shape.unit, input_megabytes, seconds["control"], seconds["feeds"], seconds["sort"],
       seconds["combine"], seconds["nodes"], seconds["reports"], total, PeakMegabytes(),
-      static_cast<double>(FileBytes(directory + "/" + run.settings.ReportFileName)) / (1024.0 * 1024.0));
+      static_cast<double>(FileBytes(directory + "/" + run.settings.report_file_name)) / (1024.0 * 1024.0));
 }
 
 double DirectoryMegabytes(const std::string& directory) {

@@ -40,34 +40,34 @@ void ControlFileReader::ApplyKeyword(ControlKeyword keyword, const std::string& 
   const std::string value = NthWord(line, 2);
   switch (keyword) {
     case ControlKeyword::kInclude:
-      settings.IncludeSender = true;
+      settings.include_sender = true;
       break;
     case ControlKeyword::kZone:
-      settings.ZonePrefix = value + ":";
+      settings.zone_prefix = value + ":";
       break;
     case ControlKeyword::kAddInfo:
-      settings.AddInfoFile = value;
-      settings.AddInfoGiven = true;
+      settings.add_info_file = value;
+      settings.add_info_given = true;
       break;
     case ControlKeyword::kMyNetNode:
-      settings.MyNode = value;
+      settings.my_node = value;
       // The master report is named after this node and the day of the year.
       // Without an address there is no name: ".045" alone would be a hidden
       // report compiled by nobody, so the output phase says MYNETNODE is
       // missing instead.
       if (value.empty()) {
-        settings.ReportFileName.clear();
+        settings.report_file_name.clear();
       } else {
         std::string name = value + "." + RightPart(FormatToday("J", clock_.Now()), 3);
         ReplaceChar(name, "/", "-");
-        settings.ReportFileName = name;
+        settings.report_file_name = name;
       }
       break;
     case ControlKeyword::kMyNetHub: {
       std::string hub = value;
       ReplaceChar(hub, "/", "-");
-      settings.MyHub = hub;
-      settings.HubGiven = true;
+      settings.my_hub = hub;
+      settings.hub_given = true;
       break;
     }
     case ControlKeyword::kExclude:
@@ -78,30 +78,30 @@ void ControlFileReader::ApplyKeyword(ControlKeyword keyword, const std::string& 
       // Without a value there is no outbound directory: a lone backslash
       // would put the flow file into the root, where no mailer looks for it.
       if (value.empty()) {
-        settings.OutboundDir.clear();
+        settings.outbound_dir.clear();
       } else {
-        settings.OutboundDir = RightPart(value, 1) == "\\" ? value : value + "\\";
+        settings.outbound_dir = RightPart(value, 1) == "\\" ? value : value + "\\";
       }
       break;
     case ControlKeyword::kUplink: {
-      settings.UplinkAddress = value;
+      settings.uplink_address = value;
       // With the slash made a blank, net and node are words 1 and 2; the
       // numeric reading of a zone-qualified net stops at its ":".
       std::string parts = value;
       ReplaceChar(parts, "/", " ");
-      settings.UplinkNet = RoundToInteger(NumberValue(NthWord(parts, 1)));
-      settings.UplinkNode = RoundToInteger(NumberValue(NthWord(parts, 2)));
-      settings.UplinkGiven = true;
+      settings.uplink_net = RoundToInteger(NumberValue(NthWord(parts, 1)));
+      settings.uplink_node = RoundToInteger(NumberValue(NthWord(parts, 2)));
+      settings.uplink_given = true;
       break;
     }
     case ControlKeyword::kArchive:
       // Counted from the start of the line, not from the keyword: leading
       // blanks move the cut into the keyword itself.
-      settings.ArchiveCommand = line.size() > 7 ? line.substr(7) : std::string();
-      settings.ArchiveGiven = true;
+      settings.archive_command = line.size() > 7 ? line.substr(7) : std::string();
+      settings.archive_given = true;
       break;
     case ControlKeyword::kMode:
-      settings.FlowExtension = FlowExtensionFor(value);
+      settings.flow_extension = FlowExtensionFor(value);
       break;
   }
 }

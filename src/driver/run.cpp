@@ -56,8 +56,8 @@ int Run::Execute() {
       CombineLikeAreas();
       SortDistributionNodes();
       WriteReports();
-      if (settings.UplinkGiven && WriteFlowFile() == StepOutcome::kNotDone) complete = false;
-      if (settings.ArchiveGiven && ArchiveMasterReport() == StepOutcome::kNotDone) complete = false;
+      if (settings.uplink_given && WriteFlowFile() == StepOutcome::kNotDone) complete = false;
+      if (settings.archive_given && ArchiveMasterReport() == StepOutcome::kNotDone) complete = false;
     }
     EndRun();
     return complete ? kCompleteRunExitCode : kIncompleteRunExitCode;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "control/control_settings.h"
 #include "dos/clock.h"
 #include "dos/dos_files.h"
@@ -15,7 +16,6 @@
 #include "dos/program_runner.h"
 #include "dos/text_files.h"
 #include "dos/text_screen.h"
-#include "console/console.h"
 
 namespace quorvane {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <span>
 
-#include "control/junkyard.h"
 #include "console/console.h"
+#include "control/junkyard.h"
 #include "driver/run.h"
 #include "feeds/feed_reader.h"
 
@@ -55,9 +55,9 @@ void Run::ReadFeed(const std::string& report_file) {
   }
 
   FeedRules rules;
-  rules.ZonePrefix = settings.ZonePrefix;
-  rules.IncludeSender = settings.IncludeSender;
-  rules.SenderNode = sender_node;
+  rules.zone_prefix = settings.zone_prefix;
+  rules.include_sender = settings.include_sender;
+  rules.sender_node = sender_node;
   const long long exclude_last = std::min<long long>(ExcludeCount, static_cast<long long>(ExcludeList.size()) - 1);
   if (exclude_last >= 1) {
     rules.excludes = std::span<const std::string>(ExcludeList).subspan(1, static_cast<std::size_t>(exclude_last));
@@ -85,9 +85,8 @@ void Run::ReadFeed(const std::string& report_file) {
 
 void Run::ShowFeedSummary() {
   // The box text's colours, 15 on 3, are still in force.
-  console.ShowMessage(kFeedMessageRow,
-              MissingFiles ? "Missing files. Please Check the file JUNKYARD.QVL when done"
-                           : "All Quorvane Files read in successfully");
+  console.ShowMessage(kFeedMessageRow, MissingFiles ? "Missing files. Please Check the file JUNKYARD.QVL when done"
+                                                    : "All Quorvane Files read in successfully");
   console.ShowElapsedSeconds(kFeedMessageRow);
 }
 

@@ -17,15 +17,15 @@ constexpr int kFirstCheckRow = 19;
 }  // namespace
 
 StepOutcome Run::WriteFlowFile() {
-  if (!settings.UplinkGiven) return StepOutcome::kDone;
-  if (settings.FlowExtension.empty()) settings.FlowExtension = "FLO";
+  if (!settings.uplink_given) return StepOutcome::kDone;
+  if (settings.flow_extension.empty()) settings.flow_extension = "FLO";
 
   std::string problem;
-  if (settings.OutboundDir.empty()) {
+  if (settings.outbound_dir.empty()) {
     problem = "You did not specify your outbound area!";
-  } else if (settings.UplinkAddress.empty()) {
+  } else if (settings.uplink_address.empty()) {
     problem = "You did not specify your QVL uplink!";
-  } else if (!ValidNetNode(settings.UplinkNet) || !ValidNetNode(settings.UplinkNode)) {
+  } else if (!ValidNetNode(settings.uplink_net) || !ValidNetNode(settings.uplink_node)) {
     problem = "Your QVL uplink address is not a valid net/node!";
   } else if (HubFileName.empty()) {
     // No MYNETHUB, so no uplink report: the attach line would name only the
@@ -47,11 +47,12 @@ StepOutcome Run::WriteFlowFile() {
   }
 
   const std::string flow_file_path =
-      FlowFilePath(settings.OutboundDir, settings.UplinkNet, settings.UplinkNode, settings.FlowExtension);
+      FlowFilePath(settings.outbound_dir, settings.uplink_net, settings.uplink_node, settings.flow_extension);
   console.Clear();
   console.boxes().box_row = 0;
   console.OpenBox("Create Outbound File Attach");
-  console.ShowMessage(console.boxes().message_row, "Creating " + flow_file_path + " flow file to " + settings.UplinkAddress);
+  console.ShowMessage(console.boxes().message_row,
+                      "Creating " + flow_file_path + " flow file to " + settings.uplink_address);
   console.Settle();
 
   const std::string attach_line =
@@ -60,8 +61,8 @@ StepOutcome Run::WriteFlowFile() {
     // The mailer deletes a flow file whose lines it has all sent without any
     // other lock; holding its busy flag keeps a line added meanwhile from
     // being lost with it.
-    const std::string flag_name = BusyFlagName(settings.UplinkNet, settings.UplinkNode);
-    BusyFlag flag(files, clock, settings.OutboundDir, flag_name, kBusyWaitSeconds);
+    const std::string flag_name = BusyFlagName(settings.uplink_net, settings.uplink_node);
+    BusyFlag flag(files, clock, settings.outbound_dir, flag_name, kBusyWaitSeconds);
     if (flag.stale_process()) {
       // One more line in the box, below the "Creating" message.
       --console.boxes().box_row;
@@ -69,7 +70,7 @@ StepOutcome Run::WriteFlowFile() {
       console.Settle();
     }
     if (flag.state() == BusyFlagState::kBusy) {
-      console.RewriteMessageRow("The outbound for " + settings.UplinkAddress + " is busy: no file attach was made");
+      console.RewriteMessageRow("The outbound for " + settings.uplink_address + " is busy: no file attach was made");
       console.Settle();
       return StepOutcome::kNotDone;
     }
@@ -77,15 +78,15 @@ StepOutcome Run::WriteFlowFile() {
     // they are, whatever the append meets.
     AppendLine(files, flow_file_path, attach_line);
   }
-  settings.UplinkGiven = false;
+  settings.uplink_given = false;
   return StepOutcome::kDone;
 }
 
 StepOutcome Run::ArchiveMasterReport() {
-  if (!settings.ArchiveGiven) return StepOutcome::kDone;
+  if (!settings.archive_given) return StepOutcome::kDone;
 
   console.OpenBox("Create Archive with Julian Date");
-  const std::string& report = settings.ReportFileName;
+  const std::string& report = settings.report_file_name;
   if (report.empty()) {
     // No MYNETNODE line: there is no master report, and an archiver given an
     // empty name could take the whole directory.
@@ -93,7 +94,7 @@ StepOutcome Run::ArchiveMasterReport() {
     console.Settle();
     return StepOutcome::kNotDone;
   }
-  console.ShowMessage(console.boxes().message_row, LoadingMessage(ArchiverName(settings.ArchiveCommand), report));
+  console.ShowMessage(console.boxes().message_row, LoadingMessage(ArchiverName(settings.archive_command), report));
   console.Settle();
 
   const std::string archive_name = ArchiveName(report);
@@ -103,7 +104,7 @@ StepOutcome Run::ArchiveMasterReport() {
   host::ScopedRemoveOnSignal remove_batch_file(batch_file.ok ? batch_file.path : std::string());
   TextOutputFile batch_file_lines;
   batch_file_lines.Open(open_files, kBatchFileName, OutputMode::kOutput);
-  batch_file_lines.PrintLines(BatchFileLines(settings.ArchiveCommand, archive_name, report));
+  batch_file_lines.PrintLines(BatchFileLines(settings.archive_command, archive_name, report));
   batch_file_lines.Close();
 
   Redimension(ExcludeList, 10);

@@ -43,9 +43,9 @@ void Run::WriteReports() {
   // uplink report can still be made. A MYNETHUB line without an address
   // gives no uplink report, since ".QVL" names no hub. Both are told once,
   // below one "Check the control file.", before any file is written.
-  const bool master_wanted = !settings.ReportFileName.empty();
-  const bool hub_unnamed = settings.HubGiven && settings.MyHub.empty();
-  if (master_wanted) console.ShowMessage(kOutputMessageRow, "Now Printing " + settings.ReportFileName + " to disk");
+  const bool master_wanted = !settings.report_file_name.empty();
+  const bool hub_unnamed = settings.hub_given && settings.my_hub.empty();
+  if (master_wanted) console.ShowMessage(kOutputMessageRow, "Now Printing " + settings.report_file_name + " to disk");
   if (!master_wanted || hub_unnamed) {
     console.ExtendBox("Check the control file.");
     if (!master_wanted) console.ExtendBox("You did not specify your MYNETNODE address!");
@@ -56,7 +56,7 @@ void Run::WriteReports() {
   if (master_wanted) {
     // Yesterday's report stays whole until today's, trailer and all, takes
     // its place.
-    master_report.Open(open_files, settings.ReportFileName, OutputMode::kReplace);
+    master_report.Open(open_files, settings.report_file_name, OutputMode::kReplace);
     master_report.PrintLines(MasterReportHeader());
   }
   TextInputFile work;
@@ -73,10 +73,10 @@ void Run::WriteReports() {
     AbbreviateNodes(NodeList, node_count);
     const std::string node_text = NodeText(NodeList, node_count);
     if (uplink_report.is_open()) {
-      uplink_report.PrintLine(HubLine(settings.MyHub, area_name, settings.ZonePrefix, node_text));
+      uplink_report.PrintLine(HubLine(settings.my_hub, area_name, settings.zone_prefix, node_text));
     }
     if (!master_wanted) continue;
-    WrapRow(RowText(area_name, node_count, settings.ZonePrefix, node_text),
+    WrapRow(RowText(area_name, node_count, settings.zone_prefix, node_text),
             [&master_report](std::string_view line) { master_report.PrintLine(line); });
   }
 
@@ -92,19 +92,19 @@ void Run::WriteReports() {
 }
 
 void Run::OpenUplinkReport(TextOutputFile& uplink_report) {
-  if (!settings.HubGiven || settings.MyHub.empty()) return;
-  HubFileName = settings.MyHub + ".QVL";
+  if (!settings.hub_given || settings.my_hub.empty()) return;
+  HubFileName = settings.my_hub + ".QVL";
   // A mailer may be sending the old file at this moment: it must get the
   // old one or the new one whole, never a file cut short.
   uplink_report.Open(open_files, HubFileName, OutputMode::kReplace);
-  uplink_report.PrintLine(UplinkReportFirstLine(settings.MyHub));
-  console.ExtendBox(UplinkReportMessage(HubFileName, settings.UplinkAddress, settings.IncludeSender));
+  uplink_report.PrintLine(UplinkReportFirstLine(settings.my_hub));
+  console.ExtendBox(UplinkReportMessage(HubFileName, settings.uplink_address, settings.include_sender));
 }
 
 void Run::WriteReportTrailer(TextOutputFile& master_report) {
   // No master report, no trailer: it has nothing to be appended to. The
   // trailer goes on in the report still open from the rows.
-  if (settings.ReportFileName.empty() || !master_report.is_open()) return;
+  if (settings.report_file_name.empty() || !master_report.is_open()) return;
   master_report.PrintLine(TrailerBlankLine());
   master_report.PrintLine(ParticipatingNodesHeading());
   master_report.PrintLine(TrailerBlankLine());
@@ -122,11 +122,11 @@ void Run::WriteReportTrailer(TextOutputFile& master_report) {
   }
 
   master_report.PrintLine(TrailerBlankLine());
-  master_report.PrintLine(UpdateLine(clock.Now(), settings.MyNode));
+  master_report.PrintLine(UpdateLine(clock.Now(), settings.my_node));
   master_report.PrintLine(TrailerBlankLine());
 
-  if (settings.AddInfoGiven) {
-    const std::string& add_info = settings.AddInfoFile;
+  if (settings.add_info_given) {
+    const std::string& add_info = settings.add_info_file;
     // The report is compared by the name it will have: until it is complete
     // it is written under a temporary name, and the file of its final name
     // is an earlier one or none at all.

@@ -81,22 +81,22 @@ TEST_F(ControlPhaseTest, KeywordsWithValuesCommentsAndReportFiles) {
   });
 
   const ControlSettings& s = r.settings;
-  EXPECT_TRUE(s.IncludeSender);
-  EXPECT_EQ(s.ZonePrefix, "1:");
-  EXPECT_EQ(s.AddInfoFile, "ADDINFO.TXT");
-  EXPECT_TRUE(s.AddInfoGiven);
-  EXPECT_EQ(s.MyNode, "250/12");
-  EXPECT_EQ(s.ReportFileName, "250-12.045");
-  EXPECT_EQ(s.MyHub, "250-10");
-  EXPECT_TRUE(s.HubGiven);
-  EXPECT_EQ(s.OutboundDir, "C:\\BINKLEY\\OUT\\");
-  EXPECT_EQ(s.UplinkAddress, "250/3");
-  EXPECT_EQ(s.UplinkNet, 250);
-  EXPECT_EQ(s.UplinkNode, 3);
-  EXPECT_TRUE(s.UplinkGiven);
-  EXPECT_EQ(s.ArchiveCommand, " ARC A");
-  EXPECT_TRUE(s.ArchiveGiven);
-  EXPECT_EQ(s.FlowExtension, "CLO");
+  EXPECT_TRUE(s.include_sender);
+  EXPECT_EQ(s.zone_prefix, "1:");
+  EXPECT_EQ(s.add_info_file, "ADDINFO.TXT");
+  EXPECT_TRUE(s.add_info_given);
+  EXPECT_EQ(s.my_node, "250/12");
+  EXPECT_EQ(s.report_file_name, "250-12.045");
+  EXPECT_EQ(s.my_hub, "250-10");
+  EXPECT_TRUE(s.hub_given);
+  EXPECT_EQ(s.outbound_dir, "C:\\BINKLEY\\OUT\\");
+  EXPECT_EQ(s.uplink_address, "250/3");
+  EXPECT_EQ(s.uplink_net, 250);
+  EXPECT_EQ(s.uplink_node, 3);
+  EXPECT_TRUE(s.uplink_given);
+  EXPECT_EQ(s.archive_command, " ARC A");
+  EXPECT_TRUE(s.archive_given);
+  EXPECT_EQ(s.flow_extension, "CLO");
 
   EXPECT_EQ(r.IncludeCount, 3);
   EXPECT_EQ(r.IncludeList[1], "250-12.QVL");
@@ -136,24 +136,24 @@ TEST_F(ControlPhaseTest, KeywordsWithoutValuesStoreEmptyWords) {
       "250-12.QVL",
   });
   const ControlSettings& s = r.settings;
-  EXPECT_TRUE(s.IncludeSender);
-  EXPECT_EQ(s.ZonePrefix, ":");
-  EXPECT_EQ(s.AddInfoFile, "");
-  EXPECT_TRUE(s.AddInfoGiven);
-  EXPECT_EQ(s.MyNode, "");
-  EXPECT_EQ(s.ReportFileName, "") << "no address, no master report";
-  EXPECT_EQ(s.MyHub, "");
-  EXPECT_TRUE(s.HubGiven);
+  EXPECT_TRUE(s.include_sender);
+  EXPECT_EQ(s.zone_prefix, ":");
+  EXPECT_EQ(s.add_info_file, "");
+  EXPECT_TRUE(s.add_info_given);
+  EXPECT_EQ(s.my_node, "");
+  EXPECT_EQ(s.report_file_name, "") << "no address, no master report";
+  EXPECT_EQ(s.my_hub, "");
+  EXPECT_TRUE(s.hub_given);
   EXPECT_EQ(r.ExcludeCount, 1);
   EXPECT_EQ(r.ExcludeList[1], "");
-  EXPECT_EQ(s.OutboundDir, "") << "no outbound directory, so the outbound step says so";
-  EXPECT_EQ(s.UplinkAddress, "");
-  EXPECT_EQ(s.UplinkNet, 0);
-  EXPECT_EQ(s.UplinkNode, 0);
-  EXPECT_TRUE(s.UplinkGiven);
-  EXPECT_EQ(s.ArchiveCommand, "");
-  EXPECT_TRUE(s.ArchiveGiven);
-  EXPECT_EQ(s.FlowExtension, "FLO");
+  EXPECT_EQ(s.outbound_dir, "") << "no outbound directory, so the outbound step says so";
+  EXPECT_EQ(s.uplink_address, "");
+  EXPECT_EQ(s.uplink_net, 0);
+  EXPECT_EQ(s.uplink_node, 0);
+  EXPECT_TRUE(s.uplink_given);
+  EXPECT_EQ(s.archive_command, "");
+  EXPECT_TRUE(s.archive_given);
+  EXPECT_EQ(s.flow_extension, "FLO");
   EXPECT_EQ(r.IncludeCount, 1);
   EXPECT_FALSE(r.MissingFiles);
   EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(ExpectedJunkyardBanner()));
@@ -163,13 +163,13 @@ TEST_F(ControlPhaseTest, NothingButReportFilesLeavesEverySettingAtRest) {
   scratch.Write("250-12.QVL", "");
   const quorvane::Run& r = ReadControl({"250-12.QVL"});
   const ControlSettings& s = r.settings;
-  EXPECT_FALSE(s.IncludeSender);
-  EXPECT_FALSE(s.AddInfoGiven);
-  EXPECT_FALSE(s.HubGiven);
-  EXPECT_FALSE(s.UplinkGiven);
-  EXPECT_FALSE(s.ArchiveGiven);
-  EXPECT_EQ(s.ReportFileName, "");
-  EXPECT_EQ(s.FlowExtension, "") << "no MODE line";
+  EXPECT_FALSE(s.include_sender);
+  EXPECT_FALSE(s.add_info_given);
+  EXPECT_FALSE(s.hub_given);
+  EXPECT_FALSE(s.uplink_given);
+  EXPECT_FALSE(s.archive_given);
+  EXPECT_EQ(s.report_file_name, "");
+  EXPECT_EQ(s.flow_extension, "") << "no MODE line";
   EXPECT_EQ(r.ExcludeCount, 0);
   EXPECT_EQ(r.IncludeCount, 1);
 }
@@ -260,51 +260,51 @@ TEST_F(ReaderTest, SingleLinesSetTheirField) {
   } cases[] = {
       {"ARCHIVE after two blanks cuts inside the keyword",
        {"  ARCHIVE pkzip -m"},
-       [](const ControlSettings& s) { return s.ArchiveCommand; },
+       [](const ControlSettings& s) { return s.archive_command; },
        "VE PKZIP -M"},
       {"ARCHIVE keeps every blank after the keyword",
        {"ARCHIVE   ARC  A  "},
-       [](const ControlSettings& s) { return s.ArchiveCommand; },
+       [](const ControlSettings& s) { return s.archive_command; },
        "   ARC  A  "},
       {"zone-qualified UPLINK gives the zone as net",
        {"UPLINK 2:250/3"},
-       [](const ControlSettings& s) { return std::to_string(s.UplinkNet) + "," + std::to_string(s.UplinkNode); },
+       [](const ControlSettings& s) { return std::to_string(s.uplink_net) + "," + std::to_string(s.uplink_node); },
        "2,3"},
       {"UPLINK keeps the address as written",
        {"UPLINK 2:250/3"},
-       [](const ControlSettings& s) { return s.UplinkAddress; },
+       [](const ControlSettings& s) { return s.uplink_address; },
        "2:250/3"},
       {"UPLINK numbers are rounded",
        {"UPLINK 250.6/2.5"},
-       [](const ControlSettings& s) { return std::to_string(s.UplinkNet) + "," + std::to_string(s.UplinkNode); },
+       [](const ControlSettings& s) { return std::to_string(s.uplink_net) + "," + std::to_string(s.uplink_node); },
        "251,2"},
-      {"MODE HOLD", {"MODE HOLD"}, [](const ControlSettings& s) { return s.FlowExtension; }, "HLO"},
-      {"MODE NORMAL", {"MODE NORMAL"}, [](const ControlSettings& s) { return s.FlowExtension; }, "FLO"},
-      {"MODE in lower case", {"mode crash"}, [](const ControlSettings& s) { return s.FlowExtension; }, "CLO"},
-      {"MODE with an unknown word", {"MODE DIRECT"}, [](const ControlSettings& s) { return s.FlowExtension; }, "FLO"},
+      {"MODE HOLD", {"MODE HOLD"}, [](const ControlSettings& s) { return s.flow_extension; }, "HLO"},
+      {"MODE NORMAL", {"MODE NORMAL"}, [](const ControlSettings& s) { return s.flow_extension; }, "FLO"},
+      {"MODE in lower case", {"mode crash"}, [](const ControlSettings& s) { return s.flow_extension; }, "CLO"},
+      {"MODE with an unknown word", {"MODE DIRECT"}, [](const ControlSettings& s) { return s.flow_extension; }, "FLO"},
       {"a later MODE wins",
        {"MODE CRASH", "MODE HOLD"},
-       [](const ControlSettings& s) { return s.FlowExtension; },
+       [](const ControlSettings& s) { return s.flow_extension; },
        "HLO"},
       {"OUTBOUND with its backslash keeps one",
        {"OUTBOUND C:\\OUT\\"},
-       [](const ControlSettings& s) { return s.OutboundDir; },
+       [](const ControlSettings& s) { return s.outbound_dir; },
        "C:\\OUT\\"},
       {"MYNETHUB turns every slash",
        {"MYNETHUB 1/250/10"},
-       [](const ControlSettings& s) { return s.MyHub; },
+       [](const ControlSettings& s) { return s.my_hub; },
        "1-250-10"},
-      {"MYNETNODE keeps its slash in MyNode",
+      {"MYNETNODE keeps its slash in my_node",
        {"MYNETNODE 250/12"},
-       [](const ControlSettings& s) { return s.MyNode; },
+       [](const ControlSettings& s) { return s.my_node; },
        "250/12"},
       {"a keyword inside a longer word is none",
        {"ZONES 3"},
-       [](const ControlSettings& s) { return s.ZonePrefix; },
+       [](const ControlSettings& s) { return s.zone_prefix; },
        ""},
-      {"a keyword as word 2 means nothing", {"% ZONE 3"}, [](const ControlSettings& s) { return s.ZonePrefix; }, ""},
-      {"words after the value are ignored", {"ZONE 3 4"}, [](const ControlSettings& s) { return s.ZonePrefix; }, "3:"},
-      {"a later ZONE wins", {"ZONE 1", "ZONE 2"}, [](const ControlSettings& s) { return s.ZonePrefix; }, "2:"},
+      {"a keyword as word 2 means nothing", {"% ZONE 3"}, [](const ControlSettings& s) { return s.zone_prefix; }, ""},
+      {"words after the value are ignored", {"ZONE 3 4"}, [](const ControlSettings& s) { return s.zone_prefix; }, "3:"},
+      {"a later ZONE wins", {"ZONE 1", "ZONE 2"}, [](const ControlSettings& s) { return s.zone_prefix; }, "2:"},
   };
   for (const Case& c : cases) {
     settings = ControlSettings{};
@@ -329,13 +329,13 @@ TEST_F(ReaderTest, ReportNameCarriesTheDayTheLineIsReadOn) {
   for (const Case& c : cases) {
     clock.Set(c.when);  // after the reader was made: the date is taken per line
     reader.ReadLine("MYNETNODE 250/12");
-    EXPECT_EQ(settings.ReportFileName, c.expected) << c.description;
+    EXPECT_EQ(settings.report_file_name, c.expected) << c.description;
   }
   // A later MYNETNODE line without an address replaces the earlier one, and
   // names no master report at all.
   reader.ReadLine("MYNETNODE");
-  EXPECT_EQ(settings.MyNode, "");
-  EXPECT_EQ(settings.ReportFileName, "");
+  EXPECT_EQ(settings.my_node, "");
+  EXPECT_EQ(settings.report_file_name, "");
 }
 
 TEST_F(ReaderTest, LinesAreTakenAsTheirKind) {

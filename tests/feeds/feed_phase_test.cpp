@@ -65,8 +65,8 @@ class FeedPhaseTest : public RunFixture {
     MakeRun();
     Redimension(run->ExcludeList, 50);
     Redimension(run->IncludeList, 500);
-    run->settings.ZonePrefix = zone;
-    run->settings.IncludeSender = include_sender;
+    run->settings.zone_prefix = zone;
+    run->settings.include_sender = include_sender;
     for (const std::string& entry : excludes) StoreGrowing(run->ExcludeList, ++run->ExcludeCount, entry);
     run->work_file.Open(run->open_files, "MASTER.QVL", OutputMode::kOutput);
     run->junkyard.Open(run->open_files, "JUNKYARD.QVL", OutputMode::kOutput);

@@ -33,11 +33,11 @@ class OutboundPhaseTest : public RunFixture {
   // A run whose control file named uplink 250/1 and outbound OUT\.
   quorvane::Run& UplinkRun() {
     quorvane::Run& r = MakeRun();
-    r.settings.UplinkGiven = true;
-    r.settings.UplinkAddress = "250/1";
-    r.settings.UplinkNet = 250;
-    r.settings.UplinkNode = 1;
-    r.settings.OutboundDir = "OUT\\";
+    r.settings.uplink_given = true;
+    r.settings.uplink_address = "250/1";
+    r.settings.uplink_net = 250;
+    r.settings.uplink_node = 1;
+    r.settings.outbound_dir = "OUT\\";
     r.HubFileName = "250-1.QVL";
     return r;
   }
@@ -53,8 +53,8 @@ TEST_F(OutboundPhaseTest, WritesTheAttachInANewFlowFile) {
   EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), AttachLineHere("250-1.qvl") + "\r\n")
       << "default extension, and the report's name as it stands on disk";
   EXPECT_FALSE(scratch.Exists("out/00fa0001.bsy"));
-  EXPECT_FALSE(r.settings.UplinkGiven);
-  EXPECT_EQ(r.settings.FlowExtension, "FLO");
+  EXPECT_FALSE(r.settings.uplink_given);
+  EXPECT_EQ(r.settings.flow_extension, "FLO");
   EXPECT_EQ(ScreenRow(1), kTopFlow);
   EXPECT_EQ(ScreenRow(2), SideWith("Creating OUT\\00FA0001.FLO flow file to 250/1"));
   EXPECT_EQ(ScreenRow(3), kBottom);
@@ -74,7 +74,7 @@ TEST_F(OutboundPhaseTest, ModeExtensionAndAnEarlierLineKept) {
   scratch.MakeDirectory("out");
   scratch.Write("out/00fa0001.clo", "^C:\\OTHER\\MAIL.PKT\r\n");
   quorvane::Run& r = UplinkRun();
-  r.settings.FlowExtension = "CLO";
+  r.settings.flow_extension = "CLO";
   r.WriteFlowFile();
   EXPECT_EQ(scratch.Read("out/00fa0001.clo"), "^C:\\OTHER\\MAIL.PKT\r\n" + AttachLineHere("250-1.QVL") + "\r\n");
   EXPECT_FALSE(scratch.Exists("out/00FA0001.CLO"));
@@ -115,10 +115,10 @@ TEST_F(OutboundPhaseTest, MissingOrBadSettingsAreReported) {
       screen.Locate(17, 3);
       screen.Print({"output box text"});
       quorvane::Run& r = UplinkRun();
-      r.settings.OutboundDir = c.outbound;
-      r.settings.UplinkAddress = c.address;
-      r.settings.UplinkNet = c.net;
-      r.settings.UplinkNode = c.node;
+      r.settings.outbound_dir = c.outbound;
+      r.settings.uplink_address = c.address;
+      r.settings.uplink_net = c.net;
+      r.settings.uplink_node = c.node;
       r.HubFileName = c.hub_file;
       r.console.boxes().box_row = extended ? 19 : 17;
       if (extended) {
@@ -131,7 +131,7 @@ TEST_F(OutboundPhaseTest, MissingOrBadSettingsAreReported) {
       EXPECT_EQ(ScreenRow(first + 1), std::string("  ") + c.message) << name;
       EXPECT_EQ(screen.At(first, 3).attribute, 0x0F) << name << ": the output phase's 15 on 0";
       EXPECT_EQ(ScreenRow(17), "  output box text") << name << ": nothing cleared";
-      EXPECT_TRUE(r.settings.UplinkGiven) << name;
+      EXPECT_TRUE(r.settings.uplink_given) << name;
       EXPECT_EQ(r.console.boxes().message_row, first + 1) << name;
       EXPECT_EQ(r.console.boxes().box_row, extended ? 19 : 20) << name << ": the archive box goes below the messages";
       EXPECT_FALSE(scratch.Exists("OUT")) << name;
@@ -148,7 +148,7 @@ TEST_F(OutboundPhaseTest, BusyOutboundLeavesTheFlowFileAlone) {
   EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), "~C:\\HUB\\SENT.QVL\r\n");
   EXPECT_EQ(scratch.Read("out/00fa0001.bsy"), "4711\n");
   EXPECT_EQ(clock.slept(), 60);
-  EXPECT_TRUE(r.settings.UplinkGiven);
+  EXPECT_TRUE(r.settings.uplink_given);
   EXPECT_EQ(ScreenRow(1), kTopFlow);
   EXPECT_EQ(ScreenRow(2), SideWith("The outbound for 250/1 is busy: no file attach was made"));
   EXPECT_EQ(ScreenRow(3), kBottom);
@@ -189,7 +189,7 @@ TEST_F(OutboundPhaseTest, FailedWriteRemovesTheFlag) {
   quorvane::Run& r = UplinkRun();
   EXPECT_THROW(r.WriteFlowFile(), RunError);
   EXPECT_FALSE(scratch.Exists("out/00fa0001.bsy"));
-  EXPECT_TRUE(r.settings.UplinkGiven);
+  EXPECT_TRUE(r.settings.uplink_given);
 }
 
 class ArchivePhaseTest : public RunFixture {
@@ -201,9 +201,9 @@ class ArchivePhaseTest : public RunFixture {
     r.control_file.Close();
     r.work_file.Close();
     r.junkyard.Close();
-    r.settings.ArchiveGiven = true;
-    r.settings.ArchiveCommand = " PACKER A";
-    r.settings.ReportFileName = "250-12.045";
+    r.settings.archive_given = true;
+    r.settings.archive_command = " PACKER A";
+    r.settings.report_file_name = "250-12.045";
     r.console.boxes().box_row = 3;  // below an outbound box
     scratch.Write("250-12.045", "the master report\r\n");
     return r;
@@ -318,7 +318,7 @@ TEST_F(ArchivePhaseTest, BoxGoesBelowTheOutputBox) {
 
 TEST_F(ArchivePhaseTest, NoMasterReportRunsNothing) {
   quorvane::Run& r = ArchiveRun();
-  r.settings.ReportFileName.clear();
+  r.settings.report_file_name.clear();
   EXPECT_EQ(r.ArchiveMasterReport(), StepOutcome::kNotDone);
   EXPECT_TRUE(runner.command_lines.empty());
   EXPECT_FALSE(scratch.Exists("FLATOUT.BAT"));

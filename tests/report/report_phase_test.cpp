@@ -63,8 +63,8 @@ class ReportPhaseTest : public RunFixture {
     MakeRun();
     run->console.StartTimer();
     clock.Set(MakeDateTime(1989, 12, 21, 14, 7, 33));
-    run->settings.MyNode = "250/1";
-    run->settings.ReportFileName = "250-1.355";
+    run->settings.my_node = "250/1";
+    run->settings.report_file_name = "250-1.355";
     Redimension(run->NodeList, 500);
     Redimension(run->AreaLines, 5000);
     Redimension(run->IncludeList, 500);
@@ -91,8 +91,8 @@ class ReportPhaseTest : public RunFixture {
   }
 
   void GiveHub() {
-    run->settings.HubGiven = true;
-    run->settings.MyHub = "250-1";
+    run->settings.hub_given = true;
+    run->settings.my_hub = "250-1";
   }
 
   // The trailer of the three report files, up to and including the blank
@@ -121,10 +121,10 @@ class ReportPhaseTest : public RunFixture {
 };
 
 TEST_F(ReportPhaseTest, SmallHubWithZone) {
-  run->settings.ZonePrefix = "2:";
+  run->settings.zone_prefix = "2:";
   GiveHub();
-  run->settings.UplinkAddress = "250/0";
-  run->settings.IncludeSender = true;
+  run->settings.uplink_address = "250/0";
+  run->settings.include_sender = true;
   AddThreeReportFiles();
   SeedMaster({
       "BEEKEEPING 250/100 250/104 250/104 260/5  ",
@@ -275,8 +275,8 @@ TEST_F(ReportPhaseTest, TrailerEntries) {
 TEST_F(ReportPhaseTest, AddedInformationIsReadItemByItem) {
   AddThreeReportFiles();
   SeedMaster({});
-  run->settings.AddInfoGiven = true;
-  run->settings.AddInfoFile = "NEWS.TXT";
+  run->settings.add_info_given = true;
+  run->settings.add_info_file = "NEWS.TXT";
   scratch.Write("NEWS.TXT", DosLines({
                                 "Welcome to the net, all of you",
                                 "\"Quoted, with its comma\"",
@@ -302,8 +302,8 @@ TEST_F(ReportPhaseTest, AddedInformationIsReadItemByItem) {
 TEST_F(ReportPhaseTest, MissingAddedInformationEndsTheReportAfterTheUpdateBlock) {
   AddThreeReportFiles();
   SeedMaster({"FIDO 260/1  "});
-  run->settings.AddInfoGiven = true;
-  run->settings.AddInfoFile = "NOPE.TXT";
+  run->settings.add_info_given = true;
+  run->settings.add_info_file = "NOPE.TXT";
   run->WriteReports();
   EXPECT_EQ(scratch.Read("250-1.355"),
             DosLines(Join(Join(Header(), {" FIDO                          1  260/1 "}), Trailer())));
@@ -340,8 +340,8 @@ TEST_F(ReportPhaseTest, AddedInformationThatCannotBeReadIsPassedOver) {
     }
     AddThreeReportFiles();
     SeedMaster({"FIDO 260/1  "});
-    run->settings.AddInfoGiven = true;
-    run->settings.AddInfoFile = c.add_info;
+    run->settings.add_info_given = true;
+    run->settings.add_info_file = c.add_info;
     run->WriteReports();
     EXPECT_EQ(scratch.Read("250-1.355"),
               DosLines(Join(Join(Header(), {" FIDO                          1  260/1 "}), Trailer())))
@@ -396,8 +396,8 @@ TEST_F(ReportPhaseTest, AddedInformationNamingTheReportItselfIsNotCopied) {
     scratch.MakeDirectory("SUB");
     AddThreeReportFiles();
     SeedMaster({});
-    run->settings.AddInfoGiven = true;
-    run->settings.AddInfoFile = spelling;
+    run->settings.add_info_given = true;
+    run->settings.add_info_file = spelling;
     run->WriteReports();
     EXPECT_EQ(scratch.Read("250-1.355"), DosLines(Join(Header(), Trailer()))) << spelling;
     // The absolute name runs on to the next row; the others fit on row 18.
@@ -409,14 +409,14 @@ TEST_F(ReportPhaseTest, AddedInformationNamingTheReportItselfIsNotCopied) {
 }
 
 TEST_F(ReportPhaseTest, WithoutMyNetNodeOnlyTheUplinkReport) {
-  run->settings.ReportFileName = "";
-  run->settings.MyNode = "";
-  run->settings.ZonePrefix = "2:";
+  run->settings.report_file_name = "";
+  run->settings.my_node = "";
+  run->settings.zone_prefix = "2:";
   GiveHub();
   AddThreeReportFiles();
   SeedMaster({"BEEKEEPING 250/100 250/104 250/104 260/5  "});
-  run->settings.AddInfoGiven = true;
-  run->settings.AddInfoFile = "NEWS.TXT";
+  run->settings.add_info_given = true;
+  run->settings.add_info_file = "NEWS.TXT";
   scratch.Write("NEWS.TXT", DosLines({"news"}));
   run->WriteReports();
   EXPECT_EQ(scratch.Read("250-1.QVL"), DosLines({
@@ -429,8 +429,8 @@ TEST_F(ReportPhaseTest, WithoutMyNetNodeOnlyTheUplinkReport) {
 }
 
 TEST_F(ReportPhaseTest, HubWithoutAddressGivesNoUplinkReport) {
-  run->settings.HubGiven = true;
-  run->settings.MyHub = "";
+  run->settings.hub_given = true;
+  run->settings.my_hub = "";
   AddThreeReportFiles();
   SeedMaster({"FIDO 260/1  "});
   run->WriteReports();
@@ -537,16 +537,16 @@ TEST_F(ReportPhaseTest, OutputBoxAndItsExtensions) {
   for (const Case& c : cases) {
     screen.Clear();
     SetUp();
-    if (!c.my_net_node) run->settings.ReportFileName = "";
+    if (!c.my_net_node) run->settings.report_file_name = "";
     if (c.my_hub != nullptr) {
-      run->settings.HubGiven = true;
-      run->settings.MyHub = c.my_hub;
+      run->settings.hub_given = true;
+      run->settings.my_hub = c.my_hub;
     }
-    run->settings.UplinkAddress = c.uplink;
-    run->settings.IncludeSender = c.include_sender;
+    run->settings.uplink_address = c.uplink;
+    run->settings.include_sender = c.include_sender;
     if (c.add_info != nullptr) {
-      run->settings.AddInfoGiven = true;
-      run->settings.AddInfoFile = c.add_info;
+      run->settings.add_info_given = true;
+      run->settings.add_info_file = c.add_info;
       scratch.Write(c.add_info, DosLines({"news"}));
     }
     AddReportFile("250-100.QVL", MakeDateTime(1989, 12, 19, 14, 5));
@@ -574,7 +574,7 @@ TEST_F(ReportPhaseTest, OutputBoxAndItsExtensions) {
 // The uplink report read as a report file at the next hub up consolidates
 // to the same areas with the same nodes.
 TEST_F(ReportPhaseTest, UplinkReportFeedsTheNextHub) {
-  run->settings.ZonePrefix = "2:";
+  run->settings.zone_prefix = "2:";
   GiveHub();
   AddThreeReportFiles();
   SeedMaster({
