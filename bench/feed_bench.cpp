@@ -88,13 +88,9 @@ long long ReadOneFeed(const std::string& directory, const std::string& name) {
   host.screen = &screen;
   host.errors = &std::cerr;
   quorvane::Run run(host);
-  quorvane::Redimension(run.ExcludeList, 50);
-  quorvane::Redimension(run.IncludeList, 500);
   run.settings.zone_prefix = "1:";
-  run.ExcludeList[1] = "LOCAL";
-  run.ExcludeCount = 1;
-  run.IncludeList[1] = name;
-  run.IncludeCount = 1;
+  run.excludes = {"LOCAL"};
+  run.report_files = {name};
   run.work_file.Open(run.open_files, "MASTER.QVL", quorvane::OutputMode::kOutput);
   run.junkyard.Open(run.open_files, "JUNKYARD.QVL", quorvane::OutputMode::kOutput);
   run.ReadFeed(name);

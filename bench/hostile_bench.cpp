@@ -181,7 +181,7 @@ void MeasureRun(const std::string& directory, const Shape& shape, long long size
       run.control_file.Close();
     });
     timed("feeds", [&] {
-      for (long long index = 1; index <= run.IncludeCount; ++index) run.ReadFeed(run.IncludeList[index]);
+      for (const std::string& report_file : run.report_files) run.ReadFeed(report_file);
       run.work_file.Close();
       run.junkyard.Close();
       run.ShowFeedSummary();

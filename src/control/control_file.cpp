@@ -5,16 +5,16 @@
 #include <utility>
 
 #include "control/junkyard.h"
+#include "dos/file_search.h"
 #include "util/dates.h"
 #include "util/numbers.h"
 #include "util/strings.h"
-#include "util/tables.h"
 #include "util/words.h"
 
 namespace quorvane {
 
-ControlFileReader::ControlFileReader(ControlFileTarget target, const DosFiles& files, Clock& clock, JunkWriter junk)
-    : target_(target), files_(files), clock_(clock), junk_(std::move(junk)) {}
+ControlFileReader::ControlFileReader(const DosFiles& files, Clock& clock, JunkWriter junk)
+    : files_(files), clock_(clock), junk_(std::move(junk)) {}
 
 std::optional<ControlKeyword> FindControlKeyword(std::string_view word) {
   for (const ControlKeywordSpelling& spelling : kControlKeywords) {
@@ -36,7 +36,7 @@ ControlLineKind ControlFileReader::ReadLine(std::string_view raw_line) {
 }
 
 void ControlFileReader::ApplyKeyword(ControlKeyword keyword, const std::string& line) {
-  ControlSettings& settings = target_.settings;
+  ControlSettings& settings = result_.settings;
   const std::string value = NthWord(line, 2);
   switch (keyword) {
     case ControlKeyword::kInclude:
@@ -71,8 +71,7 @@ void ControlFileReader::ApplyKeyword(ControlKeyword keyword, const std::string& 
       break;
     }
     case ControlKeyword::kExclude:
-      ++target_.ExcludeCount;
-      StoreGrowing(target_.ExcludeList, target_.ExcludeCount, value);
+      result_.excludes.push_back(value);
       break;
     case ControlKeyword::kOutbound:
       // Without a value there is no outbound directory: a lone backslash
@@ -109,16 +108,14 @@ void ControlFileReader::ApplyKeyword(ControlKeyword keyword, const std::string& 
 ControlLineKind ControlFileReader::LookUpReportFile(const std::string& line) {
   // The line as it stands is the name: blanks in it are part of it, and a
   // name with wildcards that matches some file passes as well.
-  DirectoryEntry entry;
-  const int result = files_.FindFirstFile(entry, line + '\0', 0);
-  if (result == 0) {
-    ++target_.IncludeCount;
-    StoreGrowing(target_.IncludeList, target_.IncludeCount, line);
+  const FileSearch search = FindFile(files_, line).search;
+  if (search == FileSearch::kFound) {
+    result_.report_files.push_back(line);
     return ControlLineKind::kReportFile;
   }
-  if (result == 18 && RightPart(line, 3) == "QVL") {
+  if (search == FileSearch::kNoMatch && RightPart(line, 3) == "QVL") {
     junk_(MissingFileEntry(line));
-    target_.MissingFiles = true;
+    result_.missing_files = true;
     return ControlLineKind::kMissingFile;
   }
   junk_(UnrecognisedLineEntry(line, line_number_));

@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 
+#include "control/control_phase.h"
 #include "control/junkyard.h"
 #include "util/tables.h"
 
@@ -47,8 +48,7 @@ int Run::Execute() {
     ReadControlFile();
     control_file.Close();
     if (ReportFilesGiven()) {
-      const long long file_count = IncludeCount;
-      for (long long index = 1; index <= file_count; ++index) ReadFeed(IncludeList[index]);
+      for (const std::string& report_file : report_files) ReadFeed(report_file);
       work_file.Close();
       junkyard.Close();
       ShowFeedSummary();
@@ -90,8 +90,6 @@ void Run::ReportStop(const std::string& message) {
 }
 
 void Run::StartUp() {
-  Redimension(ExcludeList, 50);
-  Redimension(IncludeList, 500);
   Redimension(NodeList, 500);
   Redimension(AreaLines, 5000);
   console.Clear();
@@ -108,8 +106,16 @@ void Run::StartUp() {
   Junk(JunkyardBanner());
 }
 
+void Run::ReadControlFile() {
+  ControlFile control = quorvane::ReadControlFile(control_file, files, clock, junkyard);
+  settings = std::move(control.settings);
+  report_files = std::move(control.report_files);
+  excludes = std::move(control.excludes);
+  missing_files = control.missing_files;
+}
+
 bool Run::ReportFilesGiven() {
-  if (IncludeCount >= 1) return true;
+  if (!report_files.empty()) return true;
   console.PrintLine(StopLine());
   Junk(StopLine());
   return false;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "control/control_settings.h"
+#include "control/control_file.h"
 #include "dos/clock.h"
 #include "dos/dos_files.h"
 #include "dos/environment.h"
@@ -89,16 +89,13 @@ class Run {
   ControlSettings settings;
 
   // The shared tables; a table of upper bound u has the entries 0 to u.
-  // IncludeList and ExcludeList hold entries 1 to IncludeCount and
-  // ExcludeCount and grow as needed.
-  std::vector<std::string> ExcludeList;
-  std::vector<std::string> IncludeList;
   std::vector<std::string> NodeList;
   std::vector<std::string> AreaLines;
 
-  long long IncludeCount = 0;
-  long long ExcludeCount = 0;
-  bool MissingFiles = false;
+  // What the control file gave.
+  std::vector<std::string> report_files;
+  std::vector<std::string> excludes;
+  bool missing_files = false;
   long long AreaRecordCount = 0;
   long long RecordsRead = 0;
   long long SortPassCount = 0;

@@ -33,7 +33,7 @@ void Run::ReadFeed(const std::string& report_file) {
   auto opened = [&]() {
     if (const std::optional<DosError> refusal = report.TryOpen(open_files, report_file)) {
       Junk(UnreadableFileLine(DosErrorName(*refusal)));
-      MissingFiles = true;
+      missing_files = true;
       return false;
     }
     return true;
@@ -58,10 +58,7 @@ void Run::ReadFeed(const std::string& report_file) {
   rules.zone_prefix = settings.zone_prefix;
   rules.include_sender = settings.include_sender;
   rules.sender_node = sender_node;
-  const long long exclude_last = std::min<long long>(ExcludeCount, static_cast<long long>(ExcludeList.size()) - 1);
-  if (exclude_last >= 1) {
-    rules.excludes = std::span<const std::string>(ExcludeList).subspan(1, static_cast<std::size_t>(exclude_last));
-  }
+  rules.excludes = excludes;
 
   bool first_area_line = true;
   while (!report.AtEnd()) {
@@ -85,8 +82,8 @@ void Run::ReadFeed(const std::string& report_file) {
 
 void Run::ShowFeedSummary() {
   // The box text's colours, 15 on 3, are still in force.
-  console.ShowMessage(kFeedMessageRow, MissingFiles ? "Missing files. Please Check the file JUNKYARD.QVL when done"
-                                                    : "All Quorvane Files read in successfully");
+  console.ShowMessage(kFeedMessageRow, missing_files ? "Missing files. Please Check the file JUNKYARD.QVL when done"
+                                                     : "All Quorvane Files read in successfully");
   console.ShowElapsedSeconds(kFeedMessageRow);
 }
 

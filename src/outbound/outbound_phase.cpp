@@ -107,8 +107,6 @@ StepOutcome Run::ArchiveMasterReport() {
   batch_file_lines.PrintLines(BatchFileLines(settings.archive_command, archive_name, report));
   batch_file_lines.Close();
 
-  Redimension(ExcludeList, 10);
-  Redimension(IncludeList, 10);
   Redimension(NodeList, 10);
   Redimension(AreaLines, 10);
 

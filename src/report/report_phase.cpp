@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dos/dos_files.h"
+#include "dos/file_search.h"
 #include "driver/run.h"
 #include "report/master_report.h"
 #include "report/trailer.h"
@@ -108,17 +109,14 @@ void Run::WriteReportTrailer(TextOutputFile& master_report) {
   master_report.PrintLine(TrailerBlankLine());
   master_report.PrintLine(ParticipatingNodesHeading());
   master_report.PrintLine(TrailerBlankLine());
-  master_report.PrintLines(ParticipatingNodeLines(IncludeList, IncludeCount));
+  master_report.PrintLines(ParticipatingNodeLines(report_files));
   master_report.PrintLine(TrailerBlankLine());
 
   // A report file removed since the control file was read has no time to
   // show; its line is left out.
-  for (long long i = 1; i <= IncludeCount && static_cast<std::size_t>(i) < IncludeList.size(); ++i) {
-    const std::string& entry = IncludeList[static_cast<std::size_t>(i)];
-    DirectoryEntry directory_entry;
-    if (files.FindFirstFile(directory_entry, entry + '\0', 0) == 0) {
-      master_report.PrintLine(AsOfLine(entry, directory_entry));
-    }
+  for (const std::string& entry : report_files) {
+    const FoundFile found = FindFile(files, entry);
+    if (found.search == FileSearch::kFound) master_report.PrintLine(AsOfLine(entry, found.entry));
   }
 
   master_report.PrintLine(TrailerBlankLine());

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "control/control_phase.h"
+#include "control/junkyard.h"
 #include "control/junkyard_lines.h"
 #include "fakes/fakes.h"
 
@@ -32,20 +34,30 @@ void AddUnrecognised(std::vector<std::string>& lines, const std::string& line, c
 
 const char kStop[] = "You must have at least one .QVL in the control file. Processing terminated.";
 
-// Starts a run, reads its control file and closes the files, so the junkyard
-// holds exactly what start-up and the control file left in it.
-class ControlPhaseTest : public RunFixture {
+// Reads a control file as the run does, after the junkyard's banner, and
+// closes the junkyard, so that it holds exactly what start-up and the
+// control file left in it.
+class ControlPhaseTest : public ::testing::Test {
  protected:
-  quorvane::Run& ReadControl(const std::vector<std::string>& control_lines) {
+  ControlPhaseTest() : files(scratch.path()), open_files(files) {}
+
+  ControlFile ReadControl(const std::vector<std::string>& control_lines) {
     scratch.Write("CRUISE.CTL", DosLines(control_lines));
-    quorvane::Run& r = MakeRun();
-    r.StartUp();
-    r.ReadControlFile();
-    r.control_file.Close();
-    r.work_file.Close();
-    r.junkyard.Close();
-    return r;
+    TextInputFile control_file;
+    control_file.Open(open_files, "CRUISE.CTL");
+    TextOutputFile junkyard;
+    junkyard.Open(open_files, "JUNKYARD.QVL", OutputMode::kOutput);
+    junkyard.PrintLines(JunkyardBanner());
+    ControlFile control = ReadControlFile(control_file, files, clock, junkyard);
+    EXPECT_TRUE(control_file.is_open()) << "the driver closes the control file";
+    junkyard.Close();
+    return control;
   }
+
+  ScratchDirectory scratch;
+  DosFiles files;
+  OpenFiles open_files;
+  FakeClock clock;
 };
 
 TEST_F(ControlPhaseTest, KeywordsWithValuesCommentsAndReportFiles) {
@@ -53,7 +65,7 @@ TEST_F(ControlPhaseTest, KeywordsWithValuesCommentsAndReportFiles) {
   scratch.Write("POINTS.LST", "x\r\n");
   scratch.MakeDirectory("INBOUND");
   clock.Set(MakeDateTime(2024, 2, 14, 3, 0, 0));  // day 45
-  const quorvane::Run& r = ReadControl({
+  const ControlFile r = ReadControl({
       "% Hub control file for net 250",   // 1
       "   %indented comment",             // 2
       "include all of them",              // 3
@@ -98,15 +110,9 @@ TEST_F(ControlPhaseTest, KeywordsWithValuesCommentsAndReportFiles) {
   EXPECT_TRUE(s.archive_given);
   EXPECT_EQ(s.flow_extension, "CLO");
 
-  EXPECT_EQ(r.IncludeCount, 3);
-  EXPECT_EQ(r.IncludeList[1], "250-12.QVL");
-  EXPECT_EQ(r.IncludeList[2], "POINTS.LST");
-  EXPECT_EQ(r.IncludeList[3], "*.LST");
-  EXPECT_EQ(r.IncludeList[0], "");
-  EXPECT_EQ(r.ExcludeCount, 2);
-  EXPECT_EQ(r.ExcludeList[1], "LOCAL.");
-  EXPECT_EQ(r.ExcludeList[2], "%TEMP");
-  EXPECT_TRUE(r.MissingFiles);
+  EXPECT_EQ(r.report_files, (std::vector<std::string>{"250-12.QVL", "POINTS.LST", "*.LST"}));
+  EXPECT_EQ(r.excludes, (std::vector<std::string>{"LOCAL.", "%TEMP"}));
+  EXPECT_TRUE(r.missing_files);
 
   std::vector<std::string> expected = ExpectedJunkyardBanner();
   AddUnrecognised(expected, "ZONE\t2", "15");
@@ -122,7 +128,7 @@ TEST_F(ControlPhaseTest, KeywordsWithValuesCommentsAndReportFiles) {
 TEST_F(ControlPhaseTest, KeywordsWithoutValuesStoreEmptyWords) {
   clock.Set(MakeDateTime(2025, 1, 1, 0, 0, 0));
   scratch.Write("250-12.QVL", "");
-  const quorvane::Run& r = ReadControl({
+  const ControlFile r = ReadControl({
       "INCLUDE",
       "ZONE",
       "ADDINFO",
@@ -144,8 +150,7 @@ TEST_F(ControlPhaseTest, KeywordsWithoutValuesStoreEmptyWords) {
   EXPECT_EQ(s.report_file_name, "") << "no address, no master report";
   EXPECT_EQ(s.my_hub, "");
   EXPECT_TRUE(s.hub_given);
-  EXPECT_EQ(r.ExcludeCount, 1);
-  EXPECT_EQ(r.ExcludeList[1], "");
+  EXPECT_EQ(r.excludes, std::vector<std::string>{""});
   EXPECT_EQ(s.outbound_dir, "") << "no outbound directory, so the outbound step says so";
   EXPECT_EQ(s.uplink_address, "");
   EXPECT_EQ(s.uplink_net, 0);
@@ -154,14 +159,14 @@ TEST_F(ControlPhaseTest, KeywordsWithoutValuesStoreEmptyWords) {
   EXPECT_EQ(s.archive_command, "");
   EXPECT_TRUE(s.archive_given);
   EXPECT_EQ(s.flow_extension, "FLO");
-  EXPECT_EQ(r.IncludeCount, 1);
-  EXPECT_FALSE(r.MissingFiles);
+  EXPECT_EQ(r.report_files.size(), 1u);
+  EXPECT_FALSE(r.missing_files);
   EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(ExpectedJunkyardBanner()));
 }
 
 TEST_F(ControlPhaseTest, NothingButReportFilesLeavesEverySettingAtRest) {
   scratch.Write("250-12.QVL", "");
-  const quorvane::Run& r = ReadControl({"250-12.QVL"});
+  const ControlFile r = ReadControl({"250-12.QVL"});
   const ControlSettings& s = r.settings;
   EXPECT_FALSE(s.include_sender);
   EXPECT_FALSE(s.add_info_given);
@@ -170,8 +175,8 @@ TEST_F(ControlPhaseTest, NothingButReportFilesLeavesEverySettingAtRest) {
   EXPECT_FALSE(s.archive_given);
   EXPECT_EQ(s.report_file_name, "");
   EXPECT_EQ(s.flow_extension, "") << "no MODE line";
-  EXPECT_EQ(r.ExcludeCount, 0);
-  EXPECT_EQ(r.IncludeCount, 1);
+  EXPECT_TRUE(r.excludes.empty());
+  EXPECT_EQ(r.report_files.size(), 1u);
 }
 
 TEST_F(ControlPhaseTest, ListsKeepEveryEntryPastTheirFirstSize) {
@@ -181,15 +186,13 @@ TEST_F(ControlPhaseTest, ListsKeepEveryEntryPastTheirFirstSize) {
   for (int i = 1; i <= 520; ++i) lines.push_back("250-12.QVL");
   lines.push_back("EXCLUDE LAST");
   lines.push_back("250-12.qvl");
-  const quorvane::Run& r = ReadControl(lines);
+  const ControlFile r = ReadControl(lines);
 
-  ASSERT_EQ(r.ExcludeCount, 61);
-  ASSERT_GE(r.ExcludeList.size(), 62u);
-  for (int i = 1; i <= 60; ++i) EXPECT_EQ(r.ExcludeList[i], "AREA" + std::to_string(i)) << "exclusion " << i;
-  EXPECT_EQ(r.ExcludeList[61], "LAST");
-  ASSERT_EQ(r.IncludeCount, 521);
-  ASSERT_GE(r.IncludeList.size(), 522u);
-  for (int i = 1; i <= 521; ++i) EXPECT_EQ(r.IncludeList[i], "250-12.QVL") << "report file " << i;
+  ASSERT_EQ(r.excludes.size(), 61u);
+  for (int i = 1; i <= 60; ++i) EXPECT_EQ(r.excludes[i - 1], "AREA" + std::to_string(i)) << "exclusion " << i;
+  EXPECT_EQ(r.excludes[60], "LAST");
+  ASSERT_EQ(r.report_files.size(), 521u);
+  for (int i = 0; i < 521; ++i) EXPECT_EQ(r.report_files[i], "250-12.QVL") << "report file " << i + 1;
   EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(ExpectedJunkyardBanner()));
 }
 
@@ -216,7 +219,7 @@ TEST_F(RunFixture, NoReportFileEndsTheRunAfterTheControlFile) {
   AddUnrecognised(expected, "FROB", "3");
   expected.push_back(kStop);
   EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(expected));
-  EXPECT_TRUE(run->MissingFiles);
+  EXPECT_TRUE(run->missing_files);
   EXPECT_EQ(errors.str(), "");
 }
 
@@ -226,28 +229,14 @@ class ReaderTest : public ::testing::Test {
   ReaderTest() : files(scratch.path()) {}
 
   ControlFileReader MakeReader() {
-    return ControlFileReader(
-        ControlFileTarget{
-            .settings = settings,
-            .IncludeList = include_list,
-            .IncludeCount = include_count,
-            .ExcludeList = exclude_list,
-            .ExcludeCount = exclude_count,
-            .MissingFiles = missing_files,
-        },
-        files, clock,
-        [this](const std::vector<std::string>& lines) { junk.insert(junk.end(), lines.begin(), lines.end()); });
+    return ControlFileReader(files, clock, [this](const std::vector<std::string>& lines) {
+      junk.insert(junk.end(), lines.begin(), lines.end());
+    });
   }
 
   ScratchDirectory scratch;
   DosFiles files;
   FakeClock clock;
-  ControlSettings settings;
-  std::vector<std::string> include_list;
-  long long include_count = 0;
-  std::vector<std::string> exclude_list;
-  long long exclude_count = 0;
-  bool missing_files = false;
   std::vector<std::string> junk;
 };
 
@@ -307,10 +296,9 @@ TEST_F(ReaderTest, SingleLinesSetTheirField) {
       {"a later ZONE wins", {"ZONE 1", "ZONE 2"}, [](const ControlSettings& s) { return s.zone_prefix; }, "2:"},
   };
   for (const Case& c : cases) {
-    settings = ControlSettings{};
     ControlFileReader reader = MakeReader();
     for (const std::string& line : c.lines) reader.ReadLine(line);
-    EXPECT_EQ(c.field(settings), c.expected) << c.description;
+    EXPECT_EQ(c.field(reader.result().settings), c.expected) << c.description;
   }
 }
 
@@ -329,13 +317,13 @@ TEST_F(ReaderTest, ReportNameCarriesTheDayTheLineIsReadOn) {
   for (const Case& c : cases) {
     clock.Set(c.when);  // after the reader was made: the date is taken per line
     reader.ReadLine("MYNETNODE 250/12");
-    EXPECT_EQ(settings.report_file_name, c.expected) << c.description;
+    EXPECT_EQ(reader.result().settings.report_file_name, c.expected) << c.description;
   }
   // A later MYNETNODE line without an address replaces the earlier one, and
   // names no master report at all.
   reader.ReadLine("MYNETNODE");
-  EXPECT_EQ(settings.my_node, "");
-  EXPECT_EQ(settings.report_file_name, "");
+  EXPECT_EQ(reader.result().settings.my_node, "");
+  EXPECT_EQ(reader.result().settings.report_file_name, "");
 }
 
 TEST_F(ReaderTest, LinesAreTakenAsTheirKind) {

@@ -63,11 +63,9 @@ class FeedPhaseTest : public RunFixture {
   quorvane::Run& ReadyRun(const std::string& zone = "1:", bool include_sender = false,
                           const std::vector<std::string>& excludes = {}) {
     MakeRun();
-    Redimension(run->ExcludeList, 50);
-    Redimension(run->IncludeList, 500);
     run->settings.zone_prefix = zone;
     run->settings.include_sender = include_sender;
-    for (const std::string& entry : excludes) StoreGrowing(run->ExcludeList, ++run->ExcludeCount, entry);
+    run->excludes = excludes;
     run->work_file.Open(run->open_files, "MASTER.QVL", OutputMode::kOutput);
     run->junkyard.Open(run->open_files, "JUNKYARD.QVL", OutputMode::kOutput);
     run->console.StartTimer();
@@ -78,7 +76,6 @@ class FeedPhaseTest : public RunFixture {
   // work files so that their bytes can be compared.
   void ReadFeeds(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
-      StoreGrowing(run->IncludeList, ++run->IncludeCount, name);
       run->ReadFeed(name);
     }
     EXPECT_EQ(run->open_files.size(), 2u) << "report file left open";
@@ -196,7 +193,7 @@ TEST_F(FeedPhaseTest, EachFormAndRuleGivesItsSectionAndRecords) {
     EXPECT_EQ(Junkyard(), DosLines(c.junk)) << c.description;
     EXPECT_EQ(Master(), Records(c.records)) << c.description;
     EXPECT_EQ(run->AreaRecordCount, static_cast<long long>(c.records.size())) << c.description;
-    EXPECT_FALSE(run->MissingFiles) << c.description;
+    EXPECT_FALSE(run->missing_files) << c.description;
   }
 }
 
@@ -252,7 +249,7 @@ TEST_F(FeedPhaseTest, FileThatCannotBeOpenedIsNotedAndTheRunGoesOn) {
                                        Header("160/2"),
                                        EchoCtlNumberNote("160/2")})));
   EXPECT_EQ(Master(), Records({"FIDO 150/1", "TECH 160/2"}));
-  EXPECT_TRUE(run->MissingFiles);
+  EXPECT_TRUE(run->missing_files);
   EXPECT_EQ(errors.str(), "");
 }
 
@@ -265,7 +262,7 @@ TEST_F(FeedPhaseTest, SettingsComeFromTheControlFile) {
   run->StartUp();
   run->ReadControlFile();
   run->control_file.Close();
-  for (long long index = 1; index <= run->IncludeCount; ++index) run->ReadFeed(run->IncludeList[index]);
+  for (const std::string& report_file : run->report_files) run->ReadFeed(report_file);
   run->work_file.Close();
   run->junkyard.Close();
 
@@ -276,7 +273,7 @@ TEST_F(FeedPhaseTest, SettingsComeFromTheControlFile) {
   EXPECT_EQ(junkyard.substr(junkyard.size() - sections.size()), sections);
   EXPECT_EQ(Master(), Records({"FIDO 150/1 150/2 150/1", "SYSOP 160/2 160/2"}));
   EXPECT_EQ(run->AreaRecordCount, 2);
-  EXPECT_TRUE(run->MissingFiles);
+  EXPECT_TRUE(run->missing_files);
 }
 
 TEST_F(FeedPhaseTest, ScreenShowsTitleBoxAndSenderForEachFile) {
@@ -318,7 +315,7 @@ TEST_F(FeedPhaseTest, ScreenShowsTitleBoxAndSenderForEachFile) {
 
 TEST_F(FeedPhaseTest, SummaryPointsToTheJunkyardWhenAFileIsMissing) {
   ReadyRun();
-  run->MissingFiles = true;  // as the control file leaves it for a missing report file
+  run->missing_files = true;  // as the control file leaves it for a missing report file
   scratch.Write("150-1.QVL", DosLines({"7 FIDO 150/1"}));
   run->ReadFeed("150-1.QVL");
   run->ShowFeedSummary();

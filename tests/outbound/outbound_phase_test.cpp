@@ -246,7 +246,7 @@ TEST_F(ArchivePhaseTest, RunsTheBatchFileThroughTheCommandProcessor) {
   EXPECT_EQ(r.console.boxes().box_row, 6);
   EXPECT_EQ(r.console.boxes().message_row, 5);
 
-  for (const auto* table : {&r.ExcludeList, &r.IncludeList, &r.NodeList, &r.AreaLines}) {
+  for (const auto* table : {&r.NodeList, &r.AreaLines}) {
     EXPECT_EQ(table->size(), 11u);
   }
 }

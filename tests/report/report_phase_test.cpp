@@ -67,7 +67,6 @@ class ReportPhaseTest : public RunFixture {
     run->settings.report_file_name = "250-1.355";
     Redimension(run->NodeList, 500);
     Redimension(run->AreaLines, 5000);
-    Redimension(run->IncludeList, 500);
   }
 
   // MASTER.QVL as the node sort leaves it: one write-form record per text.
@@ -81,7 +80,7 @@ class ReportPhaseTest : public RunFixture {
   void AddReportFile(const std::string& name, const DosDateTime& modified) {
     scratch.Write(name, DosLines({"C:\\MSGS\\ECHO ECHO 250/1"}));
     scratch.SetModified(name, modified);
-    run->IncludeList[static_cast<std::size_t>(++run->IncludeCount)] = name;
+    run->report_files.push_back(name);
   }
 
   void AddThreeReportFiles() {
@@ -161,7 +160,7 @@ TEST_F(ReportPhaseTest, SmallHubWithZone) {
   EXPECT_TRUE(scratch.Exists("MASTER.QVL"));
   EXPECT_EQ(run->NodeList.size(), 11u);
   EXPECT_EQ(run->AreaLines.size(), 11u);
-  EXPECT_EQ(run->IncludeCount, 3);
+  EXPECT_EQ(run->report_files.size(), 3u);
   EXPECT_EQ(run->open_files.size(), 0u);
 }
 
