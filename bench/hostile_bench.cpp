@@ -37,6 +37,7 @@
 #include "bench_support.h"
 #include "dos/host_programs.h"
 #include "driver/run.h"
+#include "feeds/feed_phase.h"
 
 namespace {
 
@@ -181,10 +182,10 @@ void MeasureRun(const std::string& directory, const Shape& shape, long long size
       run.control_file.Close();
     });
     timed("feeds", [&] {
-      for (const std::string& report_file : run.report_files) run.ReadFeed(report_file);
+      run.ReadFeeds();
       run.work_file.Close();
       run.junkyard.Close();
-      run.ShowFeedSummary();
+      quorvane::ShowFeedSummary(run.console, run.missing_files);
     });
     timed("sort", [&] { run.SortAreaLines(); });
     timed("combine", [&] { run.CombineLikeAreas(); });

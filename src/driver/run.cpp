@@ -7,6 +7,7 @@
 
 #include "control/control_phase.h"
 #include "control/junkyard.h"
+#include "feeds/feed_phase.h"
 #include "util/tables.h"
 
 namespace quorvane {
@@ -48,10 +49,10 @@ int Run::Execute() {
     ReadControlFile();
     control_file.Close();
     if (ReportFilesGiven()) {
-      for (const std::string& report_file : report_files) ReadFeed(report_file);
+      ReadFeeds();
       work_file.Close();
       junkyard.Close();
-      ShowFeedSummary();
+      ShowFeedSummary(console, missing_files);
       SortAreaLines();
       CombineLikeAreas();
       SortDistributionNodes();
@@ -112,6 +113,15 @@ void Run::ReadControlFile() {
   report_files = std::move(control.report_files);
   excludes = std::move(control.excludes);
   missing_files = control.missing_files;
+}
+
+void Run::ReadFeeds() {
+  const FeedFiles feed_files{open_files, work_file, junkyard};
+  for (const std::string& report_file : report_files) {
+    const FeedCounts counts = ReadFeed(report_file, settings, excludes, feed_files, console);
+    AreaRecordCount += counts.area_records;
+    missing_files = missing_files || counts.unreadable_files;
+  }
 }
 
 bool Run::ReportFilesGiven() {

@@ -54,8 +54,7 @@ class Run {
   void ReadControlFile();
   // False after showing the stop message when no report file was found.
   bool ReportFilesGiven();
-  void ReadFeed(const std::string& report_file);
-  void ShowFeedSummary();
+  void ReadFeeds();
   void SortAreaLines();
   void CombineLikeAreas();
   void SortDistributionNodes();

@@ -1,11 +1,9 @@
 // The feed-reading phase: one report file after another, then the summary.
-#include <algorithm>
-#include <optional>
-#include <span>
+#include "feeds/feed_phase.h"
 
-#include "console/console.h"
+#include <optional>
+
 #include "control/junkyard.h"
-#include "driver/run.h"
 #include "feeds/feed_reader.h"
 
 namespace quorvane {
@@ -15,43 +13,70 @@ constexpr std::string_view kFeedBoxTitle = "Attempting Read Of Files in specifie
 constexpr int kFeedBoxTop = 2;
 constexpr int kFeedMessageRow = 3;
 
+// Opens the report file; when it cannot be opened, the junkyard says why.
+bool OpenReport(TextInputFile& report, std::string_view report_file, const FeedFiles& files) {
+  const std::optional<DosError> refusal = report.TryOpen(files.open_files, report_file);
+  if (refusal) files.junkyard.PrintLine(UnreadableFileLine(DosErrorName(*refusal)));
+  return !refusal;
+}
+
+// The lines of an open report file to its end; returns the records written.
+long long ReadAreaLines(TextInputFile& report, const FeedRules& rules, const FeedFiles& files) {
+  long long area_records = 0;
+  bool first_area_line = true;
+  while (!report.AtEnd()) {
+    const LineVerdict verdict = ExamineReportLine(report.ReadLine(), rules);
+    if (verdict.outcome == LineOutcome::kTowed) {
+      files.junkyard.PrintLine(verdict.text);
+      continue;
+    }
+    // The form is noted at the file's first area line, also when that area
+    // is excluded.
+    if (first_area_line) {
+      files.junkyard.PrintLines(ShapeNote(verdict.shape, rules.sender_node));
+      first_area_line = false;
+    }
+    if (verdict.outcome == LineOutcome::kRecord) {
+      ++area_records;
+      files.work_file.WriteRecord(verdict.text);
+    }
+  }
+  return area_records;
+}
+
 }  // namespace
 
-void Run::ReadFeed(const std::string& report_file) {
+FeedCounts ReadFeed(std::string_view report_file, const ControlSettings& settings,
+                    std::span<const std::string> excludes, const FeedFiles& files, Console& console) {
   const std::string sender_node = SenderNodeOf(report_file);
-
   console.ShowTitleLine(TitleVariant::kFeedReading);
   console.DrawBox(kFeedBoxTitle, kFeedBoxTop, 1);
   // Two print items: a sender too long for what is left of the row goes to
   // the start of the next one.
   console.ShowMessage(kFeedMessageRow, {"Processing Quorvane feed from ", sender_node});
 
-  // The file was there when the control file was read; if it cannot be
-  // opened now, the operator learns why from the junkyard and the other
-  // report files are still read.
-  TextInputFile report;
-  auto opened = [&]() {
-    if (const std::optional<DosError> refusal = report.TryOpen(open_files, report_file)) {
-      Junk(UnreadableFileLine(DosErrorName(*refusal)));
-      missing_files = true;
-      return false;
-    }
-    return true;
-  };
-
   // The header comes before the file is tried, so that a failure to open
-  // stands in the sender's own section.
-  Junk(SectionHeader(sender_node));
-  if (!opened()) return;
-
+  // stands in the sender's own section. The file was there when the control
+  // file was read; if it cannot be opened now, the operator learns why from
+  // the junkyard and the other report files are still read.
+  files.junkyard.PrintLines(SectionHeader(sender_node));
+  FeedCounts counts;
+  TextInputFile report;
+  if (!OpenReport(report, report_file, files)) {
+    counts.unreadable_files = true;
+    return counts;
+  }
   // An empty file has its header and nothing else.
-  if (report.AtEnd()) return;
+  if (report.AtEnd()) return counts;
   const std::string first_line = report.ReadLine();
-  if (HasOriginMark(first_line)) Junk(OriginNote(first_line));
+  if (HasOriginMark(first_line)) files.junkyard.PrintLines(OriginNote(first_line));
   if (!FirstLineConsumed(first_line)) {
     // Read the first line again, as an ordinary line.
     report.Close();
-    if (!opened()) return;
+    if (!OpenReport(report, report_file, files)) {
+      counts.unreadable_files = true;
+      return counts;
+    }
   }
 
   FeedRules rules;
@@ -59,28 +84,21 @@ void Run::ReadFeed(const std::string& report_file) {
   rules.include_sender = settings.include_sender;
   rules.sender_node = sender_node;
   rules.excludes = excludes;
-
-  bool first_area_line = true;
-  while (!report.AtEnd()) {
-    const LineVerdict verdict = ExamineReportLine(report.ReadLine(), rules);
-    if (verdict.outcome == LineOutcome::kTowed) {
-      Junk(verdict.text);
-      continue;
-    }
-    // The form is noted at the file's first area line, also when that area
-    // is excluded.
-    if (first_area_line) {
-      Junk(ShapeNote(verdict.shape, sender_node));
-      first_area_line = false;
-    }
-    if (verdict.outcome == LineOutcome::kRecord) {
-      ++AreaRecordCount;
-      work_file.WriteRecord(verdict.text);
-    }
-  }
+  counts.area_records = ReadAreaLines(report, rules, files);
+  return counts;
 }
 
-void Run::ShowFeedSummary() {
+FeedCounts ReadFeeds(const ControlFile& control, const FeedFiles& files, Console& console) {
+  FeedCounts all;
+  for (const std::string& report_file : control.report_files) {
+    const FeedCounts counts = ReadFeed(report_file, control.settings, control.excludes, files, console);
+    all.area_records += counts.area_records;
+    all.unreadable_files = all.unreadable_files || counts.unreadable_files;
+  }
+  return all;
+}
+
+void ShowFeedSummary(Console& console, bool missing_files) {
   // The box text's colours, 15 on 3, are still in force.
   console.ShowMessage(kFeedMessageRow, missing_files ? "Missing files. Please Check the file JUNKYARD.QVL when done"
                                                      : "All Quorvane Files read in successfully");

@@ -30,7 +30,7 @@ struct FeedRules {
   std::string zone_prefix;  // empty when no ZONE line was given: then it matches no word
   bool include_sender = false;
   std::string sender_node;
-  // The excluded area-name parts (the exclusion list's entries 1 to its count).
+  // The excluded area-name parts: every EXCLUDE value.
   std::span<const std::string> excludes;
 };
 
