@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "consolidate/consolidate_phase.h"
 #include "dos/host_programs.h"
 #include "driver/run.h"
 #include "feeds/feed_phase.h"
@@ -187,9 +188,11 @@ void MeasureRun(const std::string& directory, const Shape& shape, long long size
       run.junkyard.Close();
       quorvane::ShowFeedSummary(run.console, run.missing_files);
     });
-    timed("sort", [&] { run.SortAreaLines(); });
-    timed("combine", [&] { run.CombineLikeAreas(); });
-    timed("nodes", [&] { run.SortDistributionNodes(); });
+    quorvane::SortedAreas sorted;
+    timed("sort", [&] { sorted = quorvane::SortAreaLines(run.open_files, run.AreaRecordCount, run.console); });
+    timed("combine",
+          [&] { quorvane::CombineLikeAreas(sorted.area_lines, run.AreaRecordCount, run.open_files, run.console); });
+    timed("nodes", [&] { quorvane::SortDistributionNodes(run.open_files, run.console); });
     timed("reports", [&] {
       run.WriteReports();
       run.EndRun();

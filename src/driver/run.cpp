@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 
+#include "consolidate/consolidate_phase.h"
 #include "control/control_phase.h"
 #include "control/junkyard.h"
 #include "feeds/feed_phase.h"
@@ -53,9 +54,9 @@ int Run::Execute() {
       work_file.Close();
       junkyard.Close();
       ShowFeedSummary(console, missing_files);
-      SortAreaLines();
-      CombineLikeAreas();
-      SortDistributionNodes();
+      SortedAreas sorted = SortAreaLines(open_files, AreaRecordCount, console);
+      CombineLikeAreas(sorted.area_lines, AreaRecordCount, open_files, console);
+      SortDistributionNodes(open_files, console);
       WriteReports();
       if (settings.uplink_given && WriteFlowFile() == StepOutcome::kNotDone) complete = false;
       if (settings.archive_given && ArchiveMasterReport() == StepOutcome::kNotDone) complete = false;
@@ -91,8 +92,6 @@ void Run::ReportStop(const std::string& message) {
 }
 
 void Run::StartUp() {
-  Redimension(NodeList, 500);
-  Redimension(AreaLines, 5000);
   console.Clear();
   console.StartTimer();
   ControlFileName = CommandTailLength(host.command_tail) == 0 ? "CRUISE.CTL" : CommandTail(host.command_tail);

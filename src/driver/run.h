@@ -55,9 +55,6 @@ class Run {
   // False after showing the stop message when no report file was found.
   bool ReportFilesGiven();
   void ReadFeeds();
-  void SortAreaLines();
-  void CombineLikeAreas();
-  void SortDistributionNodes();
   void WriteReports();
   void OpenUplinkReport(TextOutputFile& uplink_report);
   void WriteReportTrailer(TextOutputFile& master_report);
@@ -88,17 +85,12 @@ class Run {
   ControlSettings settings;
 
   // The shared tables; a table of upper bound u has the entries 0 to u.
-  std::vector<std::string> NodeList;
-  std::vector<std::string> AreaLines;
 
   // What the control file gave.
   std::vector<std::string> report_files;
   std::vector<std::string> excludes;
   bool missing_files = false;
   long long AreaRecordCount = 0;
-  long long RecordsRead = 0;
-  long long SortPassCount = 0;
-  long long CombinedRecordCount = 0;
   std::string HubFileName;
 
   // One-character constants shared by all phases.

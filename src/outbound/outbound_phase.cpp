@@ -107,9 +107,6 @@ StepOutcome Run::ArchiveMasterReport() {
   batch_file_lines.PrintLines(BatchFileLines(settings.archive_command, archive_name, report));
   batch_file_lines.Close();
 
-  Redimension(NodeList, 10);
-  Redimension(AreaLines, 10);
-
   const int saved_row = console.row();
   const int saved_column = console.column();
   const std::optional<TextPage> saved = console.SaveTextPage();

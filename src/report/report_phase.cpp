@@ -66,6 +66,7 @@ void Run::WriteReports() {
   OpenUplinkReport(uplink_report);
 
   // One area at a time: read, turn into its row and hub line, write.
+  std::vector<std::string> NodeList;
   while (!work.AtEnd()) {
     const std::string record = work.ReadRecord();
     const long long node_count = CollectDistinctNodes(record, NodeList);
@@ -85,8 +86,6 @@ void Run::WriteReports() {
   // master report stays open for its trailer.
   work.Close();
   uplink_report.Close();
-  Redimension(NodeList, 10);
-  Redimension(AreaLines, 10);
   WriteReportTrailer(master_report);
   console.ShowElapsedSeconds(kOutputMessageRow);
   console.Locate(24, 1);

@@ -60,8 +60,6 @@ TEST_F(RunDriverTest, StartUpCreatesTablesTakesTheTimerAndOpensThreeFiles) {
   clock.Set(MakeDateTime(1990, 3, 7, 14, 5, 0, 25));
   quorvane::Run& run = MakeRun();
   run.StartUp();
-  EXPECT_EQ(run.NodeList.size(), 501u);
-  EXPECT_EQ(run.AreaLines.size(), 5001u);
   EXPECT_FLOAT_EQ(run.console.phase_timer(), 50700.25f);
   EXPECT_EQ(run.control_file.host_path(), scratch.PathOf("CRUISE.CTL"));
   EXPECT_EQ(run.work_file.host_path(), scratch.PathOf("MASTER.QVL"));

@@ -245,10 +245,6 @@ TEST_F(ArchivePhaseTest, RunsTheBatchFileThroughTheCommandProcessor) {
   EXPECT_EQ(screen.column(), 1) << "the cursor after the message's line end";
   EXPECT_EQ(r.console.boxes().box_row, 6);
   EXPECT_EQ(r.console.boxes().message_row, 5);
-
-  for (const auto* table : {&r.NodeList, &r.AreaLines}) {
-    EXPECT_EQ(table->size(), 11u);
-  }
 }
 
 TEST_F(ArchivePhaseTest, CommandProcessorFromTheEnvironment) {

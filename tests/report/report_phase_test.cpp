@@ -65,8 +65,6 @@ class ReportPhaseTest : public RunFixture {
     clock.Set(MakeDateTime(1989, 12, 21, 14, 7, 33));
     run->settings.my_node = "250/1";
     run->settings.report_file_name = "250-1.355";
-    Redimension(run->NodeList, 500);
-    Redimension(run->AreaLines, 5000);
   }
 
   // MASTER.QVL as the node sort leaves it: one write-form record per text.
@@ -156,10 +154,8 @@ TEST_F(ReportPhaseTest, SmallHubWithZone) {
                 "Hub:250-1 THIS_AREA_NAME_IS_MUCH_TOO_LONG 2:250/1 260/1 ",
             }));
   EXPECT_EQ(run->HubFileName, "250-1.QVL");
-  // MASTER.QVL is only read; the shared tables are cut.
+  // MASTER.QVL is only read.
   EXPECT_TRUE(scratch.Exists("MASTER.QVL"));
-  EXPECT_EQ(run->NodeList.size(), 11u);
-  EXPECT_EQ(run->AreaLines.size(), 11u);
   EXPECT_EQ(run->report_files.size(), 3u);
   EXPECT_EQ(run->open_files.size(), 0u);
 }
