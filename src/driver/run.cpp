@@ -9,6 +9,7 @@
 #include "control/control_phase.h"
 #include "control/junkyard.h"
 #include "feeds/feed_phase.h"
+#include "report/report_phase.h"
 #include "util/tables.h"
 
 namespace quorvane {
@@ -121,6 +122,11 @@ void Run::ReadFeeds() {
     AreaRecordCount += counts.area_records;
     missing_files = missing_files || counts.unreadable_files;
   }
+}
+
+void Run::WriteReports() {
+  const ControlFile control{settings, report_files, excludes, missing_files};
+  HubFileName = quorvane::WriteReports(control, open_files, clock, console).uplink_report;
 }
 
 bool Run::ReportFilesGiven() {

@@ -56,8 +56,6 @@ class Run {
   bool ReportFilesGiven();
   void ReadFeeds();
   void WriteReports();
-  void OpenUplinkReport(TextOutputFile& uplink_report);
-  void WriteReportTrailer(TextOutputFile& master_report);
   StepOutcome WriteFlowFile();
   StepOutcome ArchiveMasterReport();
   void EndRun();
