@@ -6,8 +6,7 @@
 namespace quorvane {
 
 // Every field starts empty, 0 or false and is set only while the control
-// file is read, except uplink_given, which the outbound step clears once it
-// has attached the uplink report.
+// file is read.
 struct ControlSettings {
   bool include_sender = false;
   std::string zone_prefix;

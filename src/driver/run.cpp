@@ -59,8 +59,13 @@ int Run::Execute() {
       CombineLikeAreas(sorted.area_lines, AreaRecordCount, open_files, console);
       SortDistributionNodes(open_files, console);
       WriteReports();
-      if (settings.uplink_given && WriteFlowFile() == StepOutcome::kNotDone) complete = false;
-      if (settings.archive_given && ArchiveMasterReport() == StepOutcome::kNotDone) complete = false;
+      if (settings.uplink_given && WriteFlowFile(settings, reports, files, clock, console) == StepOutcome::kNotDone) {
+        complete = false;
+      }
+      if (settings.archive_given && ArchiveMasterReport(settings, reports, open_files, environment, *host.runner,
+                                                        console) == StepOutcome::kNotDone) {
+        complete = false;
+      }
     }
     EndRun();
     return complete ? kCompleteRunExitCode : kIncompleteRunExitCode;
@@ -126,7 +131,7 @@ void Run::ReadFeeds() {
 
 void Run::WriteReports() {
   const ControlFile control{settings, report_files, excludes, missing_files};
-  HubFileName = quorvane::WriteReports(control, open_files, clock, console).uplink_report;
+  reports = quorvane::WriteReports(control, open_files, clock, console);
 }
 
 bool Run::ReportFilesGiven() {

@@ -16,6 +16,8 @@
 #include "dos/program_runner.h"
 #include "dos/text_files.h"
 #include "dos/text_screen.h"
+#include "outbound/outbound_phase.h"
+#include "report/report_phase.h"
 
 namespace quorvane {
 
@@ -30,12 +32,6 @@ struct Host {
   std::ostream* errors = nullptr;  // where a stopped run says why (standard error)
   std::string command_tail;        // as DOS records it: one blank, then the arguments
   std::string default_comspec;     // COMSPEC when the host environment has none
-};
-
-// What became of the outbound or the archive step.
-enum class StepOutcome {
-  kDone,     // done, or nothing was asked of it
-  kNotDone,  // not done: a setting was missing, the outbound was busy, the archiver failed
 };
 
 class Run {
@@ -56,8 +52,6 @@ class Run {
   bool ReportFilesGiven();
   void ReadFeeds();
   void WriteReports();
-  StepOutcome WriteFlowFile();
-  StepOutcome ArchiveMasterReport();
   void EndRun();
 
   // Writes whole lines to the junkyard log.
@@ -89,7 +83,7 @@ class Run {
   std::vector<std::string> excludes;
   bool missing_files = false;
   long long AreaRecordCount = 0;
-  std::string HubFileName;
+  ReportNames reports;
 
   // One-character constants shared by all phases.
   const std::string JulianLetter = "J";
