@@ -6,14 +6,18 @@
 #include <optional>
 
 #include "consolidate/consolidate_phase.h"
+#include "control/control_file.h"
 #include "control/control_phase.h"
 #include "control/junkyard.h"
+#include "control/work_files.h"
 #include "feeds/feed_phase.h"
+#include "outbound/outbound_phase.h"
 #include "report/report_phase.h"
-#include "util/tables.h"
 
 namespace quorvane {
 namespace {
+
+constexpr char kDefaultControlFileName[] = "CRUISE.CTL";
 
 // Error texts name files from the control file; no byte of them may reach a
 // terminal as a control sequence (C0, DEL, or the C1 range that 8-bit
@@ -35,40 +39,19 @@ std::string Printable(const std::string& text) {
 
 }  // namespace
 
-Run::Run(const Host& host_in)
-    : host(host_in),
-      screen(*host.screen),
-      console(*host.screen, *host.clock),
-      clock(*host.clock),
-      files(*host.files),
-      environment(*host.environment, host.default_comspec),
-      open_files(*host.files) {}
+std::string ControlFileNameOf(std::string_view command_tail) {
+  return CommandTailLength(command_tail) == 0 ? std::string(kDefaultControlFileName) : CommandTail(command_tail);
+}
+
+Run::Run(const Host& host)
+    : host_(host),
+      console_(*host.screen, *host.clock),
+      environment_(*host.environment, host.default_comspec),
+      open_files_(*host.files) {}
 
 int Run::Execute() {
-  bool complete = true;
   try {
-    StartUp();
-    ReadControlFile();
-    control_file.Close();
-    if (ReportFilesGiven()) {
-      ReadFeeds();
-      work_file.Close();
-      junkyard.Close();
-      ShowFeedSummary(console, missing_files);
-      SortedAreas sorted = SortAreaLines(open_files, AreaRecordCount, console);
-      CombineLikeAreas(sorted.area_lines, AreaRecordCount, open_files, console);
-      SortDistributionNodes(open_files, console);
-      WriteReports();
-      if (settings.uplink_given && WriteFlowFile(settings, reports, files, clock, console) == StepOutcome::kNotDone) {
-        complete = false;
-      }
-      if (settings.archive_given && ArchiveMasterReport(settings, reports, open_files, environment, *host.runner,
-                                                        console) == StepOutcome::kNotDone) {
-        complete = false;
-      }
-    }
-    EndRun();
-    return complete ? kCompleteRunExitCode : kIncompleteRunExitCode;
+    return RunPhases() ? kCompleteRunExitCode : kIncompleteRunExitCode;
   } catch (const RunError& error) {
     std::string message(DosErrorName(error.error()));
     if (!error.subject().empty()) message += ": " + error.subject();
@@ -85,73 +68,69 @@ int Run::Execute() {
   }
 }
 
-void Run::ReportStop(const std::string& message) {
-  console.PrintLine(message);
-  console.Settle();
-  if (host.errors != nullptr) *host.errors << "quorvane: " << Printable(message) << '\n' << std::flush;
-  // Whatever was written so far stays on disk, except a report being
-  // replaced: the old one stays whole. A second failure while closing
-  // cannot be reported any more.
-  control_file.Close();
-  work_file.Abandon();
-  junkyard.Abandon();
+bool Run::RunPhases() {
+  StartUp();
+  const ControlFile control = ReadControlFile(control_file_, files(), clock(), junkyard_);
+  control_file_.Close();
+  bool complete = true;
+  if (ReportFilesGiven(control)) {
+    const FeedCounts feeds = ReadFeeds(control, FeedFiles{open_files_, work_file_, junkyard_}, console_);
+    work_file_.Close();
+    junkyard_.Close();
+    ShowFeedSummary(console_, control.missing_files || feeds.unreadable_files);
+    {
+      // The table of area lines is held from the area sort to combining.
+      SortedAreas sorted = SortAreaLines(open_files_, feeds.area_records, console_);
+      CombineLikeAreas(sorted.area_lines, feeds.area_records, open_files_, console_);
+    }
+    SortDistributionNodes(open_files_, console_);
+    const ReportNames reports = WriteReports(control, open_files_, clock(), console_);
+    const ControlSettings& settings = control.settings;
+    if (settings.uplink_given &&
+        WriteFlowFile(settings, reports, files(), clock(), console_) == StepOutcome::kNotDone) {
+      complete = false;
+    }
+    if (settings.archive_given && ArchiveMasterReport(settings, reports, open_files_, environment_, *host_.runner,
+                                                      console_) == StepOutcome::kNotDone) {
+      complete = false;
+    }
+  }
+  EndRun();
+  return complete;
 }
 
 void Run::StartUp() {
-  console.Clear();
-  console.StartTimer();
-  ControlFileName = CommandTailLength(host.command_tail) == 0 ? "CRUISE.CTL" : CommandTail(host.command_tail);
-  control_file.Open(open_files, ControlFileName);
+  console_.Clear();
+  console_.StartTimer();
+  control_file_.Open(open_files_, ControlFileNameOf(host_.command_tail));
   // One run at a time in the hub directory: a second one stops here, before
   // it has written anything.
-  hub_lock.Take(files);
-  work_file.Open(open_files, "MASTER.QVL", OutputMode::kOutput);
-  junkyard.Open(open_files, "JUNKYARD.QVL", OutputMode::kOutput);
+  hub_lock_.Take(files());
+  work_file_.Open(open_files_, kWorkFileName, OutputMode::kOutput);
+  junkyard_.Open(open_files_, kJunkyardFileName, OutputMode::kOutput);
   // A run killed while it replaced a report left its temporary file.
-  files.RemoveStaleTemporaryFiles();
-  Junk(JunkyardBanner());
+  files().RemoveStaleTemporaryFiles();
+  junkyard_.PrintLines(JunkyardBanner());
 }
 
-void Run::ReadControlFile() {
-  ControlFile control = quorvane::ReadControlFile(control_file, files, clock, junkyard);
-  settings = std::move(control.settings);
-  report_files = std::move(control.report_files);
-  excludes = std::move(control.excludes);
-  missing_files = control.missing_files;
-}
-
-void Run::ReadFeeds() {
-  const FeedFiles feed_files{open_files, work_file, junkyard};
-  for (const std::string& report_file : report_files) {
-    const FeedCounts counts = ReadFeed(report_file, settings, excludes, feed_files, console);
-    AreaRecordCount += counts.area_records;
-    missing_files = missing_files || counts.unreadable_files;
-  }
-}
-
-void Run::WriteReports() {
-  const ControlFile control{settings, report_files, excludes, missing_files};
-  reports = quorvane::WriteReports(control, open_files, clock, console);
-}
-
-bool Run::ReportFilesGiven() {
-  if (!report_files.empty()) return true;
-  console.PrintLine(StopLine());
-  Junk(StopLine());
+bool Run::ReportFilesGiven(const ControlFile& control) {
+  if (!control.report_files.empty()) return true;
+  console_.PrintLine(StopLine());
+  junkyard_.PrintLine(StopLine());
   return false;
 }
 
 void Run::EndRun() {
-  console.Locate(24, 1);
-  CloseWorkFiles();
-  console.Settle();
+  console_.Locate(24, 1);
+  CloseStartUpFiles();
+  console_.Settle();
 }
 
-void Run::CloseWorkFiles() {
+void Run::CloseStartUpFiles() {
   // Every file is closed; the first failure is reported afterwards.
-  control_file.Close();
+  control_file_.Close();
   std::optional<RunError> first_error;
-  for (TextOutputFile* file : {&work_file, &junkyard}) {
+  for (TextOutputFile* file : {&work_file_, &junkyard_}) {
     try {
       file->Close();
     } catch (const RunError& error) {
@@ -161,8 +140,17 @@ void Run::CloseWorkFiles() {
   if (first_error) throw *first_error;
 }
 
-void Run::Junk(const std::vector<std::string>& lines) { junkyard.PrintLines(lines); }
-
-void Run::Junk(const std::string& line) { junkyard.PrintLine(line); }
+void Run::ReportStop(const std::string& message) {
+  console_.PrintLine(message);
+  console_.Settle();
+  if (host_.errors != nullptr) *host_.errors << "quorvane: " << Printable(message) << '\n' << std::flush;
+  // Whatever was written so far stays on disk, except a report being
+  // replaced: the old one stays whole. A second failure while closing
+  // cannot be reported any more. The phases' own files were abandoned as
+  // the stop left them.
+  control_file_.Close();
+  work_file_.Abandon();
+  junkyard_.Abandon();
+}
 
 }  // namespace quorvane

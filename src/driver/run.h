@@ -1,14 +1,12 @@
-// One run of the hub: its settings, tables, counters, files and screen,
-// and its phases in the order they run.
+// One run of the hub: the phases in the order they run, and the files and
+// screen they share, which the run keeps to itself.
 #pragma once
 
-#include <cstdint>
 #include <ostream>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "console/console.h"
-#include "control/control_file.h"
 #include "dos/clock.h"
 #include "dos/dos_files.h"
 #include "dos/environment.h"
@@ -16,10 +14,10 @@
 #include "dos/program_runner.h"
 #include "dos/text_files.h"
 #include "dos/text_screen.h"
-#include "outbound/outbound_phase.h"
-#include "report/report_phase.h"
 
 namespace quorvane {
+
+struct ControlFile;
 
 // The machine the run works on. Tests pass a scratch directory, a fixed
 // clock, a map environment, a recording runner and a virtual screen.
@@ -34,9 +32,16 @@ struct Host {
   std::string default_comspec;     // COMSPEC when the host environment has none
 };
 
+// The control file a command tail names: CRUISE.CTL for an empty tail,
+// otherwise the whole tail without its leading blanks (a tail of blanks
+// only names no file).
+std::string ControlFileNameOf(std::string_view command_tail);
+
 class Run {
  public:
   explicit Run(const Host& host);
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
 
   // The whole run. Returns the exit code: 0 for a run that reached its end
   // and did everything asked of it, kIncompleteRunExitCode for one that
@@ -45,58 +50,35 @@ class Run {
   // screen and written to the error stream.
   int Execute();
 
-  // The phases, in the order Execute calls them.
+ private:
+  // The phases in their order; false when the attach or the archive was
+  // asked for and not made.
+  bool RunPhases();
+  // Clears the screen, takes the phase timer, opens the control file, takes
+  // the hub lock, creates the work file and the junkyard and writes the
+  // junkyard's banner.
   void StartUp();
-  void ReadControlFile();
   // False after showing the stop message when no report file was found.
-  bool ReportFilesGiven();
-  void ReadFeeds();
-  void WriteReports();
+  bool ReportFilesGiven(const ControlFile& control);
+  // The cursor to row 24, column 1, and every file closed.
   void EndRun();
+  // Closes the files open from start-up, then reports the first failure.
+  void CloseStartUpFiles();
+  void ReportStop(const std::string& message);
 
-  // Writes whole lines to the junkyard log.
-  void Junk(const std::vector<std::string>& lines);
-  void Junk(const std::string& line);
+  const DosFiles& files() const { return *host_.files; }
+  Clock& clock() const { return *host_.clock; }
 
-  // --- The run's state. Phases in several files and tests use it. ---
-  Host host;
-  TextScreen& screen;
-  Console console;
-  Clock& clock;
-  const DosFiles& files;
-  DosEnvironment environment;
-  HubLock hub_lock;  // held from start-up until the run is gone, after its files are closed
-  OpenFiles open_files;
+  Host host_;
+  Console console_;
+  DosEnvironment environment_;
+  HubLock hub_lock_;  // held from start-up until the run is gone, after its files are closed
+  OpenFiles open_files_;
   // Open from start-up: the control file until it is read, the work file
   // and the junkyard until the feeds are read.
-  TextInputFile control_file;
-  TextOutputFile work_file;
-  TextOutputFile junkyard;
-
-  std::string ControlFileName;
-  ControlSettings settings;
-
-  // The shared tables; a table of upper bound u has the entries 0 to u.
-
-  // What the control file gave.
-  std::vector<std::string> report_files;
-  std::vector<std::string> excludes;
-  bool missing_files = false;
-  long long AreaRecordCount = 0;
-  ReportNames reports;
-
-  // One-character constants shared by all phases.
-  const std::string JulianLetter = "J";
-  const std::string Slash = "/";
-  const std::string Dash = "-";
-  const std::string Hash = "#";
-  const std::string Tab = "\t";
-  const std::string Blank = " ";
-
- private:
-  void ReportStop(const std::string& message);
-  // Closes the files still open, then reports the first failure, if any.
-  void CloseWorkFiles();
+  TextInputFile control_file_;
+  TextOutputFile work_file_;
+  TextOutputFile junkyard_;
 };
 
 }  // namespace quorvane

@@ -218,8 +218,9 @@ TEST_F(RunFixture, NoReportFileEndsTheRunAfterTheControlFile) {
   AddMissing(expected, "250-99.QVL");
   AddUnrecognised(expected, "FROB", "3");
   expected.push_back(kStop);
+  // The missing report file is noted there; ControlPhaseTest checks the
+  // flag the control phase returns with it.
   EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(expected));
-  EXPECT_TRUE(run->missing_files);
   EXPECT_EQ(errors.str(), "");
 }
 
