@@ -12,6 +12,34 @@
 #include "util/words.h"
 
 namespace quorvane {
+namespace {
+
+// The master report is named after the node and the day of the year.
+std::string ReportFileNameFor(const std::string& my_node, const DosDateTime& today) {
+  std::string name = my_node + "." + RightPart(FormatToday("J", today), 3);
+  ReplaceChar(name, "/", "-");
+  return name;
+}
+
+// Without a value there is no outbound directory: a lone backslash would put
+// the flow file into the root, where no mailer looks for it.
+std::string OutboundDirFor(const std::string& value) {
+  if (value.empty()) return {};
+  return RightPart(value, 1) == "\\" ? value : value + "\\";
+}
+
+void SetUplink(ControlSettings& settings, const std::string& value) {
+  settings.uplink_address = value;
+  // With the slash made a blank, net and node are words 1 and 2; the
+  // numeric reading of a zone-qualified net stops at its ":".
+  std::string parts = value;
+  ReplaceChar(parts, "/", " ");
+  settings.uplink_net = RoundToInteger(NumberValue(NthWord(parts, 1)));
+  settings.uplink_node = RoundToInteger(NumberValue(NthWord(parts, 2)));
+  settings.uplink_given = true;
+}
+
+}  // namespace
 
 ControlFileReader::ControlFileReader(const DosFiles& files, Clock& clock, JunkWriter junk)
     : files_(files), clock_(clock), junk_(std::move(junk)) {}
@@ -51,17 +79,10 @@ void ControlFileReader::ApplyKeyword(ControlKeyword keyword, const std::string& 
       break;
     case ControlKeyword::kMyNetNode:
       settings.my_node = value;
-      // The master report is named after this node and the day of the year.
       // Without an address there is no name: ".045" alone would be a hidden
       // report compiled by nobody, so the output phase says MYNETNODE is
-      // missing instead.
-      if (value.empty()) {
-        settings.report_file_name.clear();
-      } else {
-        std::string name = value + "." + RightPart(FormatToday("J", clock_.Now()), 3);
-        ReplaceChar(name, "/", "-");
-        settings.report_file_name = name;
-      }
+      // missing instead. The day is the one the line is read on.
+      settings.report_file_name = value.empty() ? std::string() : ReportFileNameFor(value, clock_.Now());
       break;
     case ControlKeyword::kMyNetHub: {
       std::string hub = value;
@@ -74,25 +95,11 @@ void ControlFileReader::ApplyKeyword(ControlKeyword keyword, const std::string& 
       result_.excludes.push_back(value);
       break;
     case ControlKeyword::kOutbound:
-      // Without a value there is no outbound directory: a lone backslash
-      // would put the flow file into the root, where no mailer looks for it.
-      if (value.empty()) {
-        settings.outbound_dir.clear();
-      } else {
-        settings.outbound_dir = RightPart(value, 1) == "\\" ? value : value + "\\";
-      }
+      settings.outbound_dir = OutboundDirFor(value);
       break;
-    case ControlKeyword::kUplink: {
-      settings.uplink_address = value;
-      // With the slash made a blank, net and node are words 1 and 2; the
-      // numeric reading of a zone-qualified net stops at its ":".
-      std::string parts = value;
-      ReplaceChar(parts, "/", " ");
-      settings.uplink_net = RoundToInteger(NumberValue(NthWord(parts, 1)));
-      settings.uplink_node = RoundToInteger(NumberValue(NthWord(parts, 2)));
-      settings.uplink_given = true;
+    case ControlKeyword::kUplink:
+      SetUplink(settings, value);
       break;
-    }
     case ControlKeyword::kArchive:
       // Counted from the start of the line, not from the keyword: leading
       // blanks move the cut into the keyword itself.
