@@ -196,12 +196,13 @@ void MeasureRun(const std::string& directory, const Shape& shape, long long size
       quorvane::ShowFeedSummary(console, control.missing_files || feeds.unreadable_files);
     });
     quorvane::SortedAreas sorted;
+    quorvane::CombinedAreas combined;
     timed("sort", [&] { sorted = quorvane::SortAreaLines(open_files, feeds.area_records, console); });
     timed("combine", [&] {
-      quorvane::CombineLikeAreas(sorted.area_lines, feeds.area_records, open_files, console);
+      combined = quorvane::CombineLikeAreas(sorted.area_lines, feeds.area_records, open_files, console);
       sorted = quorvane::SortedAreas{};
     });
-    timed("nodes", [&] { quorvane::SortDistributionNodes(open_files, console); });
+    timed("nodes", [&] { quorvane::SortDistributionNodes(open_files, combined.records_written, console); });
     timed("reports", [&] {
       quorvane::WriteReports(control, open_files, clock, console);
       console.Locate(24, 1);

@@ -19,9 +19,11 @@ namespace {
 constexpr int kTrailingEmptyEntries = 2;
 
 // Work-file records are read back whole (the inverse of the write form), so
-// a record holding a double quote is still one record.
-std::vector<std::string> ReadRecords(OpenFiles& open_files) {
+// a record holding a double quote is still one record. expected: how many
+// the phase before wrote, so the table is made once.
+std::vector<std::string> ReadRecords(OpenFiles& open_files, std::size_t expected) {
   std::vector<std::string> records;
+  records.reserve(expected);
   TextInputFile work;
   work.Open(open_files, kWorkFileName);
   while (!work.AtEnd()) records.push_back(work.ReadRecord());
@@ -40,9 +42,9 @@ SortedAreas SortAreaLines(OpenFiles& open_files, long long area_record_count, Co
   console.ShowMessage(6, {"Sorting a total of", NumberItem(area_record_count), "Areas sent in all QVL files"});
 
   SortedAreas sorted;
-  sorted.area_lines = ReadRecords(open_files);
-  sorted.records_read = static_cast<long long>(sorted.area_lines.size());
   const std::size_t count = CountOf(area_record_count);
+  sorted.area_lines = ReadRecords(open_files, count);
+  sorted.records_read = static_cast<long long>(sorted.area_lines.size());
   if (sorted.area_lines.size() < count) sorted.area_lines.resize(count);
 
   // The passes an exchange sort would make are known from the table itself,
@@ -81,8 +83,8 @@ CombinedAreas CombineLikeAreas(std::vector<std::string>& area_lines, long long a
   return combined;
 }
 
-long long SortDistributionNodes(OpenFiles& open_files, Console& console) {
-  const std::vector<std::string> records = ReadRecords(open_files);
+long long SortDistributionNodes(OpenFiles& open_files, long long combined_records, Console& console) {
+  const std::vector<std::string> records = ReadRecords(open_files, CountOf(combined_records));
   TextOutputFile distribution;
   distribution.Open(open_files, kWorkFileName, OutputMode::kOutput);
   console.ShowTitleLine(TitleVariant::kNodeSort);

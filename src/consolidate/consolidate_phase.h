@@ -38,10 +38,10 @@ struct CombinedAreas {
 CombinedAreas CombineLikeAreas(std::vector<std::string>& area_lines, long long area_record_count, OpenFiles& open_files,
                                Console& console);
 
-// Reads the combined records back and rewrites the work file with the
-// distribution record of each record that names a node (see
-// DistributionRecordOf), showing each area's status line. Returns the
-// number of records read.
-long long SortDistributionNodes(OpenFiles& open_files, Console& console);
+// Reads the combined records back (combined_records: how many combining
+// wrote) and rewrites the work file with the distribution record of each
+// record that names a node (see DistributionRecordOf), showing each area's
+// status line. Returns the number of records read.
+long long SortDistributionNodes(OpenFiles& open_files, long long combined_records, Console& console);
 
 }  // namespace quorvane

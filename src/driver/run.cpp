@@ -78,12 +78,13 @@ bool Run::RunPhases() {
     work_file_.Close();
     junkyard_.Close();
     ShowFeedSummary(console_, control.missing_files || feeds.unreadable_files);
+    CombinedAreas combined;
     {
       // The table of area lines is held from the area sort to combining.
       SortedAreas sorted = SortAreaLines(open_files_, feeds.area_records, console_);
-      CombineLikeAreas(sorted.area_lines, feeds.area_records, open_files_, console_);
+      combined = CombineLikeAreas(sorted.area_lines, feeds.area_records, open_files_, console_);
     }
-    SortDistributionNodes(open_files_, console_);
+    SortDistributionNodes(open_files_, combined.records_written, console_);
     const ReportNames reports = WriteReports(control, open_files_, clock(), console_);
     const ControlSettings& settings = control.settings;
     if (settings.uplink_given &&

@@ -102,7 +102,7 @@ inline CombinedAreas OracleCombineLikeAreas(std::vector<std::string>& lines, lon
   return combined;
 }
 
-inline long long OracleSortDistributionNodes(OpenFiles& open_files, Console& console) {
+inline long long OracleSortDistributionNodes(OpenFiles& open_files, long long /*combined_records*/, Console& console) {
   std::vector<std::string> lines = OracleReadRecords(open_files);
   const long long records_read = static_cast<long long>(lines.size());
   // The two empty entries after the records are taken as well.
