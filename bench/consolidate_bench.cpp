@@ -25,6 +25,7 @@
 
 #include "../tests/consolidate/oracle.h"
 #include "bench_support.h"
+#include "consolidate/consolidate_phase.h"
 #include "dos/host_programs.h"
 #include "dos/terminal.h"
 #include "driver/run.h"
@@ -52,17 +53,21 @@ HubShape ShapeFor(long long area_lines) {
   return shape;
 }
 
-// A run on a host directory with real files and clock, and a screen that no
-// terminal shows or, when drawn, one drawn in colour as on the operator's
-// console, throttled as there, into a sink that only counts the bytes.
+// A host directory with real files and clock, and a screen that no terminal
+// shows or, when drawn, one drawn in colour as on the operator's console,
+// throttled as there, into a sink that only counts the bytes.
 struct Bench {
-  explicit Bench(const std::string& directory, bool drawn = false) : files(directory), runner(files, &screen) {
+  explicit Bench(const std::string& directory, bool drawn = false)
+      : files(directory), runner(files, &screen), open_files(files), console(screen, clock) {
     if (drawn) {
       terminal = std::make_unique<quorvane::TerminalRenderer>(
           quorvane::TerminalMode::kColor, [this](std::string_view bytes) { terminal_bytes += bytes.size(); },
           quorvane::host::SteadySeconds);
       screen.SetObserver(terminal.get());
     }
+  }
+  // A whole run on the directory.
+  int Execute() {
     quorvane::Host host;
     host.files = &files;
     host.clock = &clock;
@@ -70,20 +75,24 @@ struct Bench {
     host.runner = &runner;
     host.screen = &screen;
     host.default_comspec = "/bin/false";
-    run = std::make_unique<quorvane::Run>(host);
+    return quorvane::Run(host).Execute();
   }
   quorvane::DosFiles files;
   quorvane::SystemClock clock;
   quorvane::HostEnvironment environment;
   quorvane::TextScreen screen;
   quorvane::HostProgramRunner runner;
+  quorvane::OpenFiles open_files;
+  quorvane::Console console;
   long long terminal_bytes = 0;
   std::unique_ptr<quorvane::TerminalRenderer> terminal;
-  std::unique_ptr<quorvane::Run> run;
 };
 
 struct Phases {
-  std::function<void(quorvane::Run&)> sort, combine, node_sort;
+  std::function<quorvane::SortedAreas(quorvane::OpenFiles&, long long, quorvane::Console&)> sort;
+  std::function<quorvane::CombinedAreas(std::vector<std::string>&, long long, quorvane::OpenFiles&, quorvane::Console&)>
+      combine;
+  std::function<long long(quorvane::OpenFiles&, long long, quorvane::Console&)> node_sort;
 };
 
 long long LinesOf(const std::string& path) {
@@ -101,24 +110,22 @@ void MeasurePhases(const std::string& directory, const Phases& phases, const cha
   const long long records = LinesOf(directory + "/MASTER.QVL");
   const double before = PeakMegabytes();
   Bench bench(directory, drawn);
-  quorvane::Run& run = *bench.run;
-  run.AreaRecordCount = records;
   Stopwatch total;
   Stopwatch sort_watch;
-  phases.sort(run);
+  quorvane::SortedAreas sorted = phases.sort(bench.open_files, records, bench.console);
   const double sort_seconds = sort_watch.Seconds();
   Stopwatch combine_watch;
-  phases.combine(run);
+  const quorvane::CombinedAreas combined = phases.combine(sorted.area_lines, records, bench.open_files, bench.console);
   const double combine_seconds = combine_watch.Seconds();
   Stopwatch node_watch;
-  phases.node_sort(run);
+  phases.node_sort(bench.open_files, combined.records_written, bench.console);
   const double node_seconds = node_watch.Seconds();
   const double all_seconds = total.Seconds();
   std::printf(
       "%-8s %9lld lines: sort %8.3f s  combine %7.3f s  node sort %7.3f s  total %8.3f s  peak %7.1f MB"
       " (%.1f MB at start)  passes %lld  %lld distributed areas",
       label, records, sort_seconds, combine_seconds, node_seconds, all_seconds, PeakMegabytes(), before,
-      run.SortPassCount, LinesOf(directory + "/MASTER.QVL"));
+      sorted.sort_passes, LinesOf(directory + "/MASTER.QVL"));
   if (drawn) std::printf("  %lld bytes to the terminal", bench.terminal_bytes);
   std::printf("\n");
 }
@@ -130,19 +137,18 @@ void PhasesOnWorkFile(long long area_lines, const Phases& phases, const char* la
   std::filesystem::remove_all(directory);
 }
 
-const Phases kFast = {[](quorvane::Run& r) { r.SortAreaLines(); }, [](quorvane::Run& r) { r.CombineLikeAreas(); },
-                      [](quorvane::Run& r) { r.SortDistributionNodes(); }};
+const Phases kFast = {quorvane::SortAreaLines, quorvane::CombineLikeAreas, quorvane::SortDistributionNodes};
 const Phases kLiteral = {quorvane::testing::OracleSortAreaLines, quorvane::testing::OracleCombineLikeAreas,
                          quorvane::testing::OracleSortDistributionNodes};
 
 void MeasureRun(const std::string& directory, const HubShape& shape) {
   Bench bench(directory);
   Stopwatch watch;
-  const int exit_code = bench.run->Execute();
+  const int exit_code = bench.Execute();
   std::printf(
       "run      %9lld lines in %3d report files: %8.3f s  peak %7.1f MB  exit code %d,"
-      " %lld area records read, %lld distributed\n",
-      shape.AreaLines(), shape.report_files, watch.Seconds(), PeakMegabytes(), exit_code, bench.run->AreaRecordCount,
+      " %lld distributed\n",
+      shape.AreaLines(), shape.report_files, watch.Seconds(), PeakMegabytes(), exit_code,
       LinesOf(directory + "/MASTER.QVL"));
 }
 

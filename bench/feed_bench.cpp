@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "dos/host_programs.h"
-#include "driver/run.h"
-#include "util/tables.h"
+#include "console/console.h"
+#include "control/control_file.h"
+#include "host/clock.h"
+#include "dos/text_files.h"
+#include "feeds/feed_phase.h"
 
 namespace {
 
@@ -77,30 +79,22 @@ void WriteReportFile(const std::string& path, long long lines) {
 long long ReadOneFeed(const std::string& directory, const std::string& name) {
   quorvane::DosFiles files(directory);
   quorvane::SystemClock clock;
-  quorvane::HostEnvironment environment;
   quorvane::TextScreen screen;
-  quorvane::HostProgramRunner runner(files, &screen);
-  quorvane::Host host;
-  host.files = &files;
-  host.clock = &clock;
-  host.environment = &environment;
-  host.runner = &runner;
-  host.screen = &screen;
-  host.errors = &std::cerr;
-  quorvane::Run run(host);
-  quorvane::Redimension(run.ExcludeList, 50);
-  quorvane::Redimension(run.IncludeList, 500);
-  run.settings.ZonePrefix = "1:";
-  run.ExcludeList[1] = "LOCAL";
-  run.ExcludeCount = 1;
-  run.IncludeList[1] = name;
-  run.IncludeCount = 1;
-  run.channels.Open(quorvane::kMasterChannel, "MASTER.QVL", quorvane::OpenMode::kOutput);
-  run.channels.Open(quorvane::kJunkyardChannel, "JUNKYARD.QVL", quorvane::OpenMode::kOutput);
-  run.ReadFeed(name);
-  run.channels.Close(quorvane::kMasterChannel);
-  run.channels.Close(quorvane::kJunkyardChannel);
-  return run.AreaRecordCount;
+  quorvane::Console console(screen, clock);
+  quorvane::OpenFiles open_files(files);
+  quorvane::TextOutputFile work_file;
+  quorvane::TextOutputFile junkyard;
+  work_file.Open(open_files, "MASTER.QVL", quorvane::OutputMode::kOutput);
+  junkyard.Open(open_files, "JUNKYARD.QVL", quorvane::OutputMode::kOutput);
+  quorvane::ControlFile control;
+  control.settings.zone_prefix = "1:";
+  control.excludes = {"LOCAL"};
+  control.report_files = {name};
+  const quorvane::FeedCounts counts =
+      quorvane::ReadFeeds(control, quorvane::FeedFiles{open_files, work_file, junkyard}, console);
+  work_file.Close();
+  junkyard.Close();
+  return counts.area_records;
 }
 
 struct Measure {

@@ -35,8 +35,15 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "dos/host_programs.h"
-#include "driver/run.h"
+#include "console/console.h"
+#include "consolidate/consolidate_phase.h"
+#include "control/control_phase.h"
+#include "control/junkyard.h"
+#include "control/work_files.h"
+#include "host/clock.h"
+#include "dos/text_files.h"
+#include "feeds/feed_phase.h"
+#include "report/report_phase.h"
 
 namespace {
 
@@ -151,22 +158,18 @@ long long FileBytes(const std::string& path) {
   return error ? -1 : static_cast<long long>(size);
 }
 
-// The phases as a whole run calls them, each timed; the run stops at the
-// first error, as Execute does.
+// The phases as a whole run calls them, in the same order on the same
+// files, each timed; the run stops at the first error, as Execute does.
 void MeasureRun(const std::string& directory, const Shape& shape, long long size, double input_megabytes) {
   quorvane::DosFiles files(directory);
   quorvane::SystemClock clock;
-  quorvane::HostEnvironment environment;
   quorvane::TextScreen screen;
-  quorvane::HostProgramRunner runner(files, &screen);
-  quorvane::Host host;
-  host.files = &files;
-  host.clock = &clock;
-  host.environment = &environment;
-  host.runner = &runner;
-  host.screen = &screen;
-  host.default_comspec = "/bin/false";
-  quorvane::Run run(host);
+  quorvane::Console console(screen, clock);
+  quorvane::OpenFiles open_files(files);
+  quorvane::TextInputFile control_file;
+  quorvane::TextOutputFile work_file;
+  quorvane::TextOutputFile junkyard;
+  quorvane::ControlFile control;
 
   std::map<std::string, double> seconds;
   auto timed = [&](const char* phase, const std::function<void()>& body) {
@@ -176,23 +179,34 @@ void MeasureRun(const std::string& directory, const Shape& shape, long long size
   };
   try {
     timed("control", [&] {
-      run.StartUp();
-      run.ReadControlFile();
-      run.channels.Close(quorvane::kControlChannel);
+      console.Clear();
+      console.StartTimer();
+      control_file.Open(open_files, "CRUISE.CTL");
+      work_file.Open(open_files, quorvane::kWorkFileName, quorvane::OutputMode::kOutput);
+      junkyard.Open(open_files, quorvane::kJunkyardFileName, quorvane::OutputMode::kOutput);
+      junkyard.PrintLines(quorvane::JunkyardBanner());
+      control = quorvane::ReadControlFile(control_file, files, clock, junkyard);
+      control_file.Close();
     });
+    quorvane::FeedCounts feeds;
     timed("feeds", [&] {
-      for (long long index = 1; index <= run.IncludeCount; ++index) run.ReadFeed(run.IncludeList[index]);
-      run.channels.Close(quorvane::kMasterChannel);
-      run.channels.Close(quorvane::kJunkyardChannel);
-      run.ShowFeedSummary();
+      feeds = quorvane::ReadFeeds(control, quorvane::FeedFiles{open_files, work_file, junkyard}, console);
+      work_file.Close();
+      junkyard.Close();
+      quorvane::ShowFeedSummary(console, control.missing_files || feeds.unreadable_files);
     });
-    timed("sort", [&] { run.SortAreaLines(); });
-    timed("combine", [&] { run.CombineLikeAreas(); });
-    timed("nodes", [&] { run.SortDistributionNodes(); });
+    quorvane::SortedAreas sorted;
+    quorvane::CombinedAreas combined;
+    timed("sort", [&] { sorted = quorvane::SortAreaLines(open_files, feeds.area_records, console); });
+    timed("combine", [&] {
+      combined = quorvane::CombineLikeAreas(sorted.area_lines, feeds.area_records, open_files, console);
+      sorted = quorvane::SortedAreas{};
+    });
+    timed("nodes", [&] { quorvane::SortDistributionNodes(open_files, combined.records_written, console); });
     timed("reports", [&] {
-      run.WriteReports();
-      run.channels.CloseAll();
-      run.EndRun();
+      quorvane::WriteReports(control, open_files, clock, console);
+      console.Locate(24, 1);
+      console.Settle();
     });
   } catch (const quorvane::RunError& error) {
     std::printf("  run stopped: %s %s\n", std::string(quorvane::DosErrorName(error.error())).c_str(),
@@ -206,7 +220,7 @@ void MeasureRun(const std::string& directory, const Shape& shape, long long size
       "  reports %7.3f  total %8.3f s  peak %7.1f MB  report %7.1f MB\n",
       shape.name, size, shape.unit, input_megabytes, seconds["control"], seconds["feeds"], seconds["sort"],
       seconds["combine"], seconds["nodes"], seconds["reports"], total, PeakMegabytes(),
-      static_cast<double>(FileBytes(directory + "/" + run.settings.ReportFileName)) / (1024.0 * 1024.0));
+      static_cast<double>(FileBytes(directory + "/" + control.settings.report_file_name)) / (1024.0 * 1024.0));
 }
 
 double DirectoryMegabytes(const std::string& directory) {

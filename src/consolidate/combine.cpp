@@ -19,28 +19,27 @@ std::size_t KeyLength(std::string_view line, std::size_t search_from = 1) {
 
 std::string_view CombineKey(std::string_view line) { return line.substr(0, KeyLength(line)); }
 
-void CombineRuns(std::vector<std::string>& table, long long area_record_count) {
-  const long long last = area_record_count;
-  if (last < 2) return;
+void CombineRuns(std::vector<std::string>& table, std::size_t count) {
+  if (count < 2) return;
   // Key lengths of every entry; an entry beyond the current base only ever
   // changes by being emptied, so its cached length stays right.
-  std::vector<std::size_t> key_length(static_cast<std::size_t>(last) + 1, 0);
-  for (long long k = 1; k <= last; ++k) key_length[k] = KeyLength(table[k]);
+  std::vector<std::size_t> key_length(count, 0);
+  for (std::size_t k = 0; k < count; ++k) key_length[k] = KeyLength(table[k]);
 
-  // Every entry after the base up to `emptied_through` has been emptied by an
-  // earlier base's look-ahead (that base stood before the current one and
+  // Every entry after the base and before `emptied_end` has been emptied by
+  // an earlier base's look-ahead (that base stood before the current one and
   // emptied everything from its successor up to there).
-  long long emptied_through = 0;
-  for (long long base = 1; base < last; ++base) {
+  std::size_t emptied_end = 0;
+  for (std::size_t base = 0; base + 1 < count; ++base) {
     std::string& line = table[base];
-    long long next = base + 1;
-    if (emptied_through > base) {
+    std::size_t next = base + 1;
+    if (emptied_end > base + 1) {
       // Those entries have the empty key: a base with a key stops at the
       // first of them; a base without one takes them in without any change.
       if (key_length[base] != 0) continue;
-      next = emptied_through + 1;
+      next = emptied_end;
     }
-    for (; next <= last; ++next) {
+    for (; next < count; ++next) {
       std::string& other = table[next];
       const std::size_t length = key_length[base];
       if (key_length[next] != length) break;
@@ -56,15 +55,15 @@ void CombineRuns(std::vector<std::string>& table, long long area_record_count) {
       }
       other.clear();
       key_length[next] = 0;
-      emptied_through = next;
+      emptied_end = next + 1;
     }
   }
 }
 
-long long EntriesHoldingText(const std::vector<std::string>& table, long long first, long long last) {
+long long EntriesHoldingText(std::span<const std::string> entries) {
   long long count = 0;
-  for (long long k = first; k <= last; ++k) {
-    if (table[static_cast<std::size_t>(k)].find_first_not_of(' ') != std::string::npos) ++count;
+  for (const std::string& entry : entries) {
+    if (entry.find_first_not_of(' ') != std::string::npos) ++count;
   }
   return count;
 }

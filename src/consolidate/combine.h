@@ -2,6 +2,8 @@
 // into the first line of their run.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,18 +16,18 @@ namespace quorvane {
 // record it is the area name and one blank.
 std::string_view CombineKey(std::string_view line);
 
-// Combines entries 1 to area_record_count of table: each base entry in turn,
+// Combines the first count entries of table: each base entry in turn,
 // emptied ones included, takes in the entries right after it while their
 // combine key equals its own (taken afresh after every addition), appending
 // the tail that begins with the blank ending the key, or the whole line when
-// the key is empty, and empties them. The look-ahead never goes past entry
-// area_record_count. Runs of emptied entries are not rescanned, so the cost
-// is linear in the number of entries and the bytes appended.
-// table must hold the entries 0 to area_record_count.
-void CombineRuns(std::vector<std::string>& table, long long area_record_count);
+// the key is empty, and empties them. The look-ahead never goes past the
+// first count entries (count is at most the table's size). Runs of emptied
+// entries are not rescanned, so the cost is linear in the number of entries
+// and the bytes appended.
+void CombineRuns(std::vector<std::string>& table, std::size_t count);
 
-// How many of the entries first to last still hold text once trailing
-// blanks are removed: the separate areas combining leaves.
-long long EntriesHoldingText(const std::vector<std::string>& table, long long first, long long last);
+// How many of the entries still hold text once trailing blanks are removed:
+// the separate areas combining leaves.
+long long EntriesHoldingText(std::span<const std::string> entries);
 
 }  // namespace quorvane

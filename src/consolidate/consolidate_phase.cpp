@@ -1,106 +1,107 @@
 // The three consolidation phases: area sort, combining, node sort.
+#include "consolidate/consolidate_phase.h"
+
+#include <cstddef>
+#include <span>
+
 #include "consolidate/area_sort.h"
 #include "consolidate/combine.h"
 #include "consolidate/node_sort.h"
-#include "driver/run.h"
+#include "control/work_files.h"
 #include "util/numbers.h"
 #include "util/strings.h"
-#include "util/tables.h"
-#include "util/words.h"
 
 namespace quorvane {
 namespace {
 
+// The empty entries after the last record that the node sort takes its
+// turn on as well, each with its status line.
+constexpr int kTrailingEmptyEntries = 2;
+
 // Work-file records are read back whole (the inverse of the write form), so
-// a record holding a double quote is still one record. The table is sized
-// from the count the previous phase kept; should the file hold more records
-// than that, the table grows instead of losing them.
-void StoreRecord(std::vector<std::string>& table, long long index, std::string record) {
-  if (static_cast<std::size_t>(index) >= table.size()) table.resize(static_cast<std::size_t>(index) + 11);
-  table[static_cast<std::size_t>(index)] = std::move(record);
+// a record holding a double quote is still one record. expected: how many
+// the phase before wrote, so the table is made once.
+std::vector<std::string> ReadRecords(OpenFiles& open_files, std::size_t expected) {
+  std::vector<std::string> records;
+  records.reserve(expected);
+  TextInputFile work;
+  work.Open(open_files, kWorkFileName);
+  while (!work.AtEnd()) records.push_back(work.ReadRecord());
+  return records;
 }
 
-void EnsureEntries(std::vector<std::string>& table, long long upper) {
-  if (table.size() < static_cast<std::size_t>(upper) + 1) table.resize(static_cast<std::size_t>(upper) + 1);
+std::size_t CountOf(long long area_record_count) {
+  return area_record_count < 0 ? 0 : static_cast<std::size_t>(area_record_count);
 }
 
 }  // namespace
 
-void Run::SortAreaLines() {
-  Redimension(NodeList, 20);
-  Redimension(AreaLines, AreaRecordCount + 10);
-  ShowTitleLine(screen, TitleVariant::kAreaSort);
-  DrawBox(screen, "Sorting Areas Sent", 5, 2);
-  ShowMessage(screen, 6, {"Sorting a total of", NumberItem(AreaRecordCount), "Areas sent in all QVL files"});
+SortedAreas SortAreaLines(OpenFiles& open_files, long long area_record_count, Console& console) {
+  console.ShowTitleLine(TitleVariant::kAreaSort);
+  console.DrawBox("Sorting Areas Sent", 5, 2);
+  console.ShowMessage(6, {"Sorting a total of", NumberItem(area_record_count), "Areas sent in all QVL files"});
 
-  RecordsRead = 0;
-  channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kInput);
-  while (!channels.AtEnd(kControlChannel)) {
-    ++RecordsRead;
-    StoreRecord(AreaLines, RecordsRead, channels.ReadRecord(kControlChannel));
-  }
-  channels.Close(kControlChannel);
-  EnsureEntries(AreaLines, AreaRecordCount);
+  SortedAreas sorted;
+  const std::size_t count = CountOf(area_record_count);
+  sorted.area_lines = ReadRecords(open_files, count);
+  sorted.records_read = static_cast<long long>(sorted.area_lines.size());
+  if (sorted.area_lines.size() < count) sorted.area_lines.resize(count);
 
   // The passes an exchange sort would make are known from the table itself,
   // so the screen shows the same percentages without the quadratic work.
-  const long long passes = SortAreaRange(AreaLines, 1, AreaRecordCount);
-  for (long long percent : ShownPercentages(SortPassCount + 1, SortPassCount + passes, RecordsRead)) {
-    ShowPercentage(screen, 7, percent);
+  sorted.sort_passes = SortAreaRange(sorted.area_lines, 0, static_cast<long long>(count) - 1);
+  for (long long percent : ShownPercentages(1, sorted.sort_passes, sorted.records_read)) {
+    console.ShowPercentage(7, percent);
   }
-  SortPassCount += passes;
-  ShowElapsedSeconds(screen, clock, PhaseTimer, 6);
+  console.ShowElapsedSeconds(6);
+  return sorted;
 }
 
-void Run::CombineLikeAreas() {
-  ShowTitleLine(screen, TitleVariant::kCombine);
-  DrawBox(screen, "Combining Like Areas", 9, 2);
-  ShowMessage(screen, 10, {"Combining a total of", NumberItem(AreaRecordCount), "Areas sorted "});
+CombinedAreas CombineLikeAreas(std::vector<std::string>& area_lines, long long area_record_count, OpenFiles& open_files,
+                               Console& console) {
+  console.ShowTitleLine(TitleVariant::kCombine);
+  console.DrawBox("Combining Like Areas", 9, 2);
+  console.ShowMessage(10, {"Combining a total of", NumberItem(area_record_count), "Areas sorted "});
 
-  EnsureEntries(AreaLines, AreaRecordCount + 1);
-  CombineRuns(AreaLines, AreaRecordCount);
+  const std::size_t count = CountOf(area_record_count);
+  // The entry after the last area line is written too.
+  if (area_lines.size() < count + 1) area_lines.resize(count + 1);
+  CombineRuns(area_lines, count);
 
-  channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kOutput);
-  for (long long k = 1; k <= AreaRecordCount + 1; ++k) {
-    channels.WriteRecord(kControlChannel, TrimRight(AreaLines[static_cast<std::size_t>(k)]));
-    ++CombinedRecordCount;
+  CombinedAreas combined;
+  TextOutputFile work;
+  work.Open(open_files, kWorkFileName, OutputMode::kOutput);
+  for (std::size_t k = 0; k <= count; ++k) {
+    work.WriteRecord(TrimRight(area_lines[k]));
+    ++combined.records_written;
   }
-  channels.Close(kControlChannel);
+  work.Close();
 
-  const long long separate_areas = EntriesHoldingText(AreaLines, 1, AreaRecordCount);
-  ShowMessage(screen, 11, {"A total of", NumberItem(separate_areas), "separate areas were found"});
-  ShowElapsedSeconds(screen, clock, PhaseTimer, 11);
+  combined.separate_areas = EntriesHoldingText(std::span<const std::string>(area_lines).first(count));
+  console.ShowMessage(11, {"A total of", NumberItem(combined.separate_areas), "separate areas were found"});
+  console.ShowElapsedSeconds(11);
+  return combined;
 }
 
-void Run::SortDistributionNodes() {
-  Redimension(AreaLines, CombinedRecordCount + 10);
-  RecordsRead = 0;
-  channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kInput);
-  while (!channels.AtEnd(kControlChannel)) {
-    StoreRecord(AreaLines, RecordsRead, channels.ReadRecord(kControlChannel));
-    ++RecordsRead;
-  }
-  channels.Close(kControlChannel);
-  // The two empty entries after the last record are handled as well.
-  EnsureEntries(AreaLines, RecordsRead + 1);
-
-  channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kOutput);
-  ShowTitleLine(screen, TitleVariant::kNodeSort);
-  DrawBox(screen, "Sorting Distribution Nodes", 13, 1);
+long long SortDistributionNodes(OpenFiles& open_files, long long combined_records, Console& console) {
+  const std::vector<std::string> records = ReadRecords(open_files, CountOf(combined_records));
+  TextOutputFile distribution;
+  distribution.Open(open_files, kWorkFileName, OutputMode::kOutput);
+  console.ShowTitleLine(TitleVariant::kNodeSort);
+  console.DrawBox("Sorting Distribution Nodes", 13, 1);
 
   std::string record;
-  for (long long a = 0; a <= RecordsRead + 1; ++a) {
-    const std::string& line = AreaLines[static_cast<std::size_t>(a)];
-    ShowMessage(screen, 14, DistributionStatusLine(AreaSortKey(line)));
-    if (DistributionRecordOf(line, record)) channels.WriteRecord(kControlChannel, record);
+  for (const std::string& line : records) {
+    console.ShowMessage(14, DistributionStatusLine(AreaSortKey(line)));
+    if (DistributionRecordOf(line, record)) distribution.WriteRecord(record);
   }
-  // NodeList ends sized for the last entry handled, as it would be had it
-  // held each area's nodes in turn.
-  Redimension(NodeList, WordCount(AreaLines[static_cast<std::size_t>(RecordsRead + 1)]) + 11);
+  // An empty entry names no area and no node: only its status line shows.
+  for (int k = 0; k < kTrailingEmptyEntries; ++k) console.ShowMessage(14, DistributionStatusLine({}));
 
-  ShowMessage(screen, 14, " Distribution is now sorted for all Nodes in all areas");
-  channels.Close(kControlChannel);
-  ShowElapsedSeconds(screen, clock, PhaseTimer, 14);
+  console.ShowMessage(14, " Distribution is now sorted for all Nodes in all areas");
+  distribution.Close();
+  console.ShowElapsedSeconds(14);
+  return static_cast<long long>(records.size());
 }
 
 }  // namespace quorvane

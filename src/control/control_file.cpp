@@ -5,16 +5,44 @@
 #include <utility>
 
 #include "control/junkyard.h"
+#include "dos/file_search.h"
 #include "util/dates.h"
 #include "util/numbers.h"
 #include "util/strings.h"
-#include "util/tables.h"
 #include "util/words.h"
 
 namespace quorvane {
+namespace {
 
-ControlFileReader::ControlFileReader(ControlFileTarget target, const DosFiles& files, Clock& clock, JunkWriter junk)
-    : target_(target), files_(files), clock_(clock), junk_(std::move(junk)) {}
+// The master report is named after the node and the day of the year.
+std::string ReportFileNameFor(const std::string& my_node, const DosDateTime& today) {
+  std::string name = my_node + "." + RightPart(FormatToday("J", today), 3);
+  ReplaceChar(name, "/", "-");
+  return name;
+}
+
+// Without a value there is no outbound directory: a lone backslash would put
+// the flow file into the root, where no mailer looks for it.
+std::string OutboundDirFor(const std::string& value) {
+  if (value.empty()) return {};
+  return RightPart(value, 1) == "\\" ? value : value + "\\";
+}
+
+void SetUplink(ControlSettings& settings, const std::string& value) {
+  settings.uplink_address = value;
+  // With the slash made a blank, net and node are words 1 and 2; the
+  // numeric reading of a zone-qualified net stops at its ":".
+  std::string parts = value;
+  ReplaceChar(parts, "/", " ");
+  settings.uplink_net = RoundToInteger(NumberValue(NthWord(parts, 1)));
+  settings.uplink_node = RoundToInteger(NumberValue(NthWord(parts, 2)));
+  settings.uplink_given = true;
+}
+
+}  // namespace
+
+ControlFileReader::ControlFileReader(const DosFiles& files, Clock& clock, JunkWriter junk)
+    : files_(files), clock_(clock), junk_(std::move(junk)) {}
 
 std::optional<ControlKeyword> FindControlKeyword(std::string_view word) {
   for (const ControlKeywordSpelling& spelling : kControlKeywords) {
@@ -36,72 +64,50 @@ ControlLineKind ControlFileReader::ReadLine(std::string_view raw_line) {
 }
 
 void ControlFileReader::ApplyKeyword(ControlKeyword keyword, const std::string& line) {
-  ControlSettings& settings = target_.settings;
+  ControlSettings& settings = result_.settings;
   const std::string value = NthWord(line, 2);
   switch (keyword) {
     case ControlKeyword::kInclude:
-      settings.IncludeSender = true;
+      settings.include_sender = true;
       break;
     case ControlKeyword::kZone:
-      settings.ZonePrefix = value + ":";
+      settings.zone_prefix = value + ":";
       break;
     case ControlKeyword::kAddInfo:
-      settings.AddInfoFile = value;
-      settings.AddInfoGiven = true;
+      settings.add_info_file = value;
+      settings.add_info_given = true;
       break;
     case ControlKeyword::kMyNetNode:
-      settings.MyNode = value;
-      // The master report is named after this node and the day of the year.
+      settings.my_node = value;
       // Without an address there is no name: ".045" alone would be a hidden
       // report compiled by nobody, so the output phase says MYNETNODE is
-      // missing instead.
-      if (value.empty()) {
-        settings.ReportFileName.clear();
-      } else {
-        std::string name = value + "." + RightPart(FormatToday("J", clock_.Now()), 3);
-        ReplaceChar(name, "/", "-");
-        settings.ReportFileName = name;
-      }
+      // missing instead. The day is the one the line is read on.
+      settings.report_file_name = value.empty() ? std::string() : ReportFileNameFor(value, clock_.Now());
       break;
     case ControlKeyword::kMyNetHub: {
       std::string hub = value;
       ReplaceChar(hub, "/", "-");
-      settings.MyHub = hub;
-      settings.HubGiven = true;
+      settings.my_hub = hub;
+      settings.hub_given = true;
       break;
     }
     case ControlKeyword::kExclude:
-      ++target_.ExcludeCount;
-      StoreGrowing(target_.ExcludeList, target_.ExcludeCount, value);
+      result_.excludes.push_back(value);
       break;
     case ControlKeyword::kOutbound:
-      // Without a value there is no outbound directory: a lone backslash
-      // would put the flow file into the root, where no mailer looks for it.
-      if (value.empty()) {
-        settings.OutboundDir.clear();
-      } else {
-        settings.OutboundDir = RightPart(value, 1) == "\\" ? value : value + "\\";
-      }
+      settings.outbound_dir = OutboundDirFor(value);
       break;
-    case ControlKeyword::kUplink: {
-      settings.UplinkAddress = value;
-      // With the slash made a blank, net and node are words 1 and 2; the
-      // numeric reading of a zone-qualified net stops at its ":".
-      std::string parts = value;
-      ReplaceChar(parts, "/", " ");
-      settings.UplinkNet = RoundToInteger(NumberValue(NthWord(parts, 1)));
-      settings.UplinkNode = RoundToInteger(NumberValue(NthWord(parts, 2)));
-      settings.UplinkGiven = true;
+    case ControlKeyword::kUplink:
+      SetUplink(settings, value);
       break;
-    }
     case ControlKeyword::kArchive:
       // Counted from the start of the line, not from the keyword: leading
       // blanks move the cut into the keyword itself.
-      settings.ArchiveCommand = line.size() > 7 ? line.substr(7) : std::string();
-      settings.ArchiveGiven = true;
+      settings.archive_command = line.size() > 7 ? line.substr(7) : std::string();
+      settings.archive_given = true;
       break;
     case ControlKeyword::kMode:
-      settings.FlowExtension = FlowExtensionFor(value);
+      settings.flow_extension = FlowExtensionFor(value);
       break;
   }
 }
@@ -109,16 +115,14 @@ void ControlFileReader::ApplyKeyword(ControlKeyword keyword, const std::string& 
 ControlLineKind ControlFileReader::LookUpReportFile(const std::string& line) {
   // The line as it stands is the name: blanks in it are part of it, and a
   // name with wildcards that matches some file passes as well.
-  DirectoryEntry entry;
-  const int result = files_.FindFirstFile(entry, line + '\0', 0);
-  if (result == 0) {
-    ++target_.IncludeCount;
-    StoreGrowing(target_.IncludeList, target_.IncludeCount, line);
+  const FileSearch search = FindFile(files_, line).search;
+  if (search == FileSearch::kFound) {
+    result_.report_files.push_back(line);
     return ControlLineKind::kReportFile;
   }
-  if (result == 18 && RightPart(line, 3) == "QVL") {
+  if (search == FileSearch::kNoMatch && RightPart(line, 3) == "QVL") {
     junk_(MissingFileEntry(line));
-    target_.MissingFiles = true;
+    result_.missing_files = true;
     return ControlLineKind::kMissingFile;
   }
   junk_(UnrecognisedLineEntry(line, line_number_));

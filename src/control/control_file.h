@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "control/control_settings.h"
@@ -14,15 +15,16 @@
 
 namespace quorvane {
 
-// What the control file fills. The lists use entries 1 to their count and
-// grow as needed, so no number of report files or exclusions is lost.
-struct ControlFileTarget {
-  ControlSettings& settings;
-  std::vector<std::string>& IncludeList;
-  long long& IncludeCount;
-  std::vector<std::string>& ExcludeList;
-  long long& ExcludeCount;
-  bool& MissingFiles;
+// What the control file tells the run.
+struct ControlFile {
+  ControlSettings settings;
+  // The report files named, upper-cased, in the order of their lines (a
+  // file named twice stands twice).
+  std::vector<std::string> report_files;
+  // The EXCLUDE values, in the order of their lines.
+  std::vector<std::string> excludes;
+  // A .QVL line named a file that is not there.
+  bool missing_files = false;
 };
 
 // The keywords of the control file.
@@ -75,7 +77,7 @@ class ControlFileReader {
   // files: where report-file names are looked up (by DOS name, so letter
   // case on disk does not matter). clock: read only for a MYNETNODE line,
   // whose report name carries the day of the year it was read on.
-  ControlFileReader(ControlFileTarget target, const DosFiles& files, Clock& clock, JunkWriter junk);
+  ControlFileReader(const DosFiles& files, Clock& clock, JunkWriter junk);
 
   // Takes the next line of the control file, as read (without its line end).
   // The whole line is upper-cased (a to z) first; word 1 alone decides what
@@ -86,12 +88,16 @@ class ControlFileReader {
   // Lines read so far, every kind counted; the first line is line 1.
   long long line_number() const { return line_number_; }
 
+  // What the lines read so far gave.
+  const ControlFile& result() const { return result_; }
+  ControlFile TakeResult() { return std::move(result_); }
+
  private:
   // Stores the value of a keyword line.
   void ApplyKeyword(ControlKeyword keyword, const std::string& line);
   ControlLineKind LookUpReportFile(const std::string& line);
 
-  ControlFileTarget target_;
+  ControlFile result_;
   const DosFiles& files_;
   Clock& clock_;
   JunkWriter junk_;

@@ -1,21 +1,17 @@
 // The control-file reading phase.
-#include "control/control_file.h"
-#include "driver/run.h"
+#include "control/control_phase.h"
+
+#include <string>
+#include <vector>
 
 namespace quorvane {
 
-void Run::ReadControlFile() {
-  ControlFileReader reader(
-      ControlFileTarget{
-          .settings = settings,
-          .IncludeList = IncludeList,
-          .IncludeCount = IncludeCount,
-          .ExcludeList = ExcludeList,
-          .ExcludeCount = ExcludeCount,
-          .MissingFiles = MissingFiles,
-      },
-      files, clock, [this](const std::vector<std::string>& lines) { Junk(lines); });
-  while (!channels.AtEnd(kControlChannel)) reader.ReadLine(channels.ReadLine(kControlChannel));
+ControlFile ReadControlFile(TextInputFile& control_file, const DosFiles& files, Clock& clock,
+                            TextOutputFile& junkyard) {
+  ControlFileReader reader(files, clock,
+                           [&junkyard](const std::vector<std::string>& lines) { junkyard.PrintLines(lines); });
+  while (!control_file.AtEnd()) reader.ReadLine(control_file.ReadLine());
+  return reader.TakeResult();
 }
 
 }  // namespace quorvane

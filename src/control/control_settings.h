@@ -6,25 +6,24 @@
 namespace quorvane {
 
 // Every field starts empty, 0 or false and is set only while the control
-// file is read, except UplinkGiven, which the outbound step clears once it
-// has attached the uplink report.
+// file is read.
 struct ControlSettings {
-  bool IncludeSender = false;
-  std::string ZonePrefix;
-  std::string AddInfoFile;
-  bool AddInfoGiven = false;
-  std::string MyNode;
-  std::string ReportFileName;
-  std::string MyHub;
-  bool HubGiven = false;
-  std::string OutboundDir;
-  std::string UplinkAddress;
-  long long UplinkNet = 0;
-  long long UplinkNode = 0;
-  bool UplinkGiven = false;
-  std::string ArchiveCommand;
-  bool ArchiveGiven = false;
-  std::string FlowExtension;
+  bool include_sender = false;
+  std::string zone_prefix;
+  std::string add_info_file;
+  bool add_info_given = false;
+  std::string my_node;
+  std::string report_file_name;
+  std::string my_hub;
+  bool hub_given = false;
+  std::string outbound_dir;
+  std::string uplink_address;
+  long long uplink_net = 0;
+  long long uplink_node = 0;
+  bool uplink_given = false;
+  std::string archive_command;
+  bool archive_given = false;
+  std::string flow_extension;
 };
 
 }  // namespace quorvane

@@ -3,12 +3,21 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 
+#include "consolidate/consolidate_phase.h"
+#include "control/control_file.h"
+#include "control/control_phase.h"
 #include "control/junkyard.h"
-#include "util/tables.h"
+#include "control/work_files.h"
+#include "feeds/feed_phase.h"
+#include "outbound/outbound_phase.h"
+#include "report/report_phase.h"
 
 namespace quorvane {
 namespace {
+
+constexpr char kDefaultControlFileName[] = "CRUISE.CTL";
 
 // Error texts name files from the control file; no byte of them may reach a
 // terminal as a control sequence (C0, DEL, or the C1 range that 8-bit
@@ -30,36 +39,19 @@ std::string Printable(const std::string& text) {
 
 }  // namespace
 
-Run::Run(const Host& host_in)
-    : host(host_in),
-      screen(*host.screen),
-      clock(*host.clock),
-      files(*host.files),
-      environment(*host.environment, host.default_comspec),
-      channels(*host.files) {}
+std::string ControlFileNameOf(std::string_view command_tail) {
+  return CommandTailLength(command_tail) == 0 ? std::string(kDefaultControlFileName) : CommandTail(command_tail);
+}
+
+Run::Run(const Host& host)
+    : host_(host),
+      console_(*host.screen, *host.clock),
+      environment_(*host.environment, host.default_comspec),
+      open_files_(*host.files) {}
 
 int Run::Execute() {
-  bool complete = true;
   try {
-    StartUp();
-    ReadControlFile();
-    channels.Close(kControlChannel);
-    if (ReportFilesGiven()) {
-      const long long file_count = IncludeCount;
-      for (long long index = 1; index <= file_count; ++index) ReadFeed(IncludeList[index]);
-      channels.Close(kMasterChannel);
-      channels.Close(kJunkyardChannel);
-      ShowFeedSummary();
-      SortAreaLines();
-      CombineLikeAreas();
-      SortDistributionNodes();
-      WriteReports();
-      if (settings.UplinkGiven && WriteFlowFile() == StepOutcome::kNotDone) complete = false;
-      channels.CloseAll();
-      if (settings.ArchiveGiven && ArchiveMasterReport() == StepOutcome::kNotDone) complete = false;
-    }
-    EndRun();
-    return complete ? kCompleteRunExitCode : kIncompleteRunExitCode;
+    return RunPhases() ? kCompleteRunExitCode : kIncompleteRunExitCode;
   } catch (const RunError& error) {
     std::string message(DosErrorName(error.error()));
     if (!error.subject().empty()) message += ": " + error.subject();
@@ -76,53 +68,90 @@ int Run::Execute() {
   }
 }
 
-void Run::ReportStop(const std::string& message) {
-  screen.PrintLine({message});
-  screen.Settle();
-  if (host.errors != nullptr) *host.errors << "quorvane: " << Printable(message) << '\n' << std::flush;
-  // Whatever was written so far stays on disk, except a report being
-  // replaced: the old one stays whole. A second failure while closing
-  // cannot be reported any more.
-  channels.AbandonAll();
+bool Run::RunPhases() {
+  StartUp();
+  const ControlFile control = ReadControlFile(control_file_, files(), clock(), junkyard_);
+  control_file_.Close();
+  bool complete = true;
+  if (ReportFilesGiven(control)) {
+    const FeedCounts feeds = ReadFeeds(control, FeedFiles{open_files_, work_file_, junkyard_}, console_);
+    work_file_.Close();
+    junkyard_.Close();
+    ShowFeedSummary(console_, control.missing_files || feeds.unreadable_files);
+    CombinedAreas combined;
+    {
+      // The table of area lines is held from the area sort to combining.
+      SortedAreas sorted = SortAreaLines(open_files_, feeds.area_records, console_);
+      combined = CombineLikeAreas(sorted.area_lines, feeds.area_records, open_files_, console_);
+    }
+    SortDistributionNodes(open_files_, combined.records_written, console_);
+    const ReportNames reports = WriteReports(control, open_files_, clock(), console_);
+    const ControlSettings& settings = control.settings;
+    if (settings.uplink_given &&
+        WriteFlowFile(settings, reports, files(), clock(), console_) == StepOutcome::kNotDone) {
+      complete = false;
+    }
+    if (settings.archive_given && ArchiveMasterReport(settings, reports, open_files_, environment_, *host_.runner,
+                                                      console_) == StepOutcome::kNotDone) {
+      complete = false;
+    }
+  }
+  EndRun();
+  return complete;
 }
 
 void Run::StartUp() {
-  Redimension(ScreenSaveBuffer, 10);
-  Redimension(ExcludeList, 50);
-  Redimension(IncludeList, 500);
-  Redimension(NodeList, 500);
-  Redimension(AreaLines, 5000);
-  screen.Clear();
-  PhaseTimer = SecondsSinceMidnight(clock.Now());
-  ControlFileName = CommandTailLength(host.command_tail) == 0 ? "CRUISE.CTL" : CommandTail(host.command_tail);
-  channels.Open(kControlChannel, ControlFileName, OpenMode::kInput);
+  console_.Clear();
+  console_.StartTimer();
+  control_file_.Open(open_files_, ControlFileNameOf(host_.command_tail));
   // One run at a time in the hub directory: a second one stops here, before
   // it has written anything.
-  hub_lock.Take(files);
-  channels.Open(kMasterChannel, "MASTER.QVL", OpenMode::kOutput);
-  channels.Open(kJunkyardChannel, "JUNKYARD.QVL", OpenMode::kOutput);
+  hub_lock_.Take(files());
+  work_file_.Open(open_files_, kWorkFileName, OutputMode::kOutput);
+  junkyard_.Open(open_files_, kJunkyardFileName, OutputMode::kOutput);
   // A run killed while it replaced a report left its temporary file.
-  files.RemoveStaleTemporaryFiles();
-  Junk(JunkyardBanner());
+  files().RemoveStaleTemporaryFiles();
+  junkyard_.PrintLines(JunkyardBanner());
 }
 
-bool Run::ReportFilesGiven() {
-  if (IncludeCount >= 1) return true;
-  screen.PrintLine({StopLine()});
-  Junk(StopLine());
+bool Run::ReportFilesGiven(const ControlFile& control) {
+  if (!control.report_files.empty()) return true;
+  console_.PrintLine(StopLine());
+  junkyard_.PrintLine(StopLine());
   return false;
 }
 
 void Run::EndRun() {
-  screen.Locate(24, 1);
-  channels.CloseAll();
-  screen.Settle();
+  console_.Locate(24, 1);
+  CloseStartUpFiles();
+  console_.Settle();
 }
 
-void Run::Junk(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) channels.PrintLine(kJunkyardChannel, line);
+void Run::CloseStartUpFiles() {
+  // Every file is closed; the first failure is reported afterwards.
+  control_file_.Close();
+  std::optional<RunError> first_error;
+  for (TextOutputFile* file : {&work_file_, &junkyard_}) {
+    try {
+      file->Close();
+    } catch (const RunError& error) {
+      if (!first_error) first_error = error;
+    }
+  }
+  if (first_error) throw *first_error;
 }
 
-void Run::Junk(const std::string& line) { channels.PrintLine(kJunkyardChannel, line); }
+void Run::ReportStop(const std::string& message) {
+  console_.PrintLine(message);
+  console_.Settle();
+  if (host_.errors != nullptr) *host_.errors << "quorvane: " << Printable(message) << '\n' << std::flush;
+  // Whatever was written so far stays on disk, except a report being
+  // replaced: the old one stays whole. A second failure while closing
+  // cannot be reported any more. The phases' own files were abandoned as
+  // the stop left them.
+  control_file_.Close();
+  work_file_.Abandon();
+  junkyard_.Abandon();
+}
 
 }  // namespace quorvane

@@ -1,23 +1,23 @@
-// One run of the hub: its settings, tables, counters, channels and screen,
-// and its phases in the order they run.
+// One run of the hub: the phases in the order they run, and the files and
+// screen they share, which the run keeps to itself.
 #pragma once
 
-#include <cstdint>
 #include <ostream>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "control/control_settings.h"
-#include "dos/channels.h"
+#include "console/console.h"
 #include "dos/dos_files.h"
 #include "dos/environment.h"
 #include "dos/hub_lock.h"
 #include "dos/program_runner.h"
+#include "dos/text_files.h"
 #include "dos/text_screen.h"
-#include "driver/console.h"
 #include "host/clock.h"
 
 namespace quorvane {
+
+struct ControlFile;
 
 // The machine the run works on. Tests pass a scratch directory, a fixed
 // clock, a map environment, a recording runner and a virtual screen.
@@ -32,22 +32,16 @@ struct Host {
   std::string default_comspec;     // COMSPEC when the host environment has none
 };
 
-// Channel numbers, each in one role at a time.
-inline constexpr int kControlChannel = 1;  // control file, report files, MASTER.QVL, flow file, FLATOUT.BAT
-inline constexpr int kMasterChannel = 2;   // MASTER.QVL while feeds are read; then the master report
-inline constexpr int kJunkyardChannel = 3;
-inline constexpr int kUplinkChannel = 5;
-inline constexpr int kAddInfoChannel = 6;
-
-// What became of the outbound or the archive step.
-enum class StepOutcome {
-  kDone,     // done, or nothing was asked of it
-  kNotDone,  // not done: a setting was missing, the outbound was busy, the archiver failed
-};
+// The control file a command tail names: CRUISE.CTL for an empty tail,
+// otherwise the whole tail without its leading blanks (a tail of blanks
+// only names no file).
+std::string ControlFileNameOf(std::string_view command_tail);
 
 class Run {
  public:
   explicit Run(const Host& host);
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
 
   // The whole run. Returns the exit code: 0 for a run that reached its end
   // and did everything asked of it, kIncompleteRunExitCode for one that
@@ -56,70 +50,35 @@ class Run {
   // screen and written to the error stream.
   int Execute();
 
-  // The phases, in the order Execute calls them.
-  void StartUp();
-  void ReadControlFile();
-  // False after showing the stop message when no report file was found.
-  bool ReportFilesGiven();
-  void ReadFeed(const std::string& report_file);
-  void ShowFeedSummary();
-  void SortAreaLines();
-  void CombineLikeAreas();
-  void SortDistributionNodes();
-  void WriteReports();
-  void OpenUplinkReport();
-  void WriteHubLine(const std::string& area_name, const std::string& node_text);
-  void WriteReportTrailer();
-  StepOutcome WriteFlowFile();
-  StepOutcome ArchiveMasterReport();
-  void EndRun();
-
-  // Writes whole lines to the junkyard log.
-  void Junk(const std::vector<std::string>& lines);
-  void Junk(const std::string& line);
-
-  // --- The run's state. Phases in several files and tests use it. ---
-  Host host;
-  TextScreen& screen;
-  Clock& clock;
-  const DosFiles& files;
-  DosEnvironment environment;
-  HubLock hub_lock;  // held from start-up until the run is gone, after its files are closed
-  Channels channels;
-
-  std::string ControlFileName;
-  ControlSettings settings;
-
-  // The shared tables; a table of upper bound u has the entries 0 to u.
-  // IncludeList and ExcludeList hold entries 1 to IncludeCount and
-  // ExcludeCount and grow as needed.
-  std::vector<std::uint16_t> ScreenSaveBuffer;
-  std::vector<std::string> ExcludeList;
-  std::vector<std::string> IncludeList;
-  std::vector<std::string> NodeList;
-  std::vector<std::string> AreaLines;
-
-  long long IncludeCount = 0;
-  long long ExcludeCount = 0;
-  bool MissingFiles = false;
-  long long AreaRecordCount = 0;
-  long long RecordsRead = 0;
-  long long SortPassCount = 0;
-  long long CombinedRecordCount = 0;
-  float PhaseTimer = 0.0f;
-  BoxRows box;  // BoxRow and MessageRow
-  std::string HubFileName;
-
-  // One-character constants shared by all phases.
-  const std::string JulianLetter = "J";
-  const std::string Slash = "/";
-  const std::string Dash = "-";
-  const std::string Hash = "#";
-  const std::string Tab = "\t";
-  const std::string Blank = " ";
-
  private:
+  // The phases in their order; false when the attach or the archive was
+  // asked for and not made.
+  bool RunPhases();
+  // Clears the screen, takes the phase timer, opens the control file, takes
+  // the hub lock, creates the work file and the junkyard and writes the
+  // junkyard's banner.
+  void StartUp();
+  // False after showing the stop message when no report file was found.
+  bool ReportFilesGiven(const ControlFile& control);
+  // The cursor to row 24, column 1, and every file closed.
+  void EndRun();
+  // Closes the files open from start-up, then reports the first failure.
+  void CloseStartUpFiles();
   void ReportStop(const std::string& message);
+
+  const DosFiles& files() const { return *host_.files; }
+  Clock& clock() const { return *host_.clock; }
+
+  Host host_;
+  Console console_;
+  DosEnvironment environment_;
+  HubLock hub_lock_;  // held from start-up until the run is gone, after its files are closed
+  OpenFiles open_files_;
+  // Open from start-up: the control file until it is read, the work file
+  // and the junkyard until the feeds are read.
+  TextInputFile control_file_;
+  TextOutputFile work_file_;
+  TextOutputFile junkyard_;
 };
 
 }  // namespace quorvane

@@ -1,10 +1,9 @@
 // The feed-reading phase: one report file after another, then the summary.
-#include <algorithm>
-#include <span>
+#include "feeds/feed_phase.h"
+
+#include <optional>
 
 #include "control/junkyard.h"
-#include "driver/console.h"
-#include "driver/run.h"
 #include "feeds/feed_reader.h"
 
 namespace quorvane {
@@ -14,85 +13,96 @@ constexpr std::string_view kFeedBoxTitle = "Attempting Read Of Files in specifie
 constexpr int kFeedBoxTop = 2;
 constexpr int kFeedMessageRow = 3;
 
-}  // namespace
+// Opens the report file; when it cannot be opened, the junkyard says why.
+bool OpenReport(TextInputFile& report, std::string_view report_file, const FeedFiles& files) {
+  const std::optional<DosError> refusal = report.TryOpen(files.open_files, report_file);
+  if (refusal) files.junkyard.PrintLine(UnreadableFileLine(DosErrorName(*refusal)));
+  return !refusal;
+}
 
-void Run::ReadFeed(const std::string& report_file) {
-  const std::string sender_node = SenderNodeOf(report_file);
-
-  ShowTitleLine(screen, TitleVariant::kFeedReading);
-  DrawBox(screen, kFeedBoxTitle, kFeedBoxTop, 1);
-  // Two print items: a sender too long for what is left of the row goes to
-  // the start of the next one.
-  ShowMessage(screen, kFeedMessageRow, {"Processing Quorvane feed from ", sender_node});
-
-  // The file was there when the control file was read; if it cannot be
-  // opened now, the operator learns why from the junkyard and the other
-  // report files are still read.
-  auto opened = [&]() {
-    try {
-      channels.Open(kControlChannel, report_file, OpenMode::kInput);
-      return true;
-    } catch (const RunError& error) {
-      Junk(UnreadableFileLine(DosErrorName(error.error())));
-      MissingFiles = true;
-      return false;
-    }
-  };
-
-  // The header comes before the file is tried, so that a failure to open
-  // stands in the sender's own section.
-  Junk(SectionHeader(sender_node));
-  if (!opened()) return;
-
-  // An empty file has its header and nothing else.
-  if (channels.AtEnd(kControlChannel)) {
-    channels.Close(kControlChannel);
-    return;
-  }
-  const std::string first_line = channels.ReadLine(kControlChannel);
-  if (HasOriginMark(first_line)) Junk(OriginNote(first_line));
-  if (!FirstLineConsumed(first_line)) {
-    // Read the first line again, as an ordinary line.
-    channels.Close(kControlChannel);
-    if (!opened()) return;
-  }
-
-  FeedRules rules;
-  rules.ZonePrefix = settings.ZonePrefix;
-  rules.IncludeSender = settings.IncludeSender;
-  rules.SenderNode = sender_node;
-  const long long exclude_last = std::min<long long>(ExcludeCount, static_cast<long long>(ExcludeList.size()) - 1);
-  if (exclude_last >= 1) {
-    rules.excludes = std::span<const std::string>(ExcludeList).subspan(1, static_cast<std::size_t>(exclude_last));
-  }
-
+// The lines of an open report file to its end; returns the records written.
+long long ReadAreaLines(TextInputFile& report, const FeedRules& rules, const FeedFiles& files) {
+  long long area_records = 0;
   bool first_area_line = true;
-  while (!channels.AtEnd(kControlChannel)) {
-    const LineVerdict verdict = ExamineReportLine(channels.ReadLine(kControlChannel), rules);
+  while (!report.AtEnd()) {
+    const LineVerdict verdict = ExamineReportLine(report.ReadLine(), rules);
     if (verdict.outcome == LineOutcome::kTowed) {
-      Junk(verdict.text);
+      files.junkyard.PrintLine(verdict.text);
       continue;
     }
     // The form is noted at the file's first area line, also when that area
     // is excluded.
     if (first_area_line) {
-      Junk(ShapeNote(verdict.shape, sender_node));
+      files.junkyard.PrintLines(ShapeNote(verdict.shape, rules.sender_node));
       first_area_line = false;
     }
     if (verdict.outcome == LineOutcome::kRecord) {
-      ++AreaRecordCount;
-      channels.WriteRecord(kMasterChannel, verdict.text);
+      ++area_records;
+      files.work_file.WriteRecord(verdict.text);
     }
   }
-  channels.Close(kControlChannel);
+  return area_records;
 }
 
-void Run::ShowFeedSummary() {
+}  // namespace
+
+FeedCounts ReadFeed(std::string_view report_file, const ControlSettings& settings,
+                    std::span<const std::string> excludes, const FeedFiles& files, Console& console) {
+  const std::string sender_node = SenderNodeOf(report_file);
+  console.ShowTitleLine(TitleVariant::kFeedReading);
+  console.DrawBox(kFeedBoxTitle, kFeedBoxTop, 1);
+  // Two print items: a sender too long for what is left of the row goes to
+  // the start of the next one.
+  console.ShowMessage(kFeedMessageRow, {"Processing Quorvane feed from ", sender_node});
+
+  // The header comes before the file is tried, so that a failure to open
+  // stands in the sender's own section. The file was there when the control
+  // file was read; if it cannot be opened now, the operator learns why from
+  // the junkyard and the other report files are still read.
+  files.junkyard.PrintLines(SectionHeader(sender_node));
+  FeedCounts counts;
+  TextInputFile report;
+  if (!OpenReport(report, report_file, files)) {
+    counts.unreadable_files = true;
+    return counts;
+  }
+  // An empty file has its header and nothing else.
+  if (report.AtEnd()) return counts;
+  const std::string first_line = report.ReadLine();
+  if (HasOriginMark(first_line)) files.junkyard.PrintLines(OriginNote(first_line));
+  if (!FirstLineConsumed(first_line)) {
+    // Read the first line again, as an ordinary line.
+    report.Close();
+    if (!OpenReport(report, report_file, files)) {
+      counts.unreadable_files = true;
+      return counts;
+    }
+  }
+
+  FeedRules rules;
+  rules.zone_prefix = settings.zone_prefix;
+  rules.include_sender = settings.include_sender;
+  rules.sender_node = sender_node;
+  rules.excludes = excludes;
+  counts.area_records = ReadAreaLines(report, rules, files);
+  return counts;
+}
+
+FeedCounts ReadFeeds(const ControlFile& control, const FeedFiles& files, Console& console) {
+  FeedCounts all;
+  for (const std::string& report_file : control.report_files) {
+    const FeedCounts counts = ReadFeed(report_file, control.settings, control.excludes, files, console);
+    all.area_records += counts.area_records;
+    all.unreadable_files = all.unreadable_files || counts.unreadable_files;
+  }
+  return all;
+}
+
+void ShowFeedSummary(Console& console, bool missing_files) {
   // The box text's colours, 15 on 3, are still in force.
-  ShowMessage(screen, kFeedMessageRow,
-              MissingFiles ? "Missing files. Please Check the file JUNKYARD.QVL when done"
-                           : "All Quorvane Files read in successfully");
-  ShowElapsedSeconds(screen, clock, PhaseTimer, kFeedMessageRow);
+  console.ShowMessage(kFeedMessageRow, missing_files ? "Missing files. Please Check the file JUNKYARD.QVL when done"
+                                                     : "All Quorvane Files read in successfully");
+  console.ShowElapsedSeconds(kFeedMessageRow);
 }
 
 }  // namespace quorvane

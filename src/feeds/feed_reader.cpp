@@ -71,7 +71,7 @@ LineVerdict ExamineReportLine(std::string_view line_as_read, const FeedRules& ru
   if (line.empty()) return Towed(line, TowReason::kBlankLine);
   if (!Contains(line, "/")) return Towed(line, TowReason::kNoNodeAddress);
 
-  if (rules.IncludeSender) line += " " + rules.SenderNode;
+  if (rules.include_sender) line += " " + rules.sender_node;
   // Tabs are deleted, not read as blanks: words only a tab parted run together.
   line = RemoveChar(line, "\t");
 
@@ -93,7 +93,7 @@ LineVerdict ExamineReportLine(std::string_view line_as_read, const FeedRules& ru
   verdict.outcome = LineOutcome::kRecord;
   std::string& record = verdict.text;
   record.assign(area_name);
-  const std::string& zone = rules.ZonePrefix;
+  const std::string& zone = rules.zone_prefix;
   std::string last_net;  // empty at the start of every line
   WordCursor words(line);
   for (int n = 1; n < first_node_word; ++n) words.Next();

@@ -27,10 +27,10 @@ AreaShape ShapeOf(std::string_view w1, std::string_view w2, std::string_view w3)
 
 // What the reader of one report file needs to know.
 struct FeedRules {
-  std::string ZonePrefix;  // empty when no ZONE line was given: then it matches no word
-  bool IncludeSender = false;
-  std::string SenderNode;
-  // The excluded area-name parts (the exclusion list's entries 1 to its count).
+  std::string zone_prefix;  // empty when no ZONE line was given: then it matches no word
+  bool include_sender = false;
+  std::string sender_node;
+  // The excluded area-name parts: every EXCLUDE value.
   std::span<const std::string> excludes;
 };
 

@@ -1,11 +1,15 @@
-// The outbound flow file and the dated archive: run state turned into calls
-// on the flow-file and archive helpers.
+// The outbound flow file and the dated archive: the settings and the
+// reports' names turned into calls on the flow-file and archive helpers.
+#include "outbound/outbound_phase.h"
+
+#include <optional>
+#include <string>
+
+#include "dos/file_search.h"
 #include "dos/line_append.h"
-#include "driver/run.h"
 #include "host/signals.h"
 #include "outbound/archive.h"
 #include "outbound/flow_file.h"
-#include "util/tables.h"
 
 namespace quorvane {
 namespace {
@@ -14,137 +18,148 @@ namespace {
 // phase drew no box extension and so left no message row.
 constexpr int kFirstCheckRow = 19;
 
-}  // namespace
+// The flow file's extension without a MODE line.
+constexpr char kNormalFlowExtension[] = "FLO";
 
-StepOutcome Run::WriteFlowFile() {
-  if (!settings.UplinkGiven) return StepOutcome::kDone;
-  if (settings.FlowExtension.empty()) settings.FlowExtension = "FLO";
-
-  std::string problem;
-  if (settings.OutboundDir.empty()) {
-    problem = "You did not specify your outbound area!";
-  } else if (settings.UplinkAddress.empty()) {
-    problem = "You did not specify your QVL uplink!";
-  } else if (!ValidNetNode(settings.UplinkNet) || !ValidNetNode(settings.UplinkNode)) {
-    problem = "Your QVL uplink address is not a valid net/node!";
-  } else if (HubFileName.empty()) {
-    // No MYNETHUB, so no uplink report: the attach line would name only the
-    // hub's directory.
-    problem = "You did not specify your MYNETHUB address!";
+// What keeps the attach from being made, if anything.
+std::optional<std::string> AttachProblem(const ControlSettings& settings, const ReportNames& reports) {
+  if (settings.outbound_dir.empty()) return "You did not specify your outbound area!";
+  if (settings.uplink_address.empty()) return "You did not specify your QVL uplink!";
+  if (!ValidNetNode(settings.uplink_net) || !ValidNetNode(settings.uplink_node)) {
+    return "Your QVL uplink address is not a valid net/node!";
   }
-  if (!problem.empty()) {
-    // In the colours the output phase left, over whatever stands there.
-    if (!box.message_row_set) {
-      box.MessageRow = kFirstCheckRow;
-      box.message_row_set = true;
-      // The archive box follows below the two messages instead of over them.
-      box.BoxRow = kFirstCheckRow + 1;
-    }
-    ShowMessage(screen, box.MessageRow, "Check the control file.");
-    ++box.MessageRow;
-    ShowMessage(screen, box.MessageRow, problem);
+  // No MYNETHUB, so no uplink report: the attach line would name only the
+  // hub's directory.
+  if (reports.uplink_report.empty()) return "You did not specify your MYNETHUB address!";
+  return std::nullopt;
+}
+
+// In the colours the output phase left, over whatever stands there.
+void ShowCheckMessages(Console& console, const std::string& problem) {
+  BoxRows& boxes = console.boxes();
+  if (!boxes.message_row_set) {
+    boxes.message_row = kFirstCheckRow;
+    boxes.message_row_set = true;
+    // The archive box follows below the two messages instead of over them.
+    boxes.box_row = kFirstCheckRow + 1;
+  }
+  console.ShowMessage(boxes.message_row, "Check the control file.");
+  ++boxes.message_row;
+  console.ShowMessage(boxes.message_row, problem);
+}
+
+// The mailer deletes a flow file whose lines it has all sent without any
+// other lock; holding its busy flag keeps a line added meanwhile from being
+// lost with it.
+StepOutcome AttachUnderBusyFlag(const ControlSettings& settings, const std::string& flow_file_path,
+                                const std::string& attach_line, const DosFiles& files, Clock& clock, Console& console) {
+  const std::string flag_name = BusyFlagName(settings.uplink_net, settings.uplink_node);
+  BusyFlag flag(files, clock, settings.outbound_dir, flag_name, kBusyWaitSeconds);
+  if (flag.stale_process()) {
+    // One more line in the box, below the "Creating" message.
+    --console.boxes().box_row;
+    console.ExtendBox(StaleBusyFlagMessage(flag_name, *flag.stale_process()));
+    console.Settle();
+  }
+  if (flag.state() == BusyFlagState::kBusy) {
+    console.RewriteMessageRow("The outbound for " + settings.uplink_address + " is busy: no file attach was made");
+    console.Settle();
     return StepOutcome::kNotDone;
   }
-
-  const std::string flow_file_path =
-      FlowFilePath(settings.OutboundDir, settings.UplinkNet, settings.UplinkNode, settings.FlowExtension);
-  screen.Clear();
-  box.BoxRow = 0;
-  OpenBox(screen, "Create Outbound File Attach", box);
-  ShowMessage(screen, box.MessageRow, "Creating " + flow_file_path + " flow file to " + settings.UplinkAddress);
-  screen.Settle();
-
-  const std::string attach_line =
-      AttachLine(files.CurrentDrive(), files.CurrentDirectory(), NameOnDisk(files, HubFileName));
-  {
-    // The mailer deletes a flow file whose lines it has all sent without any
-    // other lock; holding its busy flag keeps a line added meanwhile from
-    // being lost with it.
-    const std::string flag_name = BusyFlagName(settings.UplinkNet, settings.UplinkNode);
-    BusyFlag flag(files, clock, settings.OutboundDir, flag_name, kBusyWaitSeconds);
-    if (flag.stale_process()) {
-      // One more line in the box, below the "Creating" message.
-      --box.BoxRow;
-      ExtendBox(screen, box, StaleBusyFlagMessage(flag_name, *flag.stale_process()));
-      screen.Settle();
-    }
-    if (flag.state() == BusyFlagState::kBusy) {
-      RewriteMessageRow(screen, box,
-                        "The outbound for " + settings.UplinkAddress + " is busy: no file attach was made");
-      screen.Settle();
-      return StepOutcome::kNotDone;
-    }
-    // Created when missing, added to otherwise; the mailer's lines stay as
-    // they are, whatever the append meets.
-    AppendLine(files, flow_file_path, attach_line);
-  }
-  settings.UplinkGiven = false;
+  // Created when missing, added to otherwise; the mailer's lines stay as
+  // they are, whatever the append meets.
+  AppendLine(files, flow_file_path, attach_line);
   return StepOutcome::kDone;
 }
 
-StepOutcome Run::ArchiveMasterReport() {
-  channels.CloseAll();
-  if (!settings.ArchiveGiven) return StepOutcome::kDone;
+// Runs FLATOUT.BAT through the command processor with the screen page saved
+// around it; what came of the run.
+ProgramOutcome RunBatchFile(const DosEnvironment& environment, ProgramRunner& runner, Console& console) {
+  const int saved_row = console.row();
+  const int saved_column = console.column();
+  const std::optional<TextPage> saved = console.SaveTextPage();
+  if (!saved) console.PrintLine(kScreenSaveError);
 
-  OpenBox(screen, "Create Archive with Julian Date", box);
-  const std::string& report = settings.ReportFileName;
+  const ProgramOutcome outcome =
+      runner.RunProgramWithin(BatchCommandLine(environment.EnvironmentValue("COMSPEC")),
+                              ArchiveTimeLimit(environment.EnvironmentValue(kArchiveSecondsVariable)));
+
+  // A page that was never saved is not put back: there is nothing to put.
+  if (saved) {
+    if (console.RestoreTextPage(*saved)) {
+      console.Locate(saved_row, saved_column);
+    } else {
+      console.PrintLine(kScreenRestoreError);
+    }
+  }
+  return outcome;
+}
+
+}  // namespace
+
+StepOutcome WriteFlowFile(const ControlSettings& settings, const ReportNames& reports, const DosFiles& files,
+                          Clock& clock, Console& console) {
+  if (!settings.uplink_given) return StepOutcome::kDone;
+  if (const std::optional<std::string> problem = AttachProblem(settings, reports)) {
+    ShowCheckMessages(console, *problem);
+    return StepOutcome::kNotDone;
+  }
+
+  const std::string& extension = settings.flow_extension.empty() ? kNormalFlowExtension : settings.flow_extension;
+  const std::string flow_file_path =
+      FlowFilePath(settings.outbound_dir, settings.uplink_net, settings.uplink_node, extension);
+  console.Clear();
+  console.boxes().box_row = 0;
+  console.OpenBox("Create Outbound File Attach");
+  console.ShowMessage(console.boxes().message_row,
+                      "Creating " + flow_file_path + " flow file to " + settings.uplink_address);
+  console.Settle();
+
+  const std::string attach_line =
+      AttachLine(files.CurrentDrive(), files.CurrentDirectory(), NameOnDisk(files, reports.uplink_report));
+  return AttachUnderBusyFlag(settings, flow_file_path, attach_line, files, clock, console);
+}
+
+StepOutcome ArchiveMasterReport(const ControlSettings& settings, const ReportNames& reports, OpenFiles& open_files,
+                                const DosEnvironment& environment, ProgramRunner& runner, Console& console) {
+  if (!settings.archive_given) return StepOutcome::kDone;
+
+  console.OpenBox("Create Archive with Julian Date");
+  const std::string& report = reports.master_report;
   if (report.empty()) {
     // No MYNETNODE line: there is no master report, and an archiver given an
     // empty name could take the whole directory.
-    ShowMessage(screen, box.MessageRow, kNothingToArchiveMessage);
-    screen.Settle();
+    console.ShowMessage(console.boxes().message_row, kNothingToArchiveMessage);
+    console.Settle();
     return StepOutcome::kNotDone;
   }
-  ShowMessage(screen, box.MessageRow, LoadingMessage(ArchiverName(settings.ArchiveCommand), report));
-  screen.Settle();
+  console.ShowMessage(console.boxes().message_row, LoadingMessage(ArchiverName(settings.archive_command), report));
+  console.Settle();
 
+  const DosFiles& files = open_files.files();
   const std::string archive_name = ArchiveName(report);
   // FLATOUT.BAT is ours alone and exists only while the archiver runs: a
   // signal that ends the run takes it away too.
-  const HostName batch_file = files.ResolveForCreate(kBatchFileName);
-  host::ScopedRemoveOnSignal remove_batch_file(batch_file.ok ? batch_file.path : std::string());
-  channels.Open(kControlChannel, kBatchFileName, OpenMode::kOutput);
-  for (const std::string& line : BatchFileLines(settings.ArchiveCommand, archive_name, report)) {
-    channels.PrintLine(kControlChannel, line);
-  }
-  channels.CloseAll();
+  const HostName batch_file_path = files.ResolveForCreate(kBatchFileName);
+  host::ScopedRemoveOnSignal remove_batch_file(batch_file_path.ok ? batch_file_path.path : std::string());
+  TextOutputFile batch_file;
+  batch_file.Open(open_files, kBatchFileName, OutputMode::kOutput);
+  batch_file.PrintLines(BatchFileLines(settings.archive_command, archive_name, report));
+  batch_file.Close();
 
-  Redimension(ScreenSaveBuffer, 2000);
-  Redimension(ExcludeList, 10);
-  Redimension(IncludeList, 10);
-  Redimension(NodeList, 10);
-  Redimension(AreaLines, 10);
-
-  const int saved_row = screen.row();
-  const int saved_column = screen.column();
-  const bool saved = screen.SaveTextPage(ScreenSaveBuffer.data() + 1, 0) == 0;
-  if (!saved) screen.PrintLine({kScreenSaveError});
-
-  const ProgramOutcome outcome =
-      host.runner->RunProgramWithin(BatchCommandLine(environment.EnvironmentValue("COMSPEC")),
-                                    ArchiveTimeLimit(host.environment->Get(kArchiveSecondsVariable)));
-
-  // A page that was never saved is not put back: the buffer holds nothing.
-  if (saved) {
-    if (screen.RestoreTextPage(ScreenSaveBuffer.data() + 1, 0) == 0) {
-      screen.Locate(saved_row, saved_column);
-    } else {
-      screen.PrintLine({kScreenRestoreError});
-    }
-  }
+  const ProgramOutcome outcome = RunBatchFile(environment, runner, console);
   files.DeleteFiles(kBatchFileName);
 
   // What an archiver stopped at the limit left behind is no archive.
-  const bool archived =
-      outcome.finished && outcome.result == 0 && files.FileMissing(archive_name + std::string(1, '\0')) == 0;
+  const bool archived = outcome.finished && outcome.result == 0 && FileExists(files, archive_name);
   if (archived) {
-    RewriteMessageRow(screen, box, ArchivedMessage(report, archive_name));
+    console.RewriteMessageRow(ArchivedMessage(report, archive_name));
   } else if (!outcome.finished) {
-    RewriteMessageRow(screen, box, NotFinishedMessage(report));
+    console.RewriteMessageRow(NotFinishedMessage(report));
   } else {
-    RewriteMessageRow(screen, box, NotArchivedMessage(report, outcome.result));
+    console.RewriteMessageRow(NotArchivedMessage(report, outcome.result));
   }
-  screen.Settle();
+  console.Settle();
   return archived ? StepOutcome::kDone : StepOutcome::kNotDone;
 }
 

@@ -5,7 +5,6 @@
 #include "util/numbers.h"
 #include "util/product.h"
 #include "util/strings.h"
-#include "util/tables.h"
 #include "util/words.h"
 
 namespace quorvane {
@@ -70,25 +69,21 @@ std::vector<std::string> MasterReportHeader() {
   };
 }
 
-long long CollectDistinctNodes(std::string_view record, std::vector<std::string>& node_list) {
+void CollectDistinctNodes(std::string_view record, std::vector<std::string>& nodes) {
+  nodes.clear();
   const std::vector<std::string_view> words = Words(record);
-  Redimension(node_list, static_cast<long long>(words.size()));
-  long long node_count = 0;
   std::string_view previous;
   // Word 1 is the area name; the nodes follow it.
   for (std::size_t k = 1; k < words.size(); ++k) {
     if (words[k] == previous) continue;
-    ++node_count;
-    node_list[static_cast<std::size_t>(node_count)] = std::string(words[k]);
+    nodes.emplace_back(words[k]);
     previous = words[k];
   }
-  return node_count;
 }
 
-void AbbreviateNodes(std::vector<std::string>& node_list, long long node_count) {
+void AbbreviateNodes(std::vector<std::string>& nodes) {
   std::string last_net;
-  for (long long i = 1; i <= node_count; ++i) {
-    std::string& node = node_list[static_cast<std::size_t>(i)];
+  for (std::string& node : nodes) {
     const std::size_t slash = node.find('/');
     // The net part keeps its "/"; a node without one has an empty net part.
     std::string net = slash == std::string::npos ? std::string() : node.substr(0, slash + 1);
@@ -97,11 +92,11 @@ void AbbreviateNodes(std::vector<std::string>& node_list, long long node_count) 
   }
 }
 
-std::string NodeText(const std::vector<std::string>& node_list, long long node_count) {
+std::string NodeText(const std::vector<std::string>& nodes) {
   std::string text;
-  for (long long i = 1; i <= node_count; ++i) {
+  for (const std::string& node : nodes) {
     text += ' ';
-    text += node_list[static_cast<std::size_t>(i)];
+    text += node;
   }
   text += ' ';
   return TrimLeft(text);

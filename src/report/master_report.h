@@ -13,21 +13,20 @@ namespace quorvane {
 // the framed column header (lines 8 to 11, 77 characters each).
 std::vector<std::string> MasterReportHeader();
 
-// Gives node_list the entries 0 to WordCount(record), all empty, then stores
-// the record's nodes (words 2 on) from entry 1, leaving out every word equal
-// to the word just before it. Returns the number of nodes stored. The record
-// holds its nodes in byte order, so every repeated address is counted once.
-long long CollectDistinctNodes(std::string_view record, std::vector<std::string>& node_list);
+// Replaces what nodes holds by the record's nodes (words 2 on), leaving out
+// every word equal to the word just before it. The record holds its nodes in
+// byte order, so every repeated address is counted once.
+void CollectDistinctNodes(std::string_view record, std::vector<std::string>& nodes);
 
-// Replaces entries 1 to node_count of node_list by their written forms: a
-// node in the same net as the node before it loses its net part ("250/104"
-// after "250/100" is written "104"); the first node of the list, a node of
-// another net and a node after one without "/" are written whole.
-void AbbreviateNodes(std::vector<std::string>& node_list, long long node_count);
+// Replaces the nodes by their written forms: a node in the same net as the
+// node before it loses its net part ("250/104" after "250/100" is written
+// "104"); the first node of the list, a node of another net and a node after
+// one without "/" are written whole.
+void AbbreviateNodes(std::vector<std::string>& nodes);
 
-// Entries 1 to node_count joined by single blanks, with one blank after the
-// last ("250/100 104 260/5 "); empty when node_count is 0.
-std::string NodeText(const std::vector<std::string>& node_list, long long node_count);
+// The nodes joined by single blanks, with one blank after the last
+// ("250/100 104 260/5 "); empty when there is none.
+std::string NodeText(const std::vector<std::string>& nodes);
 
 // The row of an area before wrapping: a blank, the area name padded to leave
 // the last digit of the count in column 32, two blanks, then zone_prefix and

@@ -1,20 +1,21 @@
 // The output phase: master report, uplink report and trailer in one pass.
-#include <optional>
-#include <string>
-#include <string_view>
+#include "report/report_phase.h"
 
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "control/work_files.h"
 #include "dos/dos_files.h"
-#include "driver/run.h"
+#include "dos/file_search.h"
 #include "report/master_report.h"
 #include "report/trailer.h"
 #include "report/uplink_report.h"
-#include "util/tables.h"
 #include "util/words.h"
 
 namespace quorvane {
 namespace {
 
-constexpr const char* kWorkFile = "MASTER.QVL";
 constexpr int kOutputBoxTop = 16;
 constexpr int kOutputMessageRow = 17;
 
@@ -33,136 +34,148 @@ std::string UnreadableAddInfoMessage(host::FileSystem& file_system, const std::s
   return std::string(DosErrorName(error)) + " on " + add_info + std::string(kNoAddedInformation);
 }
 
-}  // namespace
-
-void Run::WriteReports() {
-  ShowTitleLine(screen, TitleVariant::kOutput);
-  DrawBox(screen, "Creating Output", kOutputBoxTop, 1);
-  box.BoxRow = kOutputMessageRow;
-
-  // Without a MYNETNODE line there is no name for the master report; the
-  // uplink report can still be made. A MYNETHUB line without an address
-  // gives no uplink report, since ".QVL" names no hub. Both are told once,
-  // below one "Check the control file.", before any file is written.
-  const bool master_wanted = !settings.ReportFileName.empty();
-  const bool hub_unnamed = settings.HubGiven && settings.MyHub.empty();
-  if (master_wanted) ShowMessage(screen, kOutputMessageRow, "Now Printing " + settings.ReportFileName + " to disk");
+// The output box and what it says before any file is written. Without a
+// MYNETNODE line there is no name for the master report; the uplink report
+// can still be made. A MYNETHUB line without an address gives no uplink
+// report, since ".QVL" names no hub. Both are told once, below one "Check
+// the control file.".
+void ShowOutputBox(const ControlSettings& settings, Console& console) {
+  console.ShowTitleLine(TitleVariant::kOutput);
+  console.DrawBox("Creating Output", kOutputBoxTop, 1);
+  console.boxes().box_row = kOutputMessageRow;
+  const bool master_wanted = !settings.report_file_name.empty();
+  const bool hub_unnamed = settings.hub_given && settings.my_hub.empty();
+  if (master_wanted) console.ShowMessage(kOutputMessageRow, "Now Printing " + settings.report_file_name + " to disk");
   if (!master_wanted || hub_unnamed) {
-    ExtendBox(screen, box, "Check the control file.");
-    if (!master_wanted) ExtendBox(screen, box, "You did not specify your MYNETNODE address!");
-    if (hub_unnamed) ExtendBox(screen, box, "You did not specify your MYNETHUB address!");
+    console.ExtendBox("Check the control file.");
+    if (!master_wanted) console.ExtendBox("You did not specify your MYNETNODE address!");
+    if (hub_unnamed) console.ExtendBox("You did not specify your MYNETHUB address!");
   }
-
-  if (master_wanted) {
-    // Yesterday's report stays whole until today's, trailer and all, takes
-    // its place.
-    channels.Open(kMasterChannel, settings.ReportFileName, OpenMode::kReplace);
-    for (const std::string& line : MasterReportHeader()) channels.PrintLine(kMasterChannel, line);
-  }
-  channels.Open(kControlChannel, kWorkFile, OpenMode::kInput);
-  OpenUplinkReport();
-
-  // One area at a time: read, turn into its row and hub line, write.
-  while (!channels.AtEnd(kControlChannel)) {
-    const std::string record = channels.ReadRecord(kControlChannel);
-    const long long node_count = CollectDistinctNodes(record, NodeList);
-    const std::string area_name = NthWord(record, 1);
-    if (area_name.empty() || node_count == 0) continue;
-    AbbreviateNodes(NodeList, node_count);
-    const std::string node_text = NodeText(NodeList, node_count);
-    WriteHubLine(area_name, node_text);
-    if (!master_wanted) continue;
-    WrapRow(RowText(area_name, node_count, settings.ZonePrefix, node_text),
-            [this](std::string_view line) { channels.PrintLine(kMasterChannel, line); });
-  }
-
-  // The uplink report is complete and takes the place of the old one; the
-  // master report stays open for its trailer.
-  channels.Close(kControlChannel);
-  channels.Close(kUplinkChannel);
-  Redimension(NodeList, 10);
-  Redimension(AreaLines, 10);
-  WriteReportTrailer();
-  ShowElapsedSeconds(screen, clock, PhaseTimer, kOutputMessageRow);
-  screen.Locate(24, 1);
 }
 
-void Run::OpenUplinkReport() {
-  if (!settings.HubGiven || settings.MyHub.empty()) return;
-  HubFileName = settings.MyHub + ".QVL";
+// Opens the uplink report with its first line when a hub address is given;
+// returns its name, or an empty one.
+std::string OpenUplinkReport(const ControlSettings& settings, TextOutputFile& uplink_report, OpenFiles& open_files,
+                             Console& console) {
+  if (!settings.hub_given || settings.my_hub.empty()) return {};
+  std::string name = settings.my_hub + ".QVL";
   // A mailer may be sending the old file at this moment: it must get the
   // old one or the new one whole, never a file cut short.
-  channels.Open(kUplinkChannel, HubFileName, OpenMode::kReplace);
-  channels.PrintLine(kUplinkChannel, UplinkReportFirstLine(settings.MyHub));
-  ExtendBox(screen, box, UplinkReportMessage(HubFileName, settings.UplinkAddress, settings.IncludeSender));
+  uplink_report.Open(open_files, name, OutputMode::kReplace);
+  uplink_report.PrintLine(UplinkReportFirstLine(settings.my_hub));
+  console.ExtendBox(UplinkReportMessage(name, settings.uplink_address, settings.include_sender));
+  return name;
 }
 
-void Run::WriteHubLine(const std::string& area_name, const std::string& node_text) {
-  if (!settings.HubGiven || HubFileName.empty()) return;
-  channels.PrintLine(kUplinkChannel, HubLine(settings.MyHub, area_name, settings.ZonePrefix, node_text));
-}
-
-void Run::WriteReportTrailer() {
-  // No master report, no trailer: it has nothing to be appended to. The
-  // trailer goes on in the report still open from the rows.
-  if (settings.ReportFileName.empty() || !channels.IsOpen(kMasterChannel)) return;
-  channels.PrintLine(kMasterChannel, TrailerBlankLine());
-  channels.PrintLine(kMasterChannel, ParticipatingNodesHeading());
-  channels.PrintLine(kMasterChannel, TrailerBlankLine());
-  for (const std::string& line : ParticipatingNodeLines(IncludeList, IncludeCount)) {
-    channels.PrintLine(kMasterChannel, line);
+// One area at a time: read, turn into its row and hub line, write.
+void WriteAreas(const ControlSettings& settings, TextInputFile& work, TextOutputFile& master_report,
+                TextOutputFile& uplink_report) {
+  std::vector<std::string> nodes;
+  while (!work.AtEnd()) {
+    const std::string record = work.ReadRecord();
+    CollectDistinctNodes(record, nodes);
+    const std::string area_name = NthWord(record, 1);
+    if (area_name.empty() || nodes.empty()) continue;
+    AbbreviateNodes(nodes);
+    const std::string node_text = NodeText(nodes);
+    if (uplink_report.is_open()) {
+      uplink_report.PrintLine(HubLine(settings.my_hub, area_name, settings.zone_prefix, node_text));
+    }
+    if (!master_report.is_open()) continue;
+    const long long node_count = static_cast<long long>(nodes.size());
+    WrapRow(RowText(area_name, node_count, settings.zone_prefix, node_text),
+            [&master_report](std::string_view line) { master_report.PrintLine(line); });
   }
-  channels.PrintLine(kMasterChannel, TrailerBlankLine());
+}
+
+// The ADDINFO file's items, one line each, at the end of the report; a file
+// that cannot be read costs only the added text, and the box says why.
+void AddInformation(const std::string& add_info, TextOutputFile& master_report, OpenFiles& open_files,
+                    Console& console) {
+  const DosFiles& files = open_files.files();
+  // The report is compared by the name it will have: until it is complete
+  // it is written under a temporary name, and the file of its final name is
+  // an earlier one or none at all.
+  const HostName as_report = files.ResolveForCreate(add_info);
+  const HostName source = files.ResolveExisting(add_info);
+  if (as_report.ok && files.file_system().SameFile(as_report.path, master_report.host_path())) {
+    // Whatever spelling of its name the ADDINFO line uses, the report is
+    // not copied into itself.
+    console.ExtendBox(add_info + " is the master report itself - no added information");
+    return;
+  }
+  if (add_info.empty() || !source.ok) {
+    console.ExtendBox("Could not find " + add_info + " - no added information");
+    return;
+  }
+  // A directory, a FIFO, a device or a file that cannot be opened costs
+  // only the added text, as a missing file does; the reason is shown.
+  TextInputFile added;
+  if (const std::optional<DosError> refused = added.TryOpen(open_files, add_info)) {
+    console.ExtendBox(UnreadableAddInfoMessage(files.file_system(), add_info, source.path, *refused));
+    return;
+  }
+  console.ExtendBox("Adding information contained in " + add_info);
+  while (!added.AtEnd()) master_report.PrintLine(added.ReadField());
+}
+
+void WriteReportTrailer(const ControlFile& control, TextOutputFile& master_report, OpenFiles& open_files, Clock& clock,
+                        Console& console) {
+  const ControlSettings& settings = control.settings;
+  master_report.PrintLine(TrailerBlankLine());
+  master_report.PrintLine(ParticipatingNodesHeading());
+  master_report.PrintLine(TrailerBlankLine());
+  master_report.PrintLines(ParticipatingNodeLines(control.report_files));
+  master_report.PrintLine(TrailerBlankLine());
 
   // A report file removed since the control file was read has no time to
   // show; its line is left out.
-  for (long long i = 1; i <= IncludeCount && static_cast<std::size_t>(i) < IncludeList.size(); ++i) {
-    const std::string& entry = IncludeList[static_cast<std::size_t>(i)];
-    DirectoryEntry directory_entry;
-    if (files.FindFirstFile(directory_entry, entry + '\0', 0) == 0) {
-      channels.PrintLine(kMasterChannel, AsOfLine(entry, directory_entry));
-    }
+  for (const std::string& entry : control.report_files) {
+    const FoundFile found = FindFile(open_files.files(), entry);
+    if (found.search == FileSearch::kFound) master_report.PrintLine(AsOfLine(entry, found.entry));
   }
 
-  channels.PrintLine(kMasterChannel, TrailerBlankLine());
-  channels.PrintLine(kMasterChannel, UpdateLine(clock.Now(), settings.MyNode));
-  channels.PrintLine(kMasterChannel, TrailerBlankLine());
+  master_report.PrintLine(TrailerBlankLine());
+  master_report.PrintLine(UpdateLine(clock.Now(), settings.my_node));
+  master_report.PrintLine(TrailerBlankLine());
+  if (settings.add_info_given) AddInformation(settings.add_info_file, master_report, open_files, console);
+}
 
-  if (settings.AddInfoGiven) {
-    const std::string& add_info = settings.AddInfoFile;
-    // The report is compared by the name it will have: until it is complete
-    // it is written under a temporary name, and the file of its final name
-    // is an earlier one or none at all.
-    const HostName as_report = files.ResolveForCreate(add_info);
-    const HostName source = files.ResolveExisting(add_info);
-    if (as_report.ok && files.file_system().SameFile(as_report.path, channels.HostPath(kMasterChannel))) {
-      // Whatever spelling of its name the ADDINFO line uses, the report is
-      // not copied into itself.
-      ExtendBox(screen, box, add_info + " is the master report itself - no added information");
-    } else if (add_info.empty() || !source.ok) {
-      ExtendBox(screen, box, "Could not find " + add_info + " - no added information");
-    } else {
-      // A directory, a FIFO, a device or a file that cannot be opened costs
-      // only the added text, as a missing file does; the reason is shown.
-      std::optional<DosError> refused;
-      try {
-        channels.Open(kAddInfoChannel, add_info, OpenMode::kInput);
-      } catch (const RunError& error) {
-        refused = error.error();
-      }
-      if (!refused) {
-        ExtendBox(screen, box, "Adding information contained in " + add_info);
-        while (!channels.AtEnd(kAddInfoChannel)) {
-          channels.PrintLine(kMasterChannel, channels.ReadField(kAddInfoChannel));
-        }
-      } else {
-        ExtendBox(screen, box, UnreadableAddInfoMessage(files.file_system(), add_info, source.path, *refused));
-      }
-    }
+}  // namespace
+
+ReportNames WriteReports(const ControlFile& control, OpenFiles& open_files, Clock& clock, Console& console) {
+  const ControlSettings& settings = control.settings;
+  ShowOutputBox(settings, console);
+
+  ReportNames names;
+  TextOutputFile master_report;
+  if (!settings.report_file_name.empty()) {
+    // Yesterday's report stays whole until today's, trailer and all, takes
+    // its place.
+    master_report.Open(open_files, settings.report_file_name, OutputMode::kReplace);
+    master_report.PrintLines(MasterReportHeader());
   }
-  // The report is complete: it takes the place of the old one here, so that
-  // it is whole on disk whatever the later phases do.
-  channels.CloseAll();
+  TextInputFile work;
+  work.Open(open_files, kWorkFileName);
+  TextOutputFile uplink_report;
+  names.uplink_report = OpenUplinkReport(settings, uplink_report, open_files, console);
+  WriteAreas(settings, work, master_report, uplink_report);
+
+  // The uplink report is complete and takes the place of the old one; the
+  // master report stays open for its trailer.
+  work.Close();
+  uplink_report.Close();
+  // No master report, no trailer: it has nothing to be appended to.
+  if (master_report.is_open()) {
+    WriteReportTrailer(control, master_report, open_files, clock, console);
+    // The report is complete: it takes the place of the old one here, so
+    // that it is whole on disk whatever the later phases do.
+    master_report.Close();
+    names.master_report = settings.report_file_name;
+  }
+  console.ShowElapsedSeconds(kOutputMessageRow);
+  console.Locate(24, 1);
+  return names;
 }
 
 }  // namespace quorvane

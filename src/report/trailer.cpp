@@ -27,11 +27,11 @@ std::string ReportFileBaseName(std::string_view entry) {
   return LeftPart(entry, point - 1);
 }
 
-std::vector<std::string> ParticipatingNodeLines(const std::vector<std::string>& include_list, long long include_count) {
+std::vector<std::string> ParticipatingNodeLines(const std::vector<std::string>& report_files) {
   std::string list;
-  for (long long i = 1; i <= include_count && static_cast<std::size_t>(i) < include_list.size(); ++i) {
-    if (i > 1) list += ", ";
-    list += ReportFileBaseName(include_list[static_cast<std::size_t>(i)]);
+  for (std::size_t i = 0; i < report_files.size(); ++i) {
+    if (i > 0) list += ", ";
+    list += ReportFileBaseName(report_files[i]);
   }
   ReplaceChar(list, "-", "/");
   return WrapAtBlank(list, kNodeListWrap);

@@ -21,11 +21,11 @@ std::string ParticipatingNodesHeading();
 // it holds no ".".
 std::string ReportFileBaseName(std::string_view entry);
 
-// The base names of entries 1 to include_count joined by ", ", every "-"
+// The base names of the report files joined by ", ", every "-"
 // turned into "/", broken into lines: while the list is longer than 80
 // characters, a line ends at its first blank at or after column 73 (the rest
 // goes on without indentation), or after 80 characters when there is none.
-std::vector<std::string> ParticipatingNodeLines(const std::vector<std::string>& include_list, long long include_count);
+std::vector<std::string> ParticipatingNodeLines(const std::vector<std::string>& report_files);
 
 // base name + " is as of " + hh:mm + " on " + mm/dd/yy of the report file's
 // directory entry, every "-" turned into "/".

@@ -31,7 +31,7 @@ TEST(CombineTest, CombineKey) {
 TEST(CombineTest, CombinesRunsIntoTheirFirstEntry) {
   struct Case {
     const char* description;
-    std::vector<std::string> lines;  // entries 1 to n
+    std::vector<std::string> lines;
     std::vector<std::string> combined;
     long long holding_text;
   } cases[] = {
@@ -63,22 +63,18 @@ TEST(CombineTest, CombinesRunsIntoTheirFirstEntry) {
       {"nothing to combine", {}, {}, 0},
   };
   for (const Case& c : cases) {
-    const long long count = static_cast<long long>(c.lines.size());
-    std::vector<std::string> table(c.lines.size() + 11);
-    for (std::size_t i = 0; i < c.lines.size(); ++i) table[i + 1] = c.lines[i];
-    CombineRuns(table, count);
-    std::vector<std::string> expected(c.lines.size() + 11);
-    for (std::size_t i = 0; i < c.combined.size(); ++i) expected[i + 1] = c.combined[i];
-    EXPECT_EQ(table, expected) << c.description;
-    EXPECT_EQ(EntriesHoldingText(table, 1, count), c.holding_text) << c.description;
+    std::vector<std::string> table = c.lines;
+    CombineRuns(table, table.size());
+    EXPECT_EQ(table, c.combined) << c.description;
+    EXPECT_EQ(EntriesHoldingText(table), c.holding_text) << c.description;
   }
 }
 
 TEST(CombineTest, LookAheadStopsAtTheLastAreaLine) {
   // Entries after the count are never taken in, even when they are alike.
-  std::vector<std::string> table = {"", "A 1/1", "A 1/2", "A 1/3"};
+  std::vector<std::string> table = {"A 1/1", "A 1/2", "A 1/3"};
   CombineRuns(table, 2);
-  EXPECT_EQ(table, (std::vector<std::string>{"", "A 1/1 1/2", "", "A 1/3"}));
+  EXPECT_EQ(table, (std::vector<std::string>{"A 1/1 1/2", "", "A 1/3"}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The fast consolidation phases against the literal pass-by-pass ones, on
-// many generated work files: the tables, MASTER.QVL after every phase and
-// every state the screen went through must be the same.
+// many generated work files: what each phase returns, MASTER.QVL after every
+// phase and every state the screen went through must be the same.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "consolidate/consolidate_phase.h"
 #include "consolidate/oracle.h"
-#include "driver/run.h"
 #include "fakes/fakes.h"
 
 namespace quorvane::testing {
@@ -35,29 +35,22 @@ class ScreenRecorder : public ScreenObserver {
   std::vector<std::string> states;
 };
 
-// One run on its own scratch directory and screen.
+// The phases' world: a scratch directory and a screen of its own, and what
+// each phase returned.
 struct World {
-  World() : files(scratch.path()) {
-    screen.SetObserver(&recorder);
-    Host host;
-    host.files = &files;
-    host.clock = &clock;
-    host.environment = &environment;
-    host.runner = &runner;
-    host.screen = &screen;
-    host.default_comspec = "C:\\QVCMD";
-    run = std::make_unique<Run>(host);
-  }
+  World() : files(scratch.path()), open_files(files), console(screen, clock) { screen.SetObserver(&recorder); }
   std::string Master() const { return scratch.Read("MASTER.QVL"); }
 
   ScratchDirectory scratch;
   DosFiles files;
+  OpenFiles open_files;
   FakeClock clock;
-  MapEnvironment environment;
-  RecordingRunner runner;
   TextScreen screen;
+  Console console;
   ScreenRecorder recorder;
-  std::unique_ptr<Run> run;
+  SortedAreas sorted;
+  CombinedAreas combined;
+  long long distribution_records_read = 0;
 };
 
 std::string WorkFile(const std::vector<std::string>& records) {
@@ -68,11 +61,14 @@ std::string WorkFile(const std::vector<std::string>& records) {
 
 // Compares the two worlds after a phase; returns false after reporting.
 void ExpectSame(const World& fast, const World& slow, const std::string& what) {
-  EXPECT_EQ(fast.run->AreaLines, slow.run->AreaLines) << what;
-  EXPECT_EQ(fast.run->NodeList, slow.run->NodeList) << what;
-  EXPECT_EQ(fast.run->RecordsRead, slow.run->RecordsRead) << what;
-  EXPECT_EQ(fast.run->SortPassCount, slow.run->SortPassCount) << what;
-  EXPECT_EQ(fast.run->CombinedRecordCount, slow.run->CombinedRecordCount) << what;
+  EXPECT_EQ(fast.sorted.area_lines, slow.sorted.area_lines) << what;
+  EXPECT_EQ(fast.sorted.records_read, slow.sorted.records_read) << what;
+  EXPECT_EQ(fast.sorted.sort_passes, slow.sorted.sort_passes) << what;
+  EXPECT_EQ(fast.combined.records_written, slow.combined.records_written) << what;
+  EXPECT_EQ(fast.combined.separate_areas, slow.combined.separate_areas) << what;
+  EXPECT_EQ(fast.distribution_records_read, slow.distribution_records_read) << what;
+  EXPECT_EQ(fast.open_files.size(), 0u) << what;
+  EXPECT_EQ(slow.open_files.size(), 0u) << what;
   EXPECT_EQ(fast.Master(), slow.Master()) << what;
   EXPECT_EQ(fast.recorder.states.size(), slow.recorder.states.size()) << what;
   EXPECT_TRUE(fast.recorder.states == slow.recorder.states) << what << ": the screens went through different states";
@@ -85,18 +81,16 @@ void CompareAllPhases(const std::string& description, const std::vector<std::str
                       long long area_record_count) {
   World fast;
   World slow;
-  for (World* world : {&fast, &slow}) {
-    world->scratch.Write("MASTER.QVL", WorkFile(records));
-    world->run->AreaRecordCount = area_record_count;
-  }
-  fast.run->SortAreaLines();
-  OracleSortAreaLines(*slow.run);
+  for (World* world : {&fast, &slow}) world->scratch.Write("MASTER.QVL", WorkFile(records));
+  fast.sorted = SortAreaLines(fast.open_files, area_record_count, fast.console);
+  slow.sorted = OracleSortAreaLines(slow.open_files, area_record_count, slow.console);
   ExpectSame(fast, slow, description + ", after the area sort");
-  fast.run->CombineLikeAreas();
-  OracleCombineLikeAreas(*slow.run);
+  fast.combined = CombineLikeAreas(fast.sorted.area_lines, area_record_count, fast.open_files, fast.console);
+  slow.combined = OracleCombineLikeAreas(slow.sorted.area_lines, area_record_count, slow.open_files, slow.console);
   ExpectSame(fast, slow, description + ", after combining");
-  fast.run->SortDistributionNodes();
-  OracleSortDistributionNodes(*slow.run);
+  fast.distribution_records_read = SortDistributionNodes(fast.open_files, fast.combined.records_written, fast.console);
+  slow.distribution_records_read =
+      OracleSortDistributionNodes(slow.open_files, slow.combined.records_written, slow.console);
   ExpectSame(fast, slow, description + ", after the node sort");
 }
 

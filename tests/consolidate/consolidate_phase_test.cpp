@@ -1,13 +1,14 @@
-// The three consolidation phases on a run: MASTER.QVL before and after,
-// the shared tables and counters, and the screen rows they leave.
+// The three consolidation phases: MASTER.QVL before and after, what each
+// phase returns, and the screen rows they leave.
+#include "consolidate/consolidate_phase.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/run.h"
+#include "console/console.h"
 #include "fakes/fakes.h"
 
 namespace quorvane::testing {
@@ -54,18 +55,23 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
-class ConsolidatePhaseTest : public RunFixture {
+class ConsolidatePhaseTest : public ::testing::Test {
  protected:
-  quorvane::Run& Seed(const std::vector<std::string>& records, long long area_record_count) {
+  ConsolidatePhaseTest() : files(scratch.path()), open_files(files), console(screen, clock) {}
+
+  // MASTER.QVL as the feeds leave it, and the phase timer taken.
+  void Seed(const std::vector<std::string>& records) {
     scratch.Write("MASTER.QVL", Records(records));
-    quorvane::Run& r = MakeRun();
-    r.AreaRecordCount = area_record_count;
-    r.PhaseTimer = SecondsSinceMidnight(clock.Now());
-    return r;
+    console.StartTimer();
   }
-  std::vector<std::string> Entries(const quorvane::Run& r, std::size_t first, std::size_t last) const {
-    return {r.AreaLines.begin() + static_cast<long>(first), r.AreaLines.begin() + static_cast<long>(last) + 1};
-  }
+  std::string ScreenRow(int row) const { return Trimmed(screen.RowText(row)); }
+
+  ScratchDirectory scratch;
+  DosFiles files;
+  OpenFiles open_files;
+  FakeClock clock;
+  TextScreen screen;
+  Console console;
 };
 
 TEST_F(ConsolidatePhaseTest, AreaSortShowsItsBoxAndPercentages) {
@@ -82,21 +88,18 @@ TEST_F(ConsolidatePhaseTest, AreaSortShowsItsBoxAndPercentages) {
       {"an empty record first", {"B 1/1", ""}, {"", "B 1/1"}, {"50%", "100%"}},
   };
   for (const Case& c : cases) {
-    quorvane::Run& r = Seed(c.records, static_cast<long long>(c.records.size()));
+    Seed(c.records);
     RowRecorder row7(7);
     screen.Clear();
     screen.SetObserver(&row7);
-    r.SortAreaLines();
+    const SortedAreas sorted = SortAreaLines(open_files, static_cast<long long>(c.records.size()), console);
     screen.SetObserver(nullptr);
 
     const std::size_t n = c.records.size();
-    EXPECT_EQ(r.AreaLines.size(), n + 11) << c.description;
-    std::vector<std::string> expected(n + 11);
-    for (std::size_t i = 0; i < n; ++i) expected[i + 1] = c.sorted[i];
-    EXPECT_EQ(r.AreaLines, expected) << c.description;
-    EXPECT_EQ(r.NodeList, std::vector<std::string>(21)) << c.description;
-    EXPECT_EQ(r.RecordsRead, static_cast<long long>(n)) << c.description;
-    EXPECT_EQ(r.SortPassCount, static_cast<long long>(c.percentages.size())) << c.description << ": one value per pass";
+    EXPECT_EQ(sorted.area_lines, c.sorted) << c.description;
+    EXPECT_EQ(sorted.records_read, static_cast<long long>(n)) << c.description;
+    EXPECT_EQ(sorted.sort_passes, static_cast<long long>(c.percentages.size()))
+        << c.description << ": one value per pass";
     EXPECT_EQ(scratch.Read("MASTER.QVL"), Records(c.records)) << c.description << ": the work file is not written";
 
     std::vector<std::string> shown;
@@ -120,26 +123,26 @@ TEST_F(ConsolidatePhaseTest, AreaSortShowsItsBoxAndPercentages) {
     EXPECT_EQ(screen.At(7, 3).attribute, 0x3F) << c.description << ": text in 15 on 3";
     EXPECT_EQ(screen.At(6, 70).attribute, 0x0F) << c.description << ": seconds in 15 on 0";
     EXPECT_EQ(screen.attribute(), 0x0F) << c.description;
-    EXPECT_FALSE(r.channels.IsOpen(kControlChannel)) << c.description;
+    EXPECT_EQ(open_files.size(), 0u) << c.description;
   }
 }
 
 TEST_F(ConsolidatePhaseTest, AreaSortReadsARecordWithADoubleQuoteWhole) {
-  quorvane::Run& r = Seed({"B\"Q 1/1", "A,B 1/2"}, 2);
-  r.SortAreaLines();
-  EXPECT_EQ(r.RecordsRead, 2);
-  EXPECT_EQ(Entries(r, 1, 2), (std::vector<std::string>{"A,B 1/2", "B\"Q 1/1"}));
+  Seed({"B\"Q 1/1", "A,B 1/2"});
+  const SortedAreas sorted = SortAreaLines(open_files, 2, console);
+  EXPECT_EQ(sorted.records_read, 2);
+  EXPECT_EQ(sorted.area_lines, (std::vector<std::string>{"A,B 1/2", "B\"Q 1/1"}));
 }
 
-TEST_F(ConsolidatePhaseTest, AreaSortTableIsSizedFromTheCount) {
+TEST_F(ConsolidatePhaseTest, AreaSortTableHoldsEveryCountedRecord) {
   std::vector<std::string> records;
   for (int i = 6000; i > 0; --i) records.push_back("AREA" + std::to_string(100000 + i) + " 1/" + std::to_string(i));
-  quorvane::Run& r = Seed(records, 6000);
-  r.SortAreaLines();
-  EXPECT_EQ(r.AreaLines.size(), 6011u);
-  EXPECT_EQ(r.AreaLines[1], "AREA100001 1/1");
-  EXPECT_EQ(r.AreaLines[6000], "AREA106000 1/6000");
-  EXPECT_EQ(r.SortPassCount, 6000) << "reverse order: as many passes as records";
+  Seed(records);
+  const SortedAreas sorted = SortAreaLines(open_files, 6000, console);
+  EXPECT_EQ(sorted.area_lines.size(), 6000u);
+  EXPECT_EQ(sorted.area_lines.front(), "AREA100001 1/1");
+  EXPECT_EQ(sorted.area_lines.back(), "AREA106000 1/6000");
+  EXPECT_EQ(sorted.sort_passes, 6000) << "reverse order: as many passes as records";
   EXPECT_EQ(ScreenRow(7), Inside("Processing is now 100% completed"));
 }
 
@@ -163,22 +166,24 @@ TEST_F(ConsolidatePhaseTest, CombiningRewritesTheWorkFile) {
       {"one-word lines join with nothing between", {"FIDO", "", "ECHO", ""}, {"ECHOFIDO", "", "", "", ""}, 1},
   };
   for (const Case& c : cases) {
-    quorvane::Run& r = Seed(c.records, static_cast<long long>(c.records.size()));
+    Seed(c.records);
     screen.Clear();
-    r.SortAreaLines();
-    r.CombineLikeAreas();
+    const long long count = static_cast<long long>(c.records.size());
+    SortedAreas sorted = SortAreaLines(open_files, count, console);
+    const CombinedAreas combined = CombineLikeAreas(sorted.area_lines, count, open_files, console);
     EXPECT_EQ(scratch.Read("MASTER.QVL"), Records(c.written)) << c.description;
-    EXPECT_EQ(r.CombinedRecordCount, static_cast<long long>(c.records.size()) + 1) << c.description;
-    const std::string count = std::to_string(c.records.size());
+    EXPECT_EQ(combined.records_written, count + 1) << c.description;
+    EXPECT_EQ(combined.separate_areas, c.separate_areas) << c.description;
+    const std::string count_text = std::to_string(c.records.size());
     EXPECT_EQ(ScreenRow(1), Trimmed(TitleLineText(TitleVariant::kCombine))) << c.description;
     EXPECT_EQ(screen.At(1, 2).attribute, 0x04) << c.description << ": title in 4 on 0";
     EXPECT_EQ(ScreenRow(9), Top("Combining Like Areas", 43)) << c.description;
-    EXPECT_EQ(ScreenRow(10), Inside("Combining a total of " + count + " Areas sorted")) << c.description;
+    EXPECT_EQ(ScreenRow(10), Inside("Combining a total of " + count_text + " Areas sorted")) << c.description;
     EXPECT_EQ(ScreenRow(11),
               Inside("A total of " + std::to_string(c.separate_areas) + " separate areas were found") + kNoSeconds)
         << c.description;
     EXPECT_EQ(ScreenRow(12), kBottom) << c.description;
-    EXPECT_FALSE(r.channels.IsOpen(kControlChannel)) << c.description;
+    EXPECT_EQ(open_files.size(), 0u) << c.description;
   }
 }
 
@@ -200,21 +205,16 @@ TEST_F(ConsolidatePhaseTest, NodeSortWritesDistributionRecords) {
       {"nothing with a node", {""}, {}, {"'s"}},
   };
   for (const Case& c : cases) {
-    scratch.Write("MASTER.QVL", Records(c.combined));
-    quorvane::Run& r = MakeRun();
-    r.CombinedRecordCount = static_cast<long long>(c.combined.size());
-    r.PhaseTimer = SecondsSinceMidnight(clock.Now());
+    Seed(c.combined);
     screen.Clear();
     RowRecorder row14(14);
     screen.SetObserver(&row14);
-    r.SortDistributionNodes();
+    const long long records_read =
+        SortDistributionNodes(open_files, static_cast<long long>(c.combined.size()), console);
     screen.SetObserver(nullptr);
 
     EXPECT_EQ(scratch.Read("MASTER.QVL"), Records(c.written)) << c.description;
-    EXPECT_EQ(r.RecordsRead, static_cast<long long>(c.combined.size())) << c.description;
-    EXPECT_EQ(r.AreaLines.size(), c.combined.size() + 11) << c.description;
-    EXPECT_EQ(Entries(r, 0, c.combined.size() - 1), c.combined) << c.description << ": records as read, from entry 0";
-    EXPECT_EQ(r.NodeList, std::vector<std::string>(12)) << c.description << ": sized for the last, empty entry";
+    EXPECT_EQ(records_read, static_cast<long long>(c.combined.size())) << c.description;
 
     std::vector<std::string> statuses;
     for (const std::string& text : row14.texts) {
@@ -230,18 +230,16 @@ TEST_F(ConsolidatePhaseTest, NodeSortWritesDistributionRecords) {
     EXPECT_EQ(ScreenRow(14), Inside(" Distribution is now sorted for all Nodes in all areas") + kNoSeconds)
         << c.description;
     EXPECT_EQ(ScreenRow(15), kBottom) << c.description;
-    EXPECT_FALSE(r.channels.IsOpen(kControlChannel)) << c.description;
+    EXPECT_EQ(open_files.size(), 0u) << c.description;
   }
 }
 
 TEST_F(ConsolidatePhaseTest, LongAreaNameStaysInsideTheBox) {
   const std::string name(40, 'L');
-  scratch.Write("MASTER.QVL", Records({name + " 1/2 1/1", ""}));
-  quorvane::Run& r = MakeRun();
-  r.CombinedRecordCount = 2;
+  Seed({name + " 1/2 1/1", ""});
   RowRecorder row14(14);
   screen.SetObserver(&row14);
-  r.SortDistributionNodes();
+  SortDistributionNodes(open_files, 2, console);
   screen.SetObserver(nullptr);
   ASSERT_GE(row14.texts.size(), 3u);
   EXPECT_NE(std::find(row14.texts.begin(), row14.texts.end(), Inside(name + "'s distribution is bein")),
@@ -260,12 +258,12 @@ TEST_F(ConsolidatePhaseTest, SixHundredNodeAreaThroughAllThreePhases) {
   }
   for (int i = 0; i < 600; ++i) expected += " 2/" + std::to_string(100 + i);
   records.push_back("ALPHA 1/1");
-  quorvane::Run& r = Seed(records, 4);
-  r.SortAreaLines();
-  r.CombineLikeAreas();
-  r.SortDistributionNodes();
+  Seed(records);
+  SortedAreas sorted = SortAreaLines(open_files, 4, console);
+  const CombinedAreas combined = CombineLikeAreas(sorted.area_lines, 4, open_files, console);
+  EXPECT_EQ(SortDistributionNodes(open_files, combined.records_written, console), 5);
   EXPECT_EQ(scratch.Read("MASTER.QVL"), Records({"ALPHA 1/1  ", expected + "  "}));
-  EXPECT_EQ(r.CombinedRecordCount, 5);
+  EXPECT_EQ(combined.records_written, 5);
   EXPECT_EQ(ScreenRow(11), Inside("A total of 2 separate areas were found") + kNoSeconds);
 }
 

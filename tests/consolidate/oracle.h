@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/run.h"
+#include "console/console.h"
+#include "consolidate/consolidate_phase.h"
+#include "dos/text_files.h"
 #include "util/numbers.h"
 #include "util/strings.h"
-#include "util/tables.h"
 #include "util/words.h"
 
 namespace quorvane::testing {
@@ -26,53 +26,57 @@ inline std::string OracleCombineKey(const std::string& line) {
   return {};
 }
 
-inline void OracleSortAreaLines(Run& run) {
-  Redimension(run.NodeList, 20);
-  Redimension(run.AreaLines, run.AreaRecordCount + 10);
-  ShowTitleLine(run.screen, TitleVariant::kAreaSort);
-  DrawBox(run.screen, "Sorting Areas Sent", 5, 2);
-  run.screen.Locate(6, 3);
-  run.screen.PrintLine({"Sorting a total of", NumberItem(run.AreaRecordCount), "Areas sent in all QVL files"});
+inline std::vector<std::string> OracleReadRecords(OpenFiles& open_files) {
+  std::vector<std::string> records;
+  TextInputFile work;
+  work.Open(open_files, "MASTER.QVL");
+  while (!work.AtEnd()) records.push_back(work.ReadRecord());
+  return records;
+}
 
-  run.RecordsRead = 0;
-  run.channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kInput);
-  while (!run.channels.AtEnd(kControlChannel)) {
-    ++run.RecordsRead;
-    run.AreaLines.at(static_cast<std::size_t>(run.RecordsRead)) = run.channels.ReadRecord(kControlChannel);
-  }
-  run.channels.Close(kControlChannel);
+inline SortedAreas OracleSortAreaLines(OpenFiles& open_files, long long area_record_count, Console& console) {
+  console.ShowTitleLine(TitleVariant::kAreaSort);
+  console.DrawBox("Sorting Areas Sent", 5, 2);
+  console.ShowMessage(6, {"Sorting a total of", NumberItem(area_record_count), "Areas sent in all QVL files"});
+
+  SortedAreas sorted;
+  sorted.area_lines = OracleReadRecords(open_files);
+  sorted.records_read = static_cast<long long>(sorted.area_lines.size());
+  auto& lines = sorted.area_lines;
+  if (static_cast<long long>(lines.size()) < area_record_count)
+    lines.resize(static_cast<std::size_t>(area_record_count));
 
   bool exchanged = false;
   do {
-    ++run.SortPassCount;
-    long long percent = run.RecordsRead == 0 ? 100 : run.SortPassCount * 100 / run.RecordsRead;
+    ++sorted.sort_passes;
+    long long percent = sorted.records_read == 0 ? 100 : sorted.sort_passes * 100 / sorted.records_read;
     if (percent > 100) percent = 100;
-    run.screen.Locate(7, 3);
-    run.screen.PrintLine({"Processing is now ", TrimLeft(IntegerText(percent)) + "%", " completed"});
+    console.ShowPercentage(7, percent);
     exchanged = false;
-    for (long long i = 1; i <= run.AreaRecordCount - 1; ++i) {
-      auto& a = run.AreaLines.at(static_cast<std::size_t>(i));
-      auto& b = run.AreaLines.at(static_cast<std::size_t>(i + 1));
+    for (long long i = 0; i + 1 < area_record_count; ++i) {
+      auto& a = lines.at(static_cast<std::size_t>(i));
+      auto& b = lines.at(static_cast<std::size_t>(i + 1));
       if (NthWord(a, 1) > NthWord(b, 1)) {
         std::swap(a, b);
         exchanged = true;
       }
     }
   } while (exchanged);
-  ShowElapsedSeconds(run.screen, run.clock, run.PhaseTimer, 6);
+  console.ShowElapsedSeconds(6);
+  return sorted;
 }
 
-inline void OracleCombineLikeAreas(Run& run) {
-  ShowTitleLine(run.screen, TitleVariant::kCombine);
-  DrawBox(run.screen, "Combining Like Areas", 9, 2);
-  run.screen.Locate(10, 3);
-  run.screen.PrintLine({"Combining a total of", NumberItem(run.AreaRecordCount), "Areas sorted "});
+inline CombinedAreas OracleCombineLikeAreas(std::vector<std::string>& lines, long long area_record_count,
+                                            OpenFiles& open_files, Console& console) {
+  console.ShowTitleLine(TitleVariant::kCombine);
+  console.DrawBox("Combining Like Areas", 9, 2);
+  console.ShowMessage(10, {"Combining a total of", NumberItem(area_record_count), "Areas sorted "});
 
-  auto& lines = run.AreaLines;
-  const long long count = run.AreaRecordCount;
-  for (long long i = 1; i <= count; ++i) {
+  const long long count = area_record_count;
+  if (static_cast<long long>(lines.size()) < count + 1) lines.resize(static_cast<std::size_t>(count + 1));
+  for (long long i = 0; i < count; ++i) {
     for (long long j = 1;; ++j) {
-      if (i + j > count) break;
+      if (i + j >= count) break;
       const std::string key = OracleCombineKey(lines.at(static_cast<std::size_t>(i)));
       std::string& other = lines.at(static_cast<std::size_t>(i + j));
       if (key != OracleCombineKey(other)) break;
@@ -81,45 +85,43 @@ inline void OracleCombineLikeAreas(Run& run) {
     }
   }
 
-  run.channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kOutput);
-  for (long long k = 1; k <= count + 1; ++k) {
-    run.channels.WriteRecord(kControlChannel, TrimRight(lines.at(static_cast<std::size_t>(k))));
-    ++run.CombinedRecordCount;
+  CombinedAreas combined;
+  TextOutputFile work;
+  work.Open(open_files, "MASTER.QVL", OutputMode::kOutput);
+  for (long long k = 0; k <= count; ++k) {
+    work.WriteRecord(TrimRight(lines.at(static_cast<std::size_t>(k))));
+    ++combined.records_written;
   }
-  run.channels.Close(kControlChannel);
+  work.Close();
 
-  long long holding_text = 0;
-  for (long long k = 1; k <= count; ++k) {
-    if (!TrimRight(lines.at(static_cast<std::size_t>(k))).empty()) ++holding_text;
+  for (long long k = 0; k < count; ++k) {
+    if (!TrimRight(lines.at(static_cast<std::size_t>(k))).empty()) ++combined.separate_areas;
   }
-  run.screen.Locate(11, 3);
-  run.screen.PrintLine({"A total of", NumberItem(holding_text), "separate areas were found"});
-  ShowElapsedSeconds(run.screen, run.clock, run.PhaseTimer, 11);
+  console.ShowMessage(11, {"A total of", NumberItem(combined.separate_areas), "separate areas were found"});
+  console.ShowElapsedSeconds(11);
+  return combined;
 }
 
-inline void OracleSortDistributionNodes(Run& run) {
-  Redimension(run.AreaLines, run.CombinedRecordCount + 10);
-  run.RecordsRead = 0;
-  run.channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kInput);
-  while (!run.channels.AtEnd(kControlChannel)) {
-    run.AreaLines.at(static_cast<std::size_t>(run.RecordsRead)) = run.channels.ReadRecord(kControlChannel);
-    ++run.RecordsRead;
-  }
-  run.channels.Close(kControlChannel);
-  run.channels.Open(kControlChannel, "MASTER.QVL", OpenMode::kOutput);
-  ShowTitleLine(run.screen, TitleVariant::kNodeSort);
-  DrawBox(run.screen, "Sorting Distribution Nodes", 13, 1);
+inline long long OracleSortDistributionNodes(OpenFiles& open_files, long long /*combined_records*/, Console& console) {
+  std::vector<std::string> lines = OracleReadRecords(open_files);
+  const long long records_read = static_cast<long long>(lines.size());
+  // The two empty entries after the records are taken as well.
+  lines.resize(lines.size() + 2);
+  TextOutputFile distribution;
+  distribution.Open(open_files, "MASTER.QVL", OutputMode::kOutput);
+  console.ShowTitleLine(TitleVariant::kNodeSort);
+  console.DrawBox("Sorting Distribution Nodes", 13, 1);
 
-  auto& slots = run.NodeList;
-  for (long long a = 0; a <= run.RecordsRead + 1; ++a) {
-    const std::string line = run.AreaLines.at(static_cast<std::size_t>(a));
+  for (const std::string& line : lines) {
     const long long n = WordCount(line);
-    Redimension(slots, n + 11);
+    // Slots 1 to n + 1, numbered as the literal passes number them, with
+    // room after the last for the pass's look at its neighbour.
+    std::vector<std::string> slots(static_cast<std::size_t>(n) + 12);
     const std::string area = NthWord(line, 1);
     std::string status = area + "'s distribution is being sorted";
     while (status.size() < 63) status += " ";
     if (status.size() > 63) status.resize(63);
-    ShowMessage(run.screen, 14, status);
+    console.ShowMessage(14, status);
 
     long long slot_count = 0;
     for (long long w = 2; w <= n + 1; ++w) {
@@ -140,11 +142,12 @@ inline void OracleSortDistributionNodes(Run& run) {
     } while (exchanged);
     std::string joined;
     for (long long slot = 1; slot <= slot_count + 1; ++slot) joined += " " + slots.at(static_cast<std::size_t>(slot));
-    if (slot_count > 1) run.channels.WriteRecord(kControlChannel, area + joined);
+    if (slot_count > 1) distribution.WriteRecord(area + joined);
   }
-  ShowMessage(run.screen, 14, " Distribution is now sorted for all Nodes in all areas");
-  run.channels.Close(kControlChannel);
-  ShowElapsedSeconds(run.screen, run.clock, run.PhaseTimer, 14);
+  console.ShowMessage(14, " Distribution is now sorted for all Nodes in all areas");
+  distribution.Close();
+  console.ShowElapsedSeconds(14);
+  return records_read;
 }
 
 }  // namespace quorvane::testing

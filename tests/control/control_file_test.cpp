@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "control/control_phase.h"
+#include "control/junkyard.h"
 #include "control/junkyard_lines.h"
 #include "fakes/fakes.h"
 
@@ -32,18 +34,30 @@ void AddUnrecognised(std::vector<std::string>& lines, const std::string& line, c
 
 const char kStop[] = "You must have at least one .QVL in the control file. Processing terminated.";
 
-// Starts a run, reads its control file and closes the files, so the junkyard
-// holds exactly what start-up and the control file left in it.
-class ControlPhaseTest : public RunFixture {
+// Reads a control file as the run does, after the junkyard's banner, and
+// closes the junkyard, so that it holds exactly what start-up and the
+// control file left in it.
+class ControlPhaseTest : public ::testing::Test {
  protected:
-  quorvane::Run& ReadControl(const std::vector<std::string>& control_lines) {
+  ControlPhaseTest() : files(scratch.path()), open_files(files) {}
+
+  ControlFile ReadControl(const std::vector<std::string>& control_lines) {
     scratch.Write("CRUISE.CTL", DosLines(control_lines));
-    quorvane::Run& r = MakeRun();
-    r.StartUp();
-    r.ReadControlFile();
-    r.channels.CloseAll();
-    return r;
+    TextInputFile control_file;
+    control_file.Open(open_files, "CRUISE.CTL");
+    TextOutputFile junkyard;
+    junkyard.Open(open_files, "JUNKYARD.QVL", OutputMode::kOutput);
+    junkyard.PrintLines(JunkyardBanner());
+    ControlFile control = ReadControlFile(control_file, files, clock, junkyard);
+    EXPECT_TRUE(control_file.is_open()) << "the driver closes the control file";
+    junkyard.Close();
+    return control;
   }
+
+  ScratchDirectory scratch;
+  DosFiles files;
+  OpenFiles open_files;
+  FakeClock clock;
 };
 
 TEST_F(ControlPhaseTest, KeywordsWithValuesCommentsAndReportFiles) {
@@ -51,7 +65,7 @@ TEST_F(ControlPhaseTest, KeywordsWithValuesCommentsAndReportFiles) {
   scratch.Write("POINTS.LST", "x\r\n");
   scratch.MakeDirectory("INBOUND");
   clock.Set(MakeDateTime(2024, 2, 14, 3, 0, 0));  // day 45
-  const quorvane::Run& r = ReadControl({
+  const ControlFile r = ReadControl({
       "% Hub control file for net 250",   // 1
       "   %indented comment",             // 2
       "include all of them",              // 3
@@ -79,32 +93,26 @@ TEST_F(ControlPhaseTest, KeywordsWithValuesCommentsAndReportFiles) {
   });
 
   const ControlSettings& s = r.settings;
-  EXPECT_TRUE(s.IncludeSender);
-  EXPECT_EQ(s.ZonePrefix, "1:");
-  EXPECT_EQ(s.AddInfoFile, "ADDINFO.TXT");
-  EXPECT_TRUE(s.AddInfoGiven);
-  EXPECT_EQ(s.MyNode, "250/12");
-  EXPECT_EQ(s.ReportFileName, "250-12.045");
-  EXPECT_EQ(s.MyHub, "250-10");
-  EXPECT_TRUE(s.HubGiven);
-  EXPECT_EQ(s.OutboundDir, "C:\\BINKLEY\\OUT\\");
-  EXPECT_EQ(s.UplinkAddress, "250/3");
-  EXPECT_EQ(s.UplinkNet, 250);
-  EXPECT_EQ(s.UplinkNode, 3);
-  EXPECT_TRUE(s.UplinkGiven);
-  EXPECT_EQ(s.ArchiveCommand, " ARC A");
-  EXPECT_TRUE(s.ArchiveGiven);
-  EXPECT_EQ(s.FlowExtension, "CLO");
+  EXPECT_TRUE(s.include_sender);
+  EXPECT_EQ(s.zone_prefix, "1:");
+  EXPECT_EQ(s.add_info_file, "ADDINFO.TXT");
+  EXPECT_TRUE(s.add_info_given);
+  EXPECT_EQ(s.my_node, "250/12");
+  EXPECT_EQ(s.report_file_name, "250-12.045");
+  EXPECT_EQ(s.my_hub, "250-10");
+  EXPECT_TRUE(s.hub_given);
+  EXPECT_EQ(s.outbound_dir, "C:\\BINKLEY\\OUT\\");
+  EXPECT_EQ(s.uplink_address, "250/3");
+  EXPECT_EQ(s.uplink_net, 250);
+  EXPECT_EQ(s.uplink_node, 3);
+  EXPECT_TRUE(s.uplink_given);
+  EXPECT_EQ(s.archive_command, " ARC A");
+  EXPECT_TRUE(s.archive_given);
+  EXPECT_EQ(s.flow_extension, "CLO");
 
-  EXPECT_EQ(r.IncludeCount, 3);
-  EXPECT_EQ(r.IncludeList[1], "250-12.QVL");
-  EXPECT_EQ(r.IncludeList[2], "POINTS.LST");
-  EXPECT_EQ(r.IncludeList[3], "*.LST");
-  EXPECT_EQ(r.IncludeList[0], "");
-  EXPECT_EQ(r.ExcludeCount, 2);
-  EXPECT_EQ(r.ExcludeList[1], "LOCAL.");
-  EXPECT_EQ(r.ExcludeList[2], "%TEMP");
-  EXPECT_TRUE(r.MissingFiles);
+  EXPECT_EQ(r.report_files, (std::vector<std::string>{"250-12.QVL", "POINTS.LST", "*.LST"}));
+  EXPECT_EQ(r.excludes, (std::vector<std::string>{"LOCAL.", "%TEMP"}));
+  EXPECT_TRUE(r.missing_files);
 
   std::vector<std::string> expected = ExpectedJunkyardBanner();
   AddUnrecognised(expected, "ZONE\t2", "15");
@@ -120,7 +128,7 @@ TEST_F(ControlPhaseTest, KeywordsWithValuesCommentsAndReportFiles) {
 TEST_F(ControlPhaseTest, KeywordsWithoutValuesStoreEmptyWords) {
   clock.Set(MakeDateTime(2025, 1, 1, 0, 0, 0));
   scratch.Write("250-12.QVL", "");
-  const quorvane::Run& r = ReadControl({
+  const ControlFile r = ReadControl({
       "INCLUDE",
       "ZONE",
       "ADDINFO",
@@ -134,42 +142,41 @@ TEST_F(ControlPhaseTest, KeywordsWithoutValuesStoreEmptyWords) {
       "250-12.QVL",
   });
   const ControlSettings& s = r.settings;
-  EXPECT_TRUE(s.IncludeSender);
-  EXPECT_EQ(s.ZonePrefix, ":");
-  EXPECT_EQ(s.AddInfoFile, "");
-  EXPECT_TRUE(s.AddInfoGiven);
-  EXPECT_EQ(s.MyNode, "");
-  EXPECT_EQ(s.ReportFileName, "") << "no address, no master report";
-  EXPECT_EQ(s.MyHub, "");
-  EXPECT_TRUE(s.HubGiven);
-  EXPECT_EQ(r.ExcludeCount, 1);
-  EXPECT_EQ(r.ExcludeList[1], "");
-  EXPECT_EQ(s.OutboundDir, "") << "no outbound directory, so the outbound step says so";
-  EXPECT_EQ(s.UplinkAddress, "");
-  EXPECT_EQ(s.UplinkNet, 0);
-  EXPECT_EQ(s.UplinkNode, 0);
-  EXPECT_TRUE(s.UplinkGiven);
-  EXPECT_EQ(s.ArchiveCommand, "");
-  EXPECT_TRUE(s.ArchiveGiven);
-  EXPECT_EQ(s.FlowExtension, "FLO");
-  EXPECT_EQ(r.IncludeCount, 1);
-  EXPECT_FALSE(r.MissingFiles);
+  EXPECT_TRUE(s.include_sender);
+  EXPECT_EQ(s.zone_prefix, ":");
+  EXPECT_EQ(s.add_info_file, "");
+  EXPECT_TRUE(s.add_info_given);
+  EXPECT_EQ(s.my_node, "");
+  EXPECT_EQ(s.report_file_name, "") << "no address, no master report";
+  EXPECT_EQ(s.my_hub, "");
+  EXPECT_TRUE(s.hub_given);
+  EXPECT_EQ(r.excludes, std::vector<std::string>{""});
+  EXPECT_EQ(s.outbound_dir, "") << "no outbound directory, so the outbound step says so";
+  EXPECT_EQ(s.uplink_address, "");
+  EXPECT_EQ(s.uplink_net, 0);
+  EXPECT_EQ(s.uplink_node, 0);
+  EXPECT_TRUE(s.uplink_given);
+  EXPECT_EQ(s.archive_command, "");
+  EXPECT_TRUE(s.archive_given);
+  EXPECT_EQ(s.flow_extension, "FLO");
+  EXPECT_EQ(r.report_files.size(), 1u);
+  EXPECT_FALSE(r.missing_files);
   EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(ExpectedJunkyardBanner()));
 }
 
 TEST_F(ControlPhaseTest, NothingButReportFilesLeavesEverySettingAtRest) {
   scratch.Write("250-12.QVL", "");
-  const quorvane::Run& r = ReadControl({"250-12.QVL"});
+  const ControlFile r = ReadControl({"250-12.QVL"});
   const ControlSettings& s = r.settings;
-  EXPECT_FALSE(s.IncludeSender);
-  EXPECT_FALSE(s.AddInfoGiven);
-  EXPECT_FALSE(s.HubGiven);
-  EXPECT_FALSE(s.UplinkGiven);
-  EXPECT_FALSE(s.ArchiveGiven);
-  EXPECT_EQ(s.ReportFileName, "");
-  EXPECT_EQ(s.FlowExtension, "") << "no MODE line";
-  EXPECT_EQ(r.ExcludeCount, 0);
-  EXPECT_EQ(r.IncludeCount, 1);
+  EXPECT_FALSE(s.include_sender);
+  EXPECT_FALSE(s.add_info_given);
+  EXPECT_FALSE(s.hub_given);
+  EXPECT_FALSE(s.uplink_given);
+  EXPECT_FALSE(s.archive_given);
+  EXPECT_EQ(s.report_file_name, "");
+  EXPECT_EQ(s.flow_extension, "") << "no MODE line";
+  EXPECT_TRUE(r.excludes.empty());
+  EXPECT_EQ(r.report_files.size(), 1u);
 }
 
 TEST_F(ControlPhaseTest, ListsKeepEveryEntryPastTheirFirstSize) {
@@ -179,15 +186,13 @@ TEST_F(ControlPhaseTest, ListsKeepEveryEntryPastTheirFirstSize) {
   for (int i = 1; i <= 520; ++i) lines.push_back("250-12.QVL");
   lines.push_back("EXCLUDE LAST");
   lines.push_back("250-12.qvl");
-  const quorvane::Run& r = ReadControl(lines);
+  const ControlFile r = ReadControl(lines);
 
-  ASSERT_EQ(r.ExcludeCount, 61);
-  ASSERT_GE(r.ExcludeList.size(), 62u);
-  for (int i = 1; i <= 60; ++i) EXPECT_EQ(r.ExcludeList[i], "AREA" + std::to_string(i)) << "exclusion " << i;
-  EXPECT_EQ(r.ExcludeList[61], "LAST");
-  ASSERT_EQ(r.IncludeCount, 521);
-  ASSERT_GE(r.IncludeList.size(), 522u);
-  for (int i = 1; i <= 521; ++i) EXPECT_EQ(r.IncludeList[i], "250-12.QVL") << "report file " << i;
+  ASSERT_EQ(r.excludes.size(), 61u);
+  for (int i = 1; i <= 60; ++i) EXPECT_EQ(r.excludes[i - 1], "AREA" + std::to_string(i)) << "exclusion " << i;
+  EXPECT_EQ(r.excludes[60], "LAST");
+  ASSERT_EQ(r.report_files.size(), 521u);
+  for (int i = 0; i < 521; ++i) EXPECT_EQ(r.report_files[i], "250-12.QVL") << "report file " << i + 1;
   EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(ExpectedJunkyardBanner()));
 }
 
@@ -213,8 +218,9 @@ TEST_F(RunFixture, NoReportFileEndsTheRunAfterTheControlFile) {
   AddMissing(expected, "250-99.QVL");
   AddUnrecognised(expected, "FROB", "3");
   expected.push_back(kStop);
+  // The missing report file is noted there; ControlPhaseTest checks the
+  // flag the control phase returns with it.
   EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(expected));
-  EXPECT_TRUE(run->MissingFiles);
   EXPECT_EQ(errors.str(), "");
 }
 
@@ -224,28 +230,14 @@ class ReaderTest : public ::testing::Test {
   ReaderTest() : files(scratch.path()) {}
 
   ControlFileReader MakeReader() {
-    return ControlFileReader(
-        ControlFileTarget{
-            .settings = settings,
-            .IncludeList = include_list,
-            .IncludeCount = include_count,
-            .ExcludeList = exclude_list,
-            .ExcludeCount = exclude_count,
-            .MissingFiles = missing_files,
-        },
-        files, clock,
-        [this](const std::vector<std::string>& lines) { junk.insert(junk.end(), lines.begin(), lines.end()); });
+    return ControlFileReader(files, clock, [this](const std::vector<std::string>& lines) {
+      junk.insert(junk.end(), lines.begin(), lines.end());
+    });
   }
 
   ScratchDirectory scratch;
   DosFiles files;
   FakeClock clock;
-  ControlSettings settings;
-  std::vector<std::string> include_list;
-  long long include_count = 0;
-  std::vector<std::string> exclude_list;
-  long long exclude_count = 0;
-  bool missing_files = false;
   std::vector<std::string> junk;
 };
 
@@ -258,57 +250,56 @@ TEST_F(ReaderTest, SingleLinesSetTheirField) {
   } cases[] = {
       {"ARCHIVE after two blanks cuts inside the keyword",
        {"  ARCHIVE pkzip -m"},
-       [](const ControlSettings& s) { return s.ArchiveCommand; },
+       [](const ControlSettings& s) { return s.archive_command; },
        "VE PKZIP -M"},
       {"ARCHIVE keeps every blank after the keyword",
        {"ARCHIVE   ARC  A  "},
-       [](const ControlSettings& s) { return s.ArchiveCommand; },
+       [](const ControlSettings& s) { return s.archive_command; },
        "   ARC  A  "},
       {"zone-qualified UPLINK gives the zone as net",
        {"UPLINK 2:250/3"},
-       [](const ControlSettings& s) { return std::to_string(s.UplinkNet) + "," + std::to_string(s.UplinkNode); },
+       [](const ControlSettings& s) { return std::to_string(s.uplink_net) + "," + std::to_string(s.uplink_node); },
        "2,3"},
       {"UPLINK keeps the address as written",
        {"UPLINK 2:250/3"},
-       [](const ControlSettings& s) { return s.UplinkAddress; },
+       [](const ControlSettings& s) { return s.uplink_address; },
        "2:250/3"},
       {"UPLINK numbers are rounded",
        {"UPLINK 250.6/2.5"},
-       [](const ControlSettings& s) { return std::to_string(s.UplinkNet) + "," + std::to_string(s.UplinkNode); },
+       [](const ControlSettings& s) { return std::to_string(s.uplink_net) + "," + std::to_string(s.uplink_node); },
        "251,2"},
-      {"MODE HOLD", {"MODE HOLD"}, [](const ControlSettings& s) { return s.FlowExtension; }, "HLO"},
-      {"MODE NORMAL", {"MODE NORMAL"}, [](const ControlSettings& s) { return s.FlowExtension; }, "FLO"},
-      {"MODE in lower case", {"mode crash"}, [](const ControlSettings& s) { return s.FlowExtension; }, "CLO"},
-      {"MODE with an unknown word", {"MODE DIRECT"}, [](const ControlSettings& s) { return s.FlowExtension; }, "FLO"},
+      {"MODE HOLD", {"MODE HOLD"}, [](const ControlSettings& s) { return s.flow_extension; }, "HLO"},
+      {"MODE NORMAL", {"MODE NORMAL"}, [](const ControlSettings& s) { return s.flow_extension; }, "FLO"},
+      {"MODE in lower case", {"mode crash"}, [](const ControlSettings& s) { return s.flow_extension; }, "CLO"},
+      {"MODE with an unknown word", {"MODE DIRECT"}, [](const ControlSettings& s) { return s.flow_extension; }, "FLO"},
       {"a later MODE wins",
        {"MODE CRASH", "MODE HOLD"},
-       [](const ControlSettings& s) { return s.FlowExtension; },
+       [](const ControlSettings& s) { return s.flow_extension; },
        "HLO"},
       {"OUTBOUND with its backslash keeps one",
        {"OUTBOUND C:\\OUT\\"},
-       [](const ControlSettings& s) { return s.OutboundDir; },
+       [](const ControlSettings& s) { return s.outbound_dir; },
        "C:\\OUT\\"},
       {"MYNETHUB turns every slash",
        {"MYNETHUB 1/250/10"},
-       [](const ControlSettings& s) { return s.MyHub; },
+       [](const ControlSettings& s) { return s.my_hub; },
        "1-250-10"},
-      {"MYNETNODE keeps its slash in MyNode",
+      {"MYNETNODE keeps its slash in my_node",
        {"MYNETNODE 250/12"},
-       [](const ControlSettings& s) { return s.MyNode; },
+       [](const ControlSettings& s) { return s.my_node; },
        "250/12"},
       {"a keyword inside a longer word is none",
        {"ZONES 3"},
-       [](const ControlSettings& s) { return s.ZonePrefix; },
+       [](const ControlSettings& s) { return s.zone_prefix; },
        ""},
-      {"a keyword as word 2 means nothing", {"% ZONE 3"}, [](const ControlSettings& s) { return s.ZonePrefix; }, ""},
-      {"words after the value are ignored", {"ZONE 3 4"}, [](const ControlSettings& s) { return s.ZonePrefix; }, "3:"},
-      {"a later ZONE wins", {"ZONE 1", "ZONE 2"}, [](const ControlSettings& s) { return s.ZonePrefix; }, "2:"},
+      {"a keyword as word 2 means nothing", {"% ZONE 3"}, [](const ControlSettings& s) { return s.zone_prefix; }, ""},
+      {"words after the value are ignored", {"ZONE 3 4"}, [](const ControlSettings& s) { return s.zone_prefix; }, "3:"},
+      {"a later ZONE wins", {"ZONE 1", "ZONE 2"}, [](const ControlSettings& s) { return s.zone_prefix; }, "2:"},
   };
   for (const Case& c : cases) {
-    settings = ControlSettings{};
     ControlFileReader reader = MakeReader();
     for (const std::string& line : c.lines) reader.ReadLine(line);
-    EXPECT_EQ(c.field(settings), c.expected) << c.description;
+    EXPECT_EQ(c.field(reader.result().settings), c.expected) << c.description;
   }
 }
 
@@ -327,13 +318,13 @@ TEST_F(ReaderTest, ReportNameCarriesTheDayTheLineIsReadOn) {
   for (const Case& c : cases) {
     clock.Set(c.when);  // after the reader was made: the date is taken per line
     reader.ReadLine("MYNETNODE 250/12");
-    EXPECT_EQ(settings.ReportFileName, c.expected) << c.description;
+    EXPECT_EQ(reader.result().settings.report_file_name, c.expected) << c.description;
   }
   // A later MYNETNODE line without an address replaces the earlier one, and
   // names no master report at all.
   reader.ReadLine("MYNETNODE");
-  EXPECT_EQ(settings.MyNode, "");
-  EXPECT_EQ(settings.ReportFileName, "");
+  EXPECT_EQ(reader.result().settings.my_node, "");
+  EXPECT_EQ(reader.result().settings.report_file_name, "");
 }
 
 TEST_F(ReaderTest, LinesAreTakenAsTheirKind) {

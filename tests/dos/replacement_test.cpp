@@ -1,4 +1,4 @@
-// Replacing a file whole through a channel: the old file stays as it was
+// Replacing a file whole through a handle: the old file stays as it was
 // until the new one is complete, keeps its name, mode, owner and links, and
 // nothing of a stopped or failed replacement is left on disk.
 #include <fcntl.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "dos/channels.h"
 #include "dos/dos_files.h"
+#include "dos/text_files.h"
 #include "fakes/fakes.h"
 #include "fakes/memory_file_system.h"
 #include "fakes/small_disk.h"
@@ -53,10 +53,11 @@ struct stat StatOf(const std::string& path) {
 
 class ReplacementTest : public ::testing::Test {
  protected:
-  ReplacementTest() : files(scratch.path()), channels(files) {}
+  ReplacementTest() : files(scratch.path()), open_files(files) {}
   ScratchDirectory scratch;
   DosFiles files;
-  Channels channels;
+  OpenFiles open_files;
+  TextOutputFile report;
 };
 
 TEST(ReplacementNameTest, TemporaryNamePattern) {
@@ -88,15 +89,15 @@ TEST_F(ReplacementTest, OldFileStaysUntilTheNewOneIsComplete) {
   scratch.Write("250-1.QVL", "yesterday\r\n");
   const int reader = open(scratch.PathOf("250-1.QVL").c_str(), O_RDONLY);
   ASSERT_GE(reader, 0);
-  channels.Open(5, "250-1.QVL", OpenMode::kReplace);
-  EXPECT_EQ(channels.HostPath(5), scratch.PathOf("250-1.QVL"));
-  channels.PrintLine(5, std::string(100000, 'n'));
+  report.Open(open_files, "250-1.QVL", OutputMode::kReplace);
+  EXPECT_EQ(report.host_path(), scratch.PathOf("250-1.QVL"));
+  report.PrintLine(std::string(100000, 'n'));
   EXPECT_EQ(scratch.Read("250-1.QVL"), "yesterday\r\n") << "more than a buffer written, the old file is whole";
   const std::vector<std::string> temporaries = Temporaries(scratch.path());
   ASSERT_EQ(temporaries.size(), 1u);
   EXPECT_EQ(temporaries[0], ReplacementTemporaryName("250-1.QVL", getpid())) << "beside the final name";
-  channels.PrintLine(5, "today");
-  channels.Close(5);
+  report.PrintLine("today");
+  report.Close();
   EXPECT_EQ(scratch.Read("250-1.QVL"), std::string(100000, 'n') + "\r\ntoday\r\n");
   EXPECT_EQ(Listing(scratch.path()), std::vector<std::string>{"250-1.QVL"});
   EXPECT_EQ(ReadDescriptor(reader), "yesterday\r\n") << "a mailer that opened the old file reads it whole";
@@ -107,23 +108,33 @@ TEST_F(ReplacementTest, StoppedReplacementLeavesTheOldFile) {
   struct Case {
     const char* description;
     bool old_file;
-    std::function<void(Channels&)> stop;
+    std::function<void(TextOutputFile&, TextOutputFile&)> stop;
   } cases[] = {
-      {"abandoned after a stop", true, [](Channels& open) { open.AbandonAll(); }},
-      {"abandoned, no old file", false, [](Channels& open) { open.AbandonAll(); }},
-      {"channels gone", true, [](Channels&) {}},
+      {"abandoned after a stop", true,
+       [](TextOutputFile& report, TextOutputFile& junkyard) {
+         report.Abandon();
+         junkyard.Abandon();
+       }},
+      {"abandoned, no old file", false,
+       [](TextOutputFile& report, TextOutputFile& junkyard) {
+         report.Abandon();
+         junkyard.Abandon();
+       }},
+      {"handles gone", true, [](TextOutputFile&, TextOutputFile&) {}},
   };
   for (const Case& c : cases) {
     ScratchDirectory here;
     DosFiles dos(here.path());
     if (c.old_file) here.Write("250-1.355", "yesterday\r\n");
     {
-      Channels open(dos);
-      open.Open(2, "250-1.355", OpenMode::kReplace);
-      open.Open(3, "JUNKYARD.QVL", OpenMode::kOutput);
-      open.PrintLine(2, "half of today");
-      open.PrintLine(3, "kept");
-      c.stop(open);
+      OpenFiles table(dos);
+      TextOutputFile master_report;
+      TextOutputFile junkyard;
+      master_report.Open(table, "250-1.355", OutputMode::kReplace);
+      junkyard.Open(table, "JUNKYARD.QVL", OutputMode::kOutput);
+      master_report.PrintLine("half of today");
+      junkyard.PrintLine("kept");
+      c.stop(master_report, junkyard);
     }
     if (c.old_file) {
       EXPECT_EQ(here.Read("250-1.355"), "yesterday\r\n") << c.description;
@@ -141,9 +152,9 @@ TEST_F(ReplacementTest, KeepsTheOldModeOwnerAndGroup) {
   const std::string path = scratch.PathOf("250-1.QVL");
   ASSERT_EQ(chown(path.c_str(), 4242, 4343), 0);
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-  channels.Open(5, "250-1.QVL", OpenMode::kReplace);
-  channels.PrintLine(5, "today");
-  channels.Close(5);
+  report.Open(open_files, "250-1.QVL", OutputMode::kReplace);
+  report.PrintLine("today");
+  report.Close();
   const struct stat info = StatOf(path);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(info.st_uid, 4242u);
@@ -152,17 +163,17 @@ TEST_F(ReplacementTest, KeepsTheOldModeOwnerAndGroup) {
 
   // A new file gets what a plain create gives under the umask.
   const mode_t previous = umask(027);
-  channels.Open(5, "NEW.QVL", OpenMode::kReplace);
-  channels.Close(5);
+  report.Open(open_files, "NEW.QVL", OutputMode::kReplace);
+  report.Close();
   umask(previous);
   EXPECT_EQ(StatOf(scratch.PathOf("NEW.QVL")).st_mode & 07777, 0640u);
 }
 
 TEST_F(ReplacementTest, ExistingNameKeepsItsLetterCase) {
   scratch.Write("250-1.qvl", "yesterday\r\n");
-  channels.Open(5, "250-1.QVL", OpenMode::kReplace);
-  channels.PrintLine(5, "today");
-  channels.Close(5);
+  report.Open(open_files, "250-1.QVL", OutputMode::kReplace);
+  report.PrintLine("today");
+  report.Close();
   EXPECT_EQ(Listing(scratch.path()), std::vector<std::string>{"250-1.qvl"});
   EXPECT_EQ(scratch.Read("250-1.qvl"), "today\r\n");
 }
@@ -190,11 +201,12 @@ TEST_F(ReplacementTest, LinkIsReplacedAtItsTarget) {
       ASSERT_EQ(symlink(text.c_str(), here.PathOf(link).c_str()), 0) << c.description;
     }
     const std::string name = c.links.front().first;
-    Channels open(dos);
-    open.Open(5, name, OpenMode::kReplace);
-    open.PrintLine(5, "today");
+    OpenFiles table(dos);
+    TextOutputFile replaced;
+    replaced.Open(table, name, OutputMode::kReplace);
+    replaced.PrintLine("today");
     EXPECT_EQ(Temporaries(here.PathOf("store")).size(), 1u) << c.description << ": written beside the target";
-    open.Close(5);
+    replaced.Close();
     for (const auto& [link, says] : c.links) {
       EXPECT_TRUE(S_ISLNK(StatOf(here.PathOf(link)).st_mode)) << c.description << ": " << link << " stays a link";
     }
@@ -212,8 +224,10 @@ TEST_F(ReplacementTest, OnlyARegularFileIsReplaced) {
   ASSERT_EQ(symlink("LOOP.QVL", scratch.PathOf("LOOP.QVL").c_str()), 0);
   const char* const names[] = {"FIFO.QVL", "DIR.QVL", "NULL.QVL", "LOOP.QVL"};
   for (const char* name : names) {
-    EXPECT_EQ(Outcome([&] { channels.Open(5, name, OpenMode::kReplace); }), "error: Path/File access error") << name;
-    EXPECT_FALSE(channels.IsOpen(5)) << name;
+    EXPECT_EQ(Outcome([&] { report.Open(open_files, name, OutputMode::kReplace); }), "error: Path/File access error")
+        << name;
+    EXPECT_FALSE(report.is_open()) << name;
+    EXPECT_EQ(open_files.size(), 0u) << name;
   }
   EXPECT_EQ(Listing(scratch.path()), (std::vector<std::string>{"DIR.QVL", "FIFO.QVL", "LOOP.QVL", "NULL.QVL"}));
 }
@@ -237,16 +251,18 @@ TEST(ReplacementDiskFullTest, FullDiskLeavesTheOldFile) {
     const ScratchDirectory& here = disk.directory();
     here.Write("250-1.355", "yesterday\r\n");  // takes the first page
     DosFiles dos(here.path());
-    Channels open(dos);
-    open.Open(2, "250-1.355", OpenMode::kReplace);
-    EXPECT_EQ(Outcome([&] { open.Print(2, std::string(c.new_size, 'x')); }), c.write_fails ? "error: Disk full" : "")
+    OpenFiles table(dos);
+    TextOutputFile master_report;
+    master_report.Open(table, "250-1.355", OutputMode::kReplace);
+    EXPECT_EQ(Outcome([&] { master_report.Print(std::string(c.new_size, 'x')); }),
+              c.write_fails ? "error: Disk full" : "")
         << c.description;
     if (c.closed_after_failure) {
-      EXPECT_EQ(Outcome([&] { open.Close(2); }), "error: Disk full") << c.description;
+      EXPECT_EQ(Outcome([&] { master_report.Close(); }), "error: Disk full") << c.description;
     } else {
-      open.AbandonAll();
+      master_report.Abandon();
     }
-    EXPECT_FALSE(open.IsOpen(2)) << c.description;
+    EXPECT_FALSE(master_report.is_open()) << c.description;
     EXPECT_EQ(here.Read("250-1.355"), "yesterday\r\n") << c.description;
     EXPECT_EQ(Listing(here.path()), std::vector<std::string>{"250-1.355"}) << c.description;
   }
@@ -268,8 +284,8 @@ TEST_F(ReplacementTest, StaleTemporaryFilesAreRemoved) {
   scratch.Write("store/.quorvane-up.qvl.99999.tmp", "killed run");
   scratch.Write("store/.quorvane-other.qvl.99999.tmp", "another file's");
   ASSERT_EQ(symlink("store/up.qvl", scratch.PathOf("250-1.QVL").c_str()), 0);
-  channels.Open(5, "250-1.QVL", OpenMode::kReplace);
-  channels.Close(5);
+  report.Open(open_files, "250-1.QVL", OutputMode::kReplace);
+  report.Close();
   EXPECT_EQ(Listing(scratch.PathOf("store")), (std::vector<std::string>{".quorvane-other.qvl.99999.tmp", "up.qvl"}));
 }
 
@@ -282,9 +298,10 @@ TEST(ReplacementSignalTest, SignalRemovesTheTemporaryFile) {
     if (child == 0) {
       host::InstallSignalCleanup(host::SignalTerminal::kNone);
       DosFiles dos(here.path());
-      Channels open(dos);
-      open.Open(5, "250-1.QVL", OpenMode::kReplace);
-      open.Print(5, std::string(100000, 'x'));
+      OpenFiles table(dos);
+      TextOutputFile report;
+      report.Open(table, "250-1.QVL", OutputMode::kReplace);
+      report.Print(std::string(100000, 'x'));
       raise(signal_number);
       _exit(0);  // not reached: the signal ends the process
     }

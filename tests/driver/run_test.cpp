@@ -49,31 +49,72 @@ TEST_F(RunDriverTest, CommandTailNamesTheControlFile) {
       {"two words name one file", " MY FILE.CTL", "MY FILE.CTL"},
   };
   for (const Case& c : cases) {
-    quorvane::Run& run = MakeRun(c.tail);
-    (void)run.Execute();
-    EXPECT_EQ(run.ControlFileName, c.expected_name) << c.description;
+    EXPECT_EQ(ControlFileNameOf(c.tail), c.expected_name) << c.description;
+    // No such file is there: the run stops naming the one it looked for.
+    errors.str("");
+    EXPECT_EQ(ExecuteRun(c.tail), DosErrorExitCode(DosError::kFileNotFound)) << c.description;
+    EXPECT_EQ(errors.str(), "quorvane: File not found: " + std::string(c.expected_name) + "\n") << c.description;
   }
 }
 
-TEST_F(RunDriverTest, StartUpCreatesTablesTakesTheTimerAndOpensThreeFiles) {
-  scratch.Write("CRUISE.CTL", DosLines({"ZONE 1"}));
-  clock.Set(MakeDateTime(1990, 3, 7, 14, 5, 0, 25));
-  quorvane::Run& run = MakeRun();
-  run.StartUp();
-  EXPECT_EQ(run.ScreenSaveBuffer.size(), 11u);
-  EXPECT_EQ(run.ExcludeList.size(), 51u);
-  EXPECT_EQ(run.IncludeList.size(), 501u);
-  EXPECT_EQ(run.NodeList.size(), 501u);
-  EXPECT_EQ(run.AreaLines.size(), 5001u);
-  EXPECT_FLOAT_EQ(run.PhaseTimer, 50700.25f);
-  EXPECT_EQ(run.channels.HostPath(kControlChannel), scratch.PathOf("CRUISE.CTL"));
-  EXPECT_EQ(run.channels.HostPath(kMasterChannel), scratch.PathOf("MASTER.QVL"));
-  EXPECT_EQ(run.channels.HostPath(kJunkyardChannel), scratch.PathOf("JUNKYARD.QVL"));
-  run.EndRun();
-  for (int channel = 1; channel <= Channels::kMaxChannel; ++channel) {
-    EXPECT_FALSE(run.channels.IsOpen(channel)) << "channel " << channel;
+// Moves the clock on once, when the feed box is first drawn: the time the
+// feeds took.
+class FeedTime : public ScreenObserver {
+ public:
+  FeedTime(FakeClock& clock, double seconds) : clock_(clock), seconds_(seconds) {}
+  void ScreenChanged(const TextScreen& screen) override {
+    if (!moved_ && screen.RowText(2).find("Attempting Read") != std::string::npos) {
+      clock_.Advance(seconds_);
+      moved_ = true;
+    }
   }
-  EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(JunkyardBanner()));
+  void ScreenSettled(const TextScreen&) override {}
+
+ private:
+  FakeClock& clock_;
+  double seconds_;
+  bool moved_ = false;
+};
+
+TEST_F(RunDriverTest, StartUpTakesTheTimerAndOpensThreeFiles) {
+  // The phase timer is taken at start-up: the feed summary counts from there.
+  scratch.Write("CRUISE.CTL", DosLines({"ZONE 1", "250-12.QVL"}));
+  scratch.Write("250-12.QVL", DosLines({"7 FIDO 250/12"}));
+  clock.Set(MakeDateTime(1990, 3, 7, 14, 5, 0, 25));
+  FeedTime feed_time(clock, 12.5);
+  screen.SetObserver(&feed_time);
+  quorvane::Run& run = MakeRun();
+  EXPECT_EQ(run.Execute(), 0) << errors.str();
+  screen.SetObserver(nullptr);
+  EXPECT_EQ(ScreenRow(3).substr(68), " 12 Sec");
+  // Every file is closed at the end, while the run still holds the hub.
+  const std::string junkyard = scratch.Read("JUNKYARD.QVL");
+  EXPECT_EQ(junkyard.substr(0, DosLines(JunkyardBanner()).size()), DosLines(JunkyardBanner()));
+  EXPECT_EQ(junkyard.substr(DosLines(JunkyardBanner()).size()),
+            DosLines(SectionHeader("250/12")) + DosLines(ShapeNote(AreaShape::kNumberOnly, "250/12")));
+  EXPECT_EQ(screen.row(), 24);
+  EXPECT_EQ(screen.column(), 1);
+
+  // The control file is open while the work file and the junkyard are
+  // created, in that order.
+  struct Case {
+    const char* control_file;
+    const char* other_file;  // the other one of the two
+    bool other_created;
+  } cases[] = {
+      {"MASTER.QVL", "JUNKYARD.QVL", false},
+      {"JUNKYARD.QVL", "MASTER.QVL", true},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory hub;
+    files = DosFiles(hub.path());
+    hub.Write(c.control_file, DosLines({"ZONE 1"}));
+    errors.str("");
+    EXPECT_EQ(ExecuteRun(std::string(" ") + c.control_file), DosErrorExitCode(DosError::kFileAlreadyOpen));
+    EXPECT_EQ(errors.str(), "quorvane: File already open: " + std::string(c.control_file) + "\n");
+    EXPECT_EQ(hub.Read(c.control_file), DosLines({"ZONE 1"})) << c.control_file << " is left as it was";
+    EXPECT_EQ(hub.Exists(c.other_file), c.other_created) << c.control_file;
+  }
 }
 
 // JUNKYARD.QVL is a link to /dev/full, which fails every write with ENOSPC.
@@ -86,9 +127,11 @@ TEST_F(RunDriverTest, AFullDiskStopsTheRunWithItsOwnExitCode) {
   // The junkyard is written out when the end closes every file, with the
   // cursor on row 24: the report lands there and the window scrolls.
   EXPECT_EQ(ScreenRow(23), "Disk full: JUNKYARD.QVL");
-  for (int channel = 1; channel <= Channels::kMaxChannel; ++channel) {
-    EXPECT_FALSE(run.channels.IsOpen(channel)) << "channel " << channel;
-  }
+  // Nothing is left half-done: the work file is closed empty, and no
+  // temporary file is there.
+  EXPECT_EQ(scratch.Read("MASTER.QVL"), "");
+  EXPECT_EQ(host::RealFileSystem().ListDirectory(scratch.path()),
+            (std::vector<std::string>{"CRUISE.CTL", "JUNKYARD.QVL", "MASTER.QVL", "QUORVANE.LCK"}));
 }
 
 // The run's own work files exist from start-up on, so the control file can

@@ -1,14 +1,15 @@
 // The feed-reading phase on real report files: the junkyard sections, the
 // area records in MASTER.QVL, files that cannot be read, and the screen.
+#include "feeds/feed_phase.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "control/control_phase.h"
 #include "fakes/fakes.h"
 #include "util/product.h"
-#include "util/tables.h"
 
 namespace quorvane::testing {
 namespace {
@@ -56,38 +57,59 @@ std::vector<std::string> EchoCtlNumberNote(const std::string& sender) {
           "[* and contained just an area number *]"};
 }
 
-class FeedPhaseTest : public RunFixture {
+class FeedPhaseTest : public ::testing::Test {
  protected:
-  // A run as feed reading finds it: settings from the control file, the
-  // work files open and empty, the phase timer taken.
-  quorvane::Run& ReadyRun(const std::string& zone = "1:", bool include_sender = false,
-                          const std::vector<std::string>& excludes = {}) {
-    MakeRun();
-    Redimension(run->ExcludeList, 50);
-    Redimension(run->IncludeList, 500);
-    run->settings.ZonePrefix = zone;
-    run->settings.IncludeSender = include_sender;
-    for (const std::string& entry : excludes) StoreGrowing(run->ExcludeList, ++run->ExcludeCount, entry);
-    run->channels.Open(kMasterChannel, "MASTER.QVL", OpenMode::kOutput);
-    run->channels.Open(kJunkyardChannel, "JUNKYARD.QVL", OpenMode::kOutput);
-    run->PhaseTimer = SecondsSinceMidnight(clock.Now());
-    return *run;
+  FeedPhaseTest() : files(scratch.path()), open_files(files), console(screen, clock) {}
+
+  // What feed reading finds: settings from the control file, the work files
+  // open and empty, the phase timer taken.
+  void Ready(const std::string& zone = "1:", bool include_sender = false,
+             const std::vector<std::string>& excludes = {}) {
+    control = ControlFile{};
+    control.settings.zone_prefix = zone;
+    control.settings.include_sender = include_sender;
+    control.excludes = excludes;
+    OpenWorkFiles();
+  }
+  void OpenWorkFiles() {
+    work_file.Open(open_files, "MASTER.QVL", OutputMode::kOutput);
+    junkyard.Open(open_files, "JUNKYARD.QVL", OutputMode::kOutput);
+    console.StartTimer();
+  }
+
+  // One report file, as the driver reads each.
+  FeedCounts ReadOne(const std::string& name) {
+    return ReadFeed(name, control.settings, control.excludes, FeedFiles{open_files, work_file, junkyard}, console);
   }
 
   // Reads the report files in order as the driver does, then closes the
   // work files so that their bytes can be compared.
-  void ReadFeeds(const std::vector<std::string>& names) {
-    for (const std::string& name : names) {
-      StoreGrowing(run->IncludeList, ++run->IncludeCount, name);
-      run->ReadFeed(name);
-    }
-    EXPECT_FALSE(run->channels.IsOpen(kControlChannel)) << "report file left open";
-    run->channels.Close(kMasterChannel);
-    run->channels.Close(kJunkyardChannel);
+  FeedCounts ReadFeeds(const std::vector<std::string>& names) {
+    control.report_files = names;
+    const FeedCounts counts = quorvane::ReadFeeds(control, FeedFiles{open_files, work_file, junkyard}, console);
+    EXPECT_EQ(open_files.size(), 2u) << "report file left open";
+    work_file.Close();
+    junkyard.Close();
+    return counts;
   }
 
   std::string Junkyard() const { return scratch.Read("JUNKYARD.QVL"); }
   std::string Master() const { return scratch.Read("MASTER.QVL"); }
+  std::string ScreenRow(int row) const {
+    std::string text = screen.RowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+
+  ScratchDirectory scratch;
+  DosFiles files;
+  OpenFiles open_files;
+  FakeClock clock;
+  TextScreen screen;
+  Console console;
+  ControlFile control;
+  TextOutputFile work_file;
+  TextOutputFile junkyard;
 };
 
 TEST_F(FeedPhaseTest, EachFormAndRuleGivesItsSectionAndRecords) {
@@ -191,12 +213,12 @@ TEST_F(FeedPhaseTest, EachFormAndRuleGivesItsSectionAndRecords) {
   };
   for (const Case& c : cases) {
     scratch.Write(c.name, c.bytes);
-    ReadyRun(c.zone, c.include_sender, c.excludes);
-    ReadFeeds({c.name});
+    Ready(c.zone, c.include_sender, c.excludes);
+    const FeedCounts counts = ReadFeeds({c.name});
     EXPECT_EQ(Junkyard(), DosLines(c.junk)) << c.description;
     EXPECT_EQ(Master(), Records(c.records)) << c.description;
-    EXPECT_EQ(run->AreaRecordCount, static_cast<long long>(c.records.size())) << c.description;
-    EXPECT_FALSE(run->MissingFiles) << c.description;
+    EXPECT_EQ(counts.area_records, static_cast<long long>(c.records.size())) << c.description;
+    EXPECT_FALSE(counts.unreadable_files) << c.description;
   }
 }
 
@@ -213,7 +235,7 @@ TEST_F(FeedPhaseTest, LineEndsOfDosAndOtherSystemsReadAlike) {
     std::string bytes;
     for (const std::string& line : lines) bytes += line + c.line_end;
     scratch.Write("150-1.QVL", bytes);
-    ReadyRun();
+    Ready();
     ReadFeeds({"150-1.QVL"});
     EXPECT_EQ(Junkyard(), expected_junk) << c.description;
     EXPECT_EQ(Master(), expected_records) << c.description;
@@ -223,24 +245,25 @@ TEST_F(FeedPhaseTest, LineEndsOfDosAndOtherSystemsReadAlike) {
 TEST_F(FeedPhaseTest, TwoFilesEachGetTheirShapeNoteAndRecordsFollowFileOrder) {
   scratch.Write("150-1.QVL", DosLines({"7 LOCAL 150/1", "7 FIDO 150/1"}));
   scratch.Write("160-2.QVL", DosLines({"; from 160/2", "C:\\P FIDO 160/2 3"}));
-  ReadyRun("1:", false, {"LOCAL"});
-  run->AreaRecordCount = 5;  // the count runs on over the whole run
-  ReadFeeds({"150-1.QVL", "160-2.QVL"});
+  Ready("1:", false, {"LOCAL"});
+  const FeedCounts counts = ReadFeeds({"150-1.QVL", "160-2.QVL"});
   EXPECT_EQ(Junkyard(), DosLines(Join({Header("150/1"),
                                        EchoCtlNumberNote("150/1"),
                                        Header("160/2"),
                                        {"; FROM 160/2[* Comment information isn't necessary *]"},
                                        AreasBbsNote("160/2")})));
   EXPECT_EQ(Master(), Records({"FIDO 150/1", "FIDO 160/2 160/3"}));
-  EXPECT_EQ(run->AreaRecordCount, 7);
+  EXPECT_EQ(counts.area_records, 2) << "the count runs on over the files";
 }
 
 TEST_F(FeedPhaseTest, FileThatCannotBeOpenedIsNotedAndTheRunGoesOn) {
   scratch.Write("150-1.QVL", DosLines({"7 FIDO 150/1"}));
   scratch.Write("160-2.QVL", DosLines({"7 TECH 160/2"}));
   scratch.MakeDirectory("170-3.QVL");
-  ReadyRun();
-  ReadFeeds({"150-1.QVL", "GONE-1.QVL", "250-*.QVL", "170-3.QVL", "160-2.QVL"});
+  Ready();
+  FeedCounts counts;
+  EXPECT_NO_THROW(counts = ReadFeeds({"150-1.QVL", "GONE-1.QVL", "250-*.QVL", "170-3.QVL", "160-2.QVL"}))
+      << "a file that cannot be read does not stop the run";
   EXPECT_EQ(Junkyard(), DosLines(Join({Header("150/1"),
                                        EchoCtlNumberNote("150/1"),
                                        Header("GONE/1"),
@@ -252,8 +275,8 @@ TEST_F(FeedPhaseTest, FileThatCannotBeOpenedIsNotedAndTheRunGoesOn) {
                                        Header("160/2"),
                                        EchoCtlNumberNote("160/2")})));
   EXPECT_EQ(Master(), Records({"FIDO 150/1", "TECH 160/2"}));
-  EXPECT_TRUE(run->MissingFiles);
-  EXPECT_EQ(errors.str(), "");
+  EXPECT_TRUE(counts.unreadable_files);
+  EXPECT_EQ(counts.area_records, 2);
 }
 
 TEST_F(FeedPhaseTest, SettingsComeFromTheControlFile) {
@@ -261,13 +284,14 @@ TEST_F(FeedPhaseTest, SettingsComeFromTheControlFile) {
                 DosLines({"ZONE 1", "INCLUDE", "EXCLUDE LOCAL", "150-1.qvl", "MISSING.QVL", "160-2.QVL"}));
   scratch.Write("150-1.qvl", DosLines({"7 LOCAL 150/1", "C:\\P FIDO 1:150/1 2"}));
   scratch.Write("160-2.QVL", DosLines({"SYSOP E ^1 1:160/2"}));
-  MakeRun();
-  run->StartUp();
-  run->ReadControlFile();
-  run->channels.Close(kControlChannel);
-  for (long long index = 1; index <= run->IncludeCount; ++index) run->ReadFeed(run->IncludeList[index]);
-  run->channels.Close(kMasterChannel);
-  run->channels.Close(kJunkyardChannel);
+  OpenWorkFiles();
+  TextInputFile control_file;
+  control_file.Open(open_files, "CRUISE.CTL");
+  control = ReadControlFile(control_file, files, clock, junkyard);
+  control_file.Close();
+  const FeedCounts counts = quorvane::ReadFeeds(control, FeedFiles{open_files, work_file, junkyard}, console);
+  work_file.Close();
+  junkyard.Close();
 
   const std::string sections =
       DosLines(Join({Header("150/1"), EchoCtlNumberNote("150/1"), Header("160/2"), FourDogNote("160/2")}));
@@ -275,8 +299,9 @@ TEST_F(FeedPhaseTest, SettingsComeFromTheControlFile) {
   ASSERT_GE(junkyard.size(), sections.size());
   EXPECT_EQ(junkyard.substr(junkyard.size() - sections.size()), sections);
   EXPECT_EQ(Master(), Records({"FIDO 150/1 150/2 150/1", "SYSOP 160/2 160/2"}));
-  EXPECT_EQ(run->AreaRecordCount, 2);
-  EXPECT_TRUE(run->MissingFiles);
+  EXPECT_EQ(counts.area_records, 2);
+  EXPECT_TRUE(control.missing_files);
+  EXPECT_FALSE(counts.unreadable_files);
 }
 
 TEST_F(FeedPhaseTest, ScreenShowsTitleBoxAndSenderForEachFile) {
@@ -289,8 +314,8 @@ TEST_F(FeedPhaseTest, ScreenShowsTitleBoxAndSenderForEachFile) {
   };
   scratch.Write("250-12.QVL", DosLines({"7 FIDO 150/1"}));
   scratch.Write("1-2.QVL", DosLines({"7 FIDO 1/2"}));
-  ReadyRun();
-  run->ReadFeed("250-12.QVL");
+  Ready();
+  ReadOne("250-12.QVL");
   const std::string title = "   Quorvane (Version 1.1c) By Meltharo, Ltd - " + std::string(kMakerAddress);
   EXPECT_EQ(ScreenRow(1), title);
   EXPECT_EQ(ScreenRow(2), top);
@@ -304,11 +329,11 @@ TEST_F(FeedPhaseTest, ScreenShowsTitleBoxAndSenderForEachFile) {
   EXPECT_EQ(screen.At(3, 38).attribute, 0x3F) << "sender 15 on 3";
 
   // The box is drawn anew for the next file: only its message shows.
-  run->ReadFeed("1-2.QVL");
+  ReadOne("1-2.QVL");
   EXPECT_EQ(ScreenRow(3), side_with("Processing Quorvane feed from 1/2"));
 
   clock.Advance(12.5);
-  run->ShowFeedSummary();
+  ShowFeedSummary(console, false);
   EXPECT_EQ(ScreenRow(3), side_with("All Quorvane Files read in successfully") + " 12 Sec");
   EXPECT_EQ(screen.At(3, 3).attribute, 0x3F) << "summary 15 on 3";
   EXPECT_EQ(screen.At(3, 69).attribute, 0x0F) << "seconds 15 on 0";
@@ -317,11 +342,11 @@ TEST_F(FeedPhaseTest, ScreenShowsTitleBoxAndSenderForEachFile) {
 }
 
 TEST_F(FeedPhaseTest, SummaryPointsToTheJunkyardWhenAFileIsMissing) {
-  ReadyRun();
-  run->MissingFiles = true;  // as the control file leaves it for a missing report file
+  Ready();
   scratch.Write("150-1.QVL", DosLines({"7 FIDO 150/1"}));
-  run->ReadFeed("150-1.QVL");
-  run->ShowFeedSummary();
+  ReadOne("150-1.QVL");
+  // As the control file leaves it for a missing report file.
+  ShowFeedSummary(console, true);
   std::string row = "\xBA Missing files. Please Check the file JUNKYARD.QVL when done";
   row.resize(67, ' ');
   EXPECT_EQ(ScreenRow(3), row + "\xBA 0 Sec");
@@ -333,13 +358,13 @@ TEST_F(FeedPhaseTest, LongSenderMovesToTheNextRowWhenItDoesNotFit) {
   const std::string too_long(49, 'B');
   scratch.Write(fits + ".QVL", "");
   scratch.Write(too_long + ".QVL", "");
-  ReadyRun();
+  Ready();
 
-  run->ReadFeed(fits + ".QVL");
+  ReadOne(fits + ".QVL");
   EXPECT_EQ(ScreenRow(3), "\xBA Processing Quorvane feed from " + fits);
   EXPECT_EQ(ScreenRow(4), "\xC8" + std::string(66, '\xCD') + "\xBC");
 
-  run->ReadFeed(too_long + ".QVL");
+  ReadOne(too_long + ".QVL");
   std::string row3 = "\xBA Processing Quorvane feed from ";
   row3.resize(67, ' ');
   // The frame covers columns 1 to 68; what the earlier sender wrote right of

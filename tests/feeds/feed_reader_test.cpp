@@ -69,11 +69,11 @@ TEST(ShapeOfTest, FirstMatchingTestInOrderWins) {
   for (const Case& c : cases) EXPECT_EQ(ShapeOf(c.w1, c.w2, c.w3), c.expected) << c.description;
 }
 
-// Rules as a hub in zone 1 has them, without IncludeSender or exclusions.
+// Rules as a hub in zone 1 has them, without include_sender or exclusions.
 FeedRules ZoneOneRules() {
   FeedRules rules;
-  rules.ZonePrefix = "1:";
-  rules.SenderNode = "250/12";
+  rules.zone_prefix = "1:";
+  rules.sender_node = "250/12";
   return rules;
 }
 
@@ -111,7 +111,7 @@ TEST(ExamineReportLineTest, TowsLinesWithoutAnAreaInTheOrderOfTheTests) {
 
 TEST(ExamineReportLineTest, IncludeSenderDoesNotRescueALineWithoutSlash) {
   FeedRules rules = ZoneOneRules();
-  rules.IncludeSender = true;
+  rules.include_sender = true;
   LineVerdict verdict = ExamineReportLine("7 LOCAL", rules);
   EXPECT_EQ(verdict.outcome, LineOutcome::kTowed);
   EXPECT_EQ(verdict.reason, TowReason::kNoNodeAddress);
@@ -157,9 +157,9 @@ TEST(ExamineReportLineTest, BuildsTheAreaRecordOfEachShape) {
   };
   for (const Case& c : cases) {
     FeedRules rules = ZoneOneRules();
-    rules.ZonePrefix = c.zone;
-    rules.IncludeSender = c.include_sender;
-    rules.SenderNode = c.sender;
+    rules.zone_prefix = c.zone;
+    rules.include_sender = c.include_sender;
+    rules.sender_node = c.sender;
     LineVerdict verdict = ExamineReportLine(c.line, rules);
     EXPECT_EQ(verdict.outcome, LineOutcome::kRecord) << c.description;
     EXPECT_EQ(verdict.shape, c.shape) << c.description;

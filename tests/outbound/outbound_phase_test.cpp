@@ -1,10 +1,12 @@
 // The outbound and archive phases on a scratch hub: the flow file, the busy
 // flag, the check messages, FLATOUT.BAT, the command line and the screens.
+#include "outbound/outbound_phase.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
-#include "driver/run.h"
 #include "fakes/fakes.h"
 
 namespace quorvane::testing {
@@ -28,18 +30,41 @@ std::string DosDirectoryOf(const std::string& host_path) {
   return directory;
 }
 
-class OutboundPhaseTest : public RunFixture {
+// The steps on the fakes, each with the settings and report names a run
+// hands it; whole runs for where they stand in the run.
+class OutboundFixture : public RunFixture {
  protected:
-  // A run whose control file named uplink 250/1 and outbound OUT\.
-  quorvane::Run& UplinkRun() {
-    quorvane::Run& r = MakeRun();
-    r.settings.UplinkGiven = true;
-    r.settings.UplinkAddress = "250/1";
-    r.settings.UplinkNet = 250;
-    r.settings.UplinkNode = 1;
-    r.settings.OutboundDir = "OUT\\";
-    r.HubFileName = "250-1.QVL";
-    return r;
+  OutboundFixture() : open_files(files), dos_environment(environment, "C:\\QVCMD") {}
+
+  // A fresh screen side, as at the start of a run.
+  void NewConsole() { console = std::make_unique<Console>(screen, clock); }
+
+  StepOutcome WriteFlowFile() { return quorvane::WriteFlowFile(settings, reports, files, clock, *console); }
+  StepOutcome ArchiveMasterReport() {
+    return quorvane::ArchiveMasterReport(settings, reports, open_files, dos_environment, runner, *console);
+  }
+
+  OpenFiles open_files;
+  DosEnvironment dos_environment;
+  std::unique_ptr<Console> console;
+  ControlSettings settings;
+  ReportNames reports;
+};
+
+class OutboundPhaseTest : public OutboundFixture {
+ protected:
+  // A control file that named uplink 250/1 and outbound OUT\, and an
+  // uplink report written.
+  void Uplink() {
+    NewConsole();
+    settings = ControlSettings{};
+    settings.uplink_given = true;
+    settings.uplink_address = "250/1";
+    settings.uplink_net = 250;
+    settings.uplink_node = 1;
+    settings.outbound_dir = "OUT\\";
+    reports = ReportNames{};
+    reports.uplink_report = "250-1.QVL";
   }
   std::string AttachLineHere(const std::string& name) { return "C:\\" + DosDirectoryOf(scratch.path()) + "\\" + name; }
 };
@@ -48,42 +73,39 @@ TEST_F(OutboundPhaseTest, WritesTheAttachInANewFlowFile) {
   scratch.MakeDirectory("out");
   scratch.Write("250-1.qvl", "report\r\n");
   screen.Print({"left by the output phase"});
-  quorvane::Run& r = UplinkRun();
-  EXPECT_EQ(r.WriteFlowFile(), StepOutcome::kDone);
+  Uplink();
+  EXPECT_EQ(WriteFlowFile(), StepOutcome::kDone);
   EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), AttachLineHere("250-1.qvl") + "\r\n")
       << "default extension, and the report's name as it stands on disk";
   EXPECT_FALSE(scratch.Exists("out/00fa0001.bsy"));
-  EXPECT_FALSE(r.settings.UplinkGiven);
-  EXPECT_EQ(r.settings.FlowExtension, "FLO");
   EXPECT_EQ(ScreenRow(1), kTopFlow);
   EXPECT_EQ(ScreenRow(2), SideWith("Creating OUT\\00FA0001.FLO flow file to 250/1"));
   EXPECT_EQ(ScreenRow(3), kBottom);
   for (int row = 4; row <= 25; ++row) EXPECT_EQ(ScreenRow(row), "") << "row " << row << " cleared";
-  EXPECT_EQ(r.box.BoxRow, 3);
-  EXPECT_EQ(r.box.MessageRow, 2);
+  EXPECT_EQ(console->boxes().box_row, 3);
+  EXPECT_EQ(console->boxes().message_row, 2);
   EXPECT_EQ(screen.At(1, 1).attribute, 0x3E) << "frame 14 on 3";
   EXPECT_EQ(screen.At(2, 3).attribute, 0x3F) << "message 15 on 3";
-  EXPECT_FALSE(r.channels.IsOpen(kControlChannel));
-
-  // A second call in the same run does nothing.
-  r.WriteFlowFile();
-  EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), AttachLineHere("250-1.qvl") + "\r\n");
+  EXPECT_EQ(open_files.size(), 0u);
+  // A run attaches once: OutboundRunTest reads one line in the flow file.
 }
 
 TEST_F(OutboundPhaseTest, ModeExtensionAndAnEarlierLineKept) {
   scratch.MakeDirectory("out");
   scratch.Write("out/00fa0001.clo", "^C:\\OTHER\\MAIL.PKT\r\n");
-  quorvane::Run& r = UplinkRun();
-  r.settings.FlowExtension = "CLO";
-  r.WriteFlowFile();
+  Uplink();
+  settings.flow_extension = "CLO";
+  WriteFlowFile();
   EXPECT_EQ(scratch.Read("out/00fa0001.clo"), "^C:\\OTHER\\MAIL.PKT\r\n" + AttachLineHere("250-1.QVL") + "\r\n");
   EXPECT_FALSE(scratch.Exists("out/00FA0001.CLO"));
 }
 
 TEST_F(OutboundPhaseTest, SecondRunAddsASecondIdenticalLine) {
   scratch.MakeDirectory("out");
-  UplinkRun().WriteFlowFile();
-  UplinkRun().WriteFlowFile();
+  Uplink();
+  WriteFlowFile();
+  Uplink();
+  WriteFlowFile();
   const std::string line = AttachLineHere("250-1.QVL") + "\r\n";
   EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), line + line);
 }
@@ -114,26 +136,25 @@ TEST_F(OutboundPhaseTest, MissingOrBadSettingsAreReported) {
       screen.SetColor(15, 0);
       screen.Locate(17, 3);
       screen.Print({"output box text"});
-      quorvane::Run& r = UplinkRun();
-      r.settings.OutboundDir = c.outbound;
-      r.settings.UplinkAddress = c.address;
-      r.settings.UplinkNet = c.net;
-      r.settings.UplinkNode = c.node;
-      r.HubFileName = c.hub_file;
-      r.box.BoxRow = extended ? 19 : 17;
+      Uplink();
+      settings.outbound_dir = c.outbound;
+      settings.uplink_address = c.address;
+      settings.uplink_net = c.net;
+      settings.uplink_node = c.node;
+      reports.uplink_report = c.hub_file;
+      console->boxes().box_row = extended ? 19 : 17;
       if (extended) {
-        r.box.MessageRow = 18;
-        r.box.message_row_set = true;
+        console->boxes().message_row = 18;
+        console->boxes().message_row_set = true;
       }
-      EXPECT_EQ(r.WriteFlowFile(), StepOutcome::kNotDone) << name;
+      EXPECT_EQ(WriteFlowFile(), StepOutcome::kNotDone) << name;
       const int first = extended ? 18 : 19;
       EXPECT_EQ(ScreenRow(first), "  Check the control file.") << name;
       EXPECT_EQ(ScreenRow(first + 1), std::string("  ") + c.message) << name;
       EXPECT_EQ(screen.At(first, 3).attribute, 0x0F) << name << ": the output phase's 15 on 0";
       EXPECT_EQ(ScreenRow(17), "  output box text") << name << ": nothing cleared";
-      EXPECT_TRUE(r.settings.UplinkGiven) << name;
-      EXPECT_EQ(r.box.MessageRow, first + 1) << name;
-      EXPECT_EQ(r.box.BoxRow, extended ? 19 : 20) << name << ": the archive box goes below the messages";
+      EXPECT_EQ(console->boxes().message_row, first + 1) << name;
+      EXPECT_EQ(console->boxes().box_row, extended ? 19 : 20) << name << ": the archive box goes below the messages";
       EXPECT_FALSE(scratch.Exists("OUT")) << name;
       EXPECT_FALSE(scratch.Exists("out")) << name;
     }
@@ -143,16 +164,15 @@ TEST_F(OutboundPhaseTest, MissingOrBadSettingsAreReported) {
 TEST_F(OutboundPhaseTest, BusyOutboundLeavesTheFlowFileAlone) {
   scratch.Write("out/00FA0001.FLO", "~C:\\HUB\\SENT.QVL\r\n");
   scratch.Write("out/00fa0001.bsy", "4711\n");
-  quorvane::Run& r = UplinkRun();
-  EXPECT_EQ(r.WriteFlowFile(), StepOutcome::kNotDone);
+  Uplink();
+  EXPECT_EQ(WriteFlowFile(), StepOutcome::kNotDone);
   EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), "~C:\\HUB\\SENT.QVL\r\n");
   EXPECT_EQ(scratch.Read("out/00fa0001.bsy"), "4711\n");
   EXPECT_EQ(clock.slept(), 60);
-  EXPECT_TRUE(r.settings.UplinkGiven);
   EXPECT_EQ(ScreenRow(1), kTopFlow);
   EXPECT_EQ(ScreenRow(2), SideWith("The outbound for 250/1 is busy: no file attach was made"));
   EXPECT_EQ(ScreenRow(3), kBottom);
-  EXPECT_EQ(r.box.BoxRow, 3);
+  EXPECT_EQ(console->boxes().box_row, 3);
 }
 
 // A flag of ours whose run has gone is taken away; the box says so on a line
@@ -160,8 +180,8 @@ TEST_F(OutboundPhaseTest, BusyOutboundLeavesTheFlowFileAlone) {
 TEST_F(OutboundPhaseTest, StaleFlagOfOursIsRemovedAndTheAttachMade) {
   const long long gone = DeadProcessId();
   scratch.Write("out/00fa0001.bsy", std::to_string(gone) + "\nquorvane\n");
-  quorvane::Run& r = UplinkRun();
-  EXPECT_EQ(r.WriteFlowFile(), StepOutcome::kDone);
+  Uplink();
+  EXPECT_EQ(WriteFlowFile(), StepOutcome::kDone);
   EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), AttachLineHere("250-1.QVL") + "\r\n");
   EXPECT_FALSE(scratch.Exists("out/00fa0001.bsy"));
   EXPECT_EQ(clock.slept(), 0) << "no wait for a flag nobody holds";
@@ -170,13 +190,13 @@ TEST_F(OutboundPhaseTest, StaleFlagOfOursIsRemovedAndTheAttachMade) {
   EXPECT_EQ(ScreenRow(3), SideWith("Removed a stale busy flag 00fa0001.bsy left by process " + std::to_string(gone)));
   EXPECT_EQ(ScreenRow(4), kBottom);
   EXPECT_EQ(ScreenRow(5), "");
-  EXPECT_EQ(r.box.BoxRow, 4) << "the archive box follows below the longer box";
+  EXPECT_EQ(console->boxes().box_row, 4) << "the archive box follows below the longer box";
 }
 
 TEST_F(OutboundPhaseTest, MissingOutboundDirectoryStopsTheRun) {
-  quorvane::Run& r = UplinkRun();
+  Uplink();
   try {
-    r.WriteFlowFile();
+    WriteFlowFile();
     FAIL() << "a flow file in a missing directory cannot be written";
   } catch (const RunError& error) {
     EXPECT_EQ(error.error(), DosError::kPathNotFound);
@@ -186,25 +206,24 @@ TEST_F(OutboundPhaseTest, MissingOutboundDirectoryStopsTheRun) {
 TEST_F(OutboundPhaseTest, FailedWriteRemovesTheFlag) {
   // A directory standing where the flow file should be cannot be appended to.
   scratch.MakeDirectory("out/00FA0001.FLO");
-  quorvane::Run& r = UplinkRun();
-  EXPECT_THROW(r.WriteFlowFile(), RunError);
+  Uplink();
+  EXPECT_THROW(WriteFlowFile(), RunError);
   EXPECT_FALSE(scratch.Exists("out/00fa0001.bsy"));
-  EXPECT_TRUE(r.settings.UplinkGiven);
 }
 
-class ArchivePhaseTest : public RunFixture {
+class ArchivePhaseTest : public OutboundFixture {
  protected:
-  quorvane::Run& ArchiveRun() {
-    scratch.Write("CRUISE.CTL", "");
-    quorvane::Run& r = MakeRun();
-    r.StartUp();  // the tables at their starting sizes
-    r.channels.CloseAll();
-    r.settings.ArchiveGiven = true;
-    r.settings.ArchiveCommand = " PACKER A";
-    r.settings.ReportFileName = "250-12.045";
-    r.box.BoxRow = 3;  // below an outbound box
+  // A control file with an ARCHIVE line, and the master report written.
+  void Archive() {
+    NewConsole();
+    settings = ControlSettings{};
+    settings.archive_given = true;
+    settings.archive_command = " PACKER A";
+    settings.report_file_name = "250-12.045";
+    reports = ReportNames{};
+    reports.master_report = "250-12.045";
+    console->boxes().box_row = 3;  // below an outbound box
     scratch.Write("250-12.045", "the master report\r\n");
-    return r;
   }
   // The runner's stand-in archiver: notes FLATOUT.BAT and the screen while it
   // runs and leaves an archive behind.
@@ -222,11 +241,11 @@ class ArchivePhaseTest : public RunFixture {
 };
 
 TEST_F(ArchivePhaseTest, RunsTheBatchFileThroughTheCommandProcessor) {
-  quorvane::Run& r = ArchiveRun();
+  Archive();
   ArchiverMakes("250-12.A45");
   screen.Clear();
   screen.Print({"outbound box"});
-  EXPECT_EQ(r.ArchiveMasterReport(), StepOutcome::kDone);
+  EXPECT_EQ(ArchiveMasterReport(), StepOutcome::kDone);
   EXPECT_EQ(runner.time_limits, std::vector<int>{300}) << "five minutes unless the environment says otherwise";
 
   EXPECT_EQ(batch_seen, "CLS\r\n PACKER A 250-12.A45 250-12.045\r\n");
@@ -241,20 +260,16 @@ TEST_F(ArchivePhaseTest, RunsTheBatchFileThroughTheCommandProcessor) {
   EXPECT_EQ(ScreenRow(7), "");
   EXPECT_EQ(screen.row(), 6);
   EXPECT_EQ(screen.column(), 1) << "the cursor after the message's line end";
-  EXPECT_EQ(r.box.BoxRow, 6);
-  EXPECT_EQ(r.box.MessageRow, 5);
-
-  EXPECT_EQ(r.ScreenSaveBuffer.size(), 2001u);
-  for (const auto* table : {&r.ExcludeList, &r.IncludeList, &r.NodeList, &r.AreaLines}) {
-    EXPECT_EQ(table->size(), 11u);
-  }
+  EXPECT_EQ(console->boxes().box_row, 6);
+  EXPECT_EQ(console->boxes().message_row, 5);
+  EXPECT_EQ(open_files.size(), 0u);
 }
 
 TEST_F(ArchivePhaseTest, CommandProcessorFromTheEnvironment) {
   environment.values["COMSPEC"] = "C:\\DOS\\COMMAND.COM";
-  quorvane::Run& r = ArchiveRun();
+  Archive();
   ArchiverMakes("250-12.A45");
-  r.ArchiveMasterReport();
+  ArchiveMasterReport();
   EXPECT_EQ(runner.command_lines, std::vector<std::string>{"C:\\DOS\\COMMAND.COM /C FLATOUT.BAT"});
 }
 
@@ -270,9 +285,9 @@ TEST_F(ArchivePhaseTest, TimeLimitFromTheEnvironment) {
   for (const Case& c : cases) {
     environment.values["QUORVANE_ARCHIVE_SECONDS"] = c.value;
     runner.time_limits.clear();
-    quorvane::Run& r = ArchiveRun();
+    Archive();
     ArchiverMakes("250-12.A45");
-    r.ArchiveMasterReport();
+    ArchiveMasterReport();
     EXPECT_EQ(runner.time_limits, std::vector<int>{c.limit}) << "\"" << c.value << "\"";
   }
 }
@@ -295,30 +310,31 @@ TEST_F(ArchivePhaseTest, FailureIsNotReportedAsSuccess) {
   for (const Case& c : cases) {
     scratch.Write("250-12.A45", "");
     std::remove(scratch.PathOf("250-12.A45").c_str());
-    quorvane::Run& r = ArchiveRun();
+    Archive();
     ArchiverMakes(c.makes_archive ? "250-12.A45" : "");
     runner.result = c.result;
     runner.finished = c.finished;
-    EXPECT_EQ(r.ArchiveMasterReport(), StepOutcome::kNotDone) << c.description;
+    EXPECT_EQ(ArchiveMasterReport(), StepOutcome::kNotDone) << c.description;
     EXPECT_EQ(ScreenRow(5), SideWith(c.message)) << c.description;
     EXPECT_FALSE(scratch.Exists("FLATOUT.BAT")) << c.description;
   }
 }
 
 TEST_F(ArchivePhaseTest, BoxGoesBelowTheOutputBox) {
-  quorvane::Run& r = ArchiveRun();
-  r.box.BoxRow = 19;
+  Archive();
+  console->boxes().box_row = 19;
   ArchiverMakes("250-12.A45");
-  r.ArchiveMasterReport();
+  ArchiveMasterReport();
   EXPECT_EQ(ScreenRow(20), kTopArchive);
   EXPECT_EQ(ScreenRow(21), SideWith("250-12.045 was archived into 250-12.A45"));
   EXPECT_EQ(ScreenRow(22), kBottom);
 }
 
 TEST_F(ArchivePhaseTest, NoMasterReportRunsNothing) {
-  quorvane::Run& r = ArchiveRun();
-  r.settings.ReportFileName.clear();
-  EXPECT_EQ(r.ArchiveMasterReport(), StepOutcome::kNotDone);
+  Archive();
+  settings.report_file_name.clear();
+  reports.master_report.clear();
+  EXPECT_EQ(ArchiveMasterReport(), StepOutcome::kNotDone);
   EXPECT_TRUE(runner.command_lines.empty());
   EXPECT_FALSE(scratch.Exists("FLATOUT.BAT"));
   EXPECT_EQ(ScreenRow(4), kTopArchive);
@@ -326,13 +342,14 @@ TEST_F(ArchivePhaseTest, NoMasterReportRunsNothing) {
   EXPECT_EQ(ScreenRow(6), kBottom);
 }
 
-TEST_F(ArchivePhaseTest, WithoutArchiveOnlyTheFilesAreClosed) {
-  quorvane::Run& r = MakeRun();
-  r.channels.Open(kMasterChannel, "250-12.045", OpenMode::kOutput);
-  r.channels.PrintLine(kMasterChannel, "still buffered");
-  r.ArchiveMasterReport();
-  EXPECT_FALSE(r.channels.IsOpen(kMasterChannel));
-  EXPECT_EQ(scratch.Read("250-12.045"), "still buffered\r\n");
+TEST_F(ArchivePhaseTest, WithoutArchiveNothingIsRun) {
+  NewConsole();
+  reports.master_report = "250-12.045";
+  scratch.Write("250-12.045", "the master report\r\n");
+  EXPECT_EQ(ArchiveMasterReport(), StepOutcome::kDone) << "nothing was asked of it";
+  EXPECT_EQ(open_files.size(), 0u);
+  EXPECT_EQ(scratch.Read("250-12.045"), "the master report\r\n");
+  EXPECT_FALSE(scratch.Exists("FLATOUT.BAT"));
   EXPECT_TRUE(runner.command_lines.empty());
   EXPECT_EQ(ScreenRow(4), "");
 }
@@ -376,9 +393,6 @@ TEST_F(OutboundRunTest, AttachThenArchiveOfTheClosedReportsThenTheEnd) {
   for (int row = 7; row <= 25; ++row) EXPECT_EQ(ScreenRow(row), "") << "row " << row;
   EXPECT_EQ(screen.row(), 24);
   EXPECT_EQ(screen.column(), 1);
-  for (int channel : {kControlChannel, kMasterChannel, kJunkyardChannel, kUplinkChannel}) {
-    EXPECT_FALSE(run->channels.IsOpen(channel)) << "channel " << channel;
-  }
 }
 
 TEST_F(OutboundRunTest, CheckMessagesBelowAnUnextendedOutputBoxThenTheArchive) {

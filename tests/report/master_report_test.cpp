@@ -44,11 +44,12 @@ struct Row {
 };
 
 Row RowOf(const std::string& record) {
-  std::vector<std::string> node_list;
+  std::vector<std::string> nodes;
+  CollectDistinctNodes(record, nodes);
   Row row;
-  row.node_count = CollectDistinctNodes(record, node_list);
-  AbbreviateNodes(node_list, row.node_count);
-  row.node_text = NodeText(node_list, row.node_count);
+  row.node_count = static_cast<long long>(nodes.size());
+  AbbreviateNodes(nodes);
+  row.node_text = NodeText(nodes);
   return row;
 }
 
@@ -78,10 +79,12 @@ TEST(AreaRowTest, DistinctNodesAndSameNetAbbreviation) {
   }
 }
 
-TEST(AreaRowTest, NodeListIsSizedFromTheWordCountAndEmptiedPerRecord) {
-  std::vector<std::string> node_list(500, "old");
-  EXPECT_EQ(CollectDistinctNodes("ECHO 250/1 250/1 250/2  ", node_list), 2);
-  EXPECT_EQ(node_list, (std::vector<std::string>{"", "250/1", "250/2", "", ""}));
+TEST(AreaRowTest, NodeListIsEmptiedPerRecord) {
+  std::vector<std::string> nodes(500, "old");
+  CollectDistinctNodes("ECHO 250/1 250/1 250/2  ", nodes);
+  EXPECT_EQ(nodes, (std::vector<std::string>{"250/1", "250/2"}));
+  CollectDistinctNodes("LONELY  ", nodes);
+  EXPECT_EQ(nodes, std::vector<std::string>{});
 }
 
 TEST(AreaRowTest, RowTextPutsTheLastDigitInColumn32) {

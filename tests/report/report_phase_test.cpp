@@ -1,18 +1,20 @@
 // The output phase on a small hub: the master report with its trailer, the
 // uplink report and the output box, each compared with hand-built bytes.
+#include "report/report_phase.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fakes/fakes.h"
 #include "report/cp437.h"
 #include "util/dates.h"
-#include "util/tables.h"
 
 namespace quorvane::testing {
 namespace {
@@ -55,19 +57,23 @@ const char* const kModemTalk =
     "MODEM_TALK 250/100 250/101 250/104 250/107 250/110 250/112 250/115 250/120 250/122 250/130 250/131 "
     "250/140 250/150 251/12 251/3 251/7 260/11 260/40 260/5 260/9  ";
 
+// The output phase on the fakes; whole runs for what comes before and after.
 class ReportPhaseTest : public RunFixture {
  protected:
+  ReportPhaseTest() : open_files(files) {}
+
   void SetUp() override {
-    clock.Set(MakeDateTime(1989, 12, 21, 14, 7, 33));
-    MakeRun();
-    run->settings.MyNode = "250/1";
-    run->settings.ReportFileName = "250-1.355";
     // The phase began twelve seconds ago.
-    run->PhaseTimer = SecondsSinceMidnight(MakeDateTime(1989, 12, 21, 14, 7, 21));
-    Redimension(run->NodeList, 500);
-    Redimension(run->AreaLines, 5000);
-    Redimension(run->IncludeList, 500);
+    clock.Set(MakeDateTime(1989, 12, 21, 14, 7, 21));
+    console = std::make_unique<Console>(screen, clock);
+    console->StartTimer();
+    clock.Set(MakeDateTime(1989, 12, 21, 14, 7, 33));
+    control = ControlFile{};
+    control.settings.my_node = "250/1";
+    control.settings.report_file_name = "250-1.355";
   }
+
+  void WriteReports() { names = quorvane::WriteReports(control, open_files, clock, *console); }
 
   // MASTER.QVL as the node sort leaves it: one write-form record per text.
   void SeedMaster(const std::vector<std::string>& texts) {
@@ -80,7 +86,7 @@ class ReportPhaseTest : public RunFixture {
   void AddReportFile(const std::string& name, const DosDateTime& modified) {
     scratch.Write(name, DosLines({"C:\\MSGS\\ECHO ECHO 250/1"}));
     scratch.SetModified(name, modified);
-    run->IncludeList[static_cast<std::size_t>(++run->IncludeCount)] = name;
+    control.report_files.push_back(name);
   }
 
   void AddThreeReportFiles() {
@@ -90,8 +96,8 @@ class ReportPhaseTest : public RunFixture {
   }
 
   void GiveHub() {
-    run->settings.HubGiven = true;
-    run->settings.MyHub = "250-1";
+    control.settings.hub_given = true;
+    control.settings.my_hub = "250-1";
   }
 
   // The trailer of the three report files, up to and including the blank
@@ -117,13 +123,18 @@ class ReportPhaseTest : public RunFixture {
     for (int row = first; row <= last; ++row) rows.push_back(ScreenRow(row));
     return rows;
   }
+
+  OpenFiles open_files;
+  std::unique_ptr<Console> console;
+  ControlFile control;
+  ReportNames names;
 };
 
 TEST_F(ReportPhaseTest, SmallHubWithZone) {
-  run->settings.ZonePrefix = "2:";
+  control.settings.zone_prefix = "2:";
   GiveHub();
-  run->settings.UplinkAddress = "250/0";
-  run->settings.IncludeSender = true;
+  control.settings.uplink_address = "250/0";
+  control.settings.include_sender = true;
   AddThreeReportFiles();
   SeedMaster({
       "BEEKEEPING 250/100 250/104 250/104 260/5  ",
@@ -134,7 +145,7 @@ TEST_F(ReportPhaseTest, SmallHubWithZone) {
       "SYSOPS 250/1 250/1  ",
       "THIS_AREA_NAME_IS_MUCH_TOO_LONG 250/1 260/1  ",
   });
-  run->WriteReports();
+  WriteReports();
 
   const std::vector<std::string> rows = {
       " BEEKEEPING                    3  2:250/100 104 260/5 ",
@@ -155,22 +166,19 @@ TEST_F(ReportPhaseTest, SmallHubWithZone) {
                 "Hub:250-1 SYSOPS 2:250/1 ",
                 "Hub:250-1 THIS_AREA_NAME_IS_MUCH_TOO_LONG 2:250/1 260/1 ",
             }));
-  EXPECT_EQ(run->HubFileName, "250-1.QVL");
-  // MASTER.QVL is only read; the shared tables are cut.
+  EXPECT_EQ(names.uplink_report, "250-1.QVL");
+  EXPECT_EQ(names.master_report, "250-1.355");
+  // MASTER.QVL is only read.
   EXPECT_TRUE(scratch.Exists("MASTER.QVL"));
-  EXPECT_EQ(run->NodeList.size(), 11u);
-  EXPECT_EQ(run->AreaLines.size(), 11u);
-  EXPECT_EQ(run->IncludeCount, 3);
-  EXPECT_FALSE(run->channels.IsOpen(kMasterChannel));
-  EXPECT_FALSE(run->channels.IsOpen(kUplinkChannel));
-  EXPECT_FALSE(run->channels.IsOpen(kControlChannel));
+  EXPECT_EQ(control.report_files.size(), 3u);
+  EXPECT_EQ(open_files.size(), 0u);
 }
 
 TEST_F(ReportPhaseTest, SmallHubWithoutZone) {
   GiveHub();
   AddThreeReportFiles();
   SeedMaster({"BEEKEEPING 250/100 250/104 250/104 260/5  ", "FIDO 260/1  "});
-  run->WriteReports();
+  WriteReports();
   const std::vector<std::string> rows = {
       " BEEKEEPING                    3  250/100 104 260/5 ",
       " FIDO                          1  260/1 ",
@@ -196,7 +204,7 @@ TEST_F(ReportPhaseTest, RowsAtTheLineLimit) {
       "EIGHTY_ONE 250/1 250/100 250/101 250/102 250/103 250/104 250/105 250/106 250/107 260/1234  ",
       "EIGHTY_TWO 250/10 250/100 250/101 250/102 250/103 250/104 250/105 250/106 250/107 260/1234  ",
   });
-  run->WriteReports();
+  WriteReports();
 
   // Column 32 holds the count's last digit, column 35 the first address;
   // the last node of the first two rows starts in column 73, that of the
@@ -224,7 +232,7 @@ TEST_F(ReportPhaseTest, EmptyWorkFileGivesHeaderThenTrailer) {
   GiveHub();
   AddThreeReportFiles();
   scratch.Write("MASTER.QVL", "");
-  run->WriteReports();
+  WriteReports();
   EXPECT_EQ(scratch.Read("250-1.355"), DosLines(Join(Header(), Trailer())));
   EXPECT_EQ(scratch.Read("250-1.QVL"), DosLines({"This is a consolidated file passed on from 250-1!"}));
 }
@@ -235,7 +243,7 @@ TEST_F(ReportPhaseTest, ExistingReportsAreEmptiedFirst) {
   scratch.Write("250-1.355", "an older report that is much longer than the new one\r\n");
   scratch.Write("250-1.QVL", "an older uplink report\r\n");
   SeedMaster({});
-  run->WriteReports();
+  WriteReports();
   EXPECT_EQ(scratch.Read("250-1.355"), DosLines(Join(Header(), Trailer())));
   EXPECT_EQ(scratch.Read("250-1.QVL"), DosLines({"This is a consolidated file passed on from 250-1!"}));
 }
@@ -243,10 +251,10 @@ TEST_F(ReportPhaseTest, ExistingReportsAreEmptiedFirst) {
 TEST_F(ReportPhaseTest, WithoutHubNoUplinkReport) {
   AddThreeReportFiles();
   SeedMaster({"FIDO 260/1  "});
-  run->WriteReports();
+  WriteReports();
   EXPECT_FALSE(scratch.Exists("250-1.QVL"));
   EXPECT_FALSE(scratch.Exists(".QVL"));
-  EXPECT_EQ(run->HubFileName, "");
+  EXPECT_EQ(names.uplink_report, "");
 }
 
 TEST_F(ReportPhaseTest, TrailerEntries) {
@@ -257,7 +265,7 @@ TEST_F(ReportPhaseTest, TrailerEntries) {
   AddReportFile("260-5.QVL", MakeDateTime(1989, 12, 18, 23, 59));
   std::remove(scratch.PathOf("260-5.QVL").c_str());
   SeedMaster({});
-  run->WriteReports();
+  WriteReports();
   EXPECT_EQ(scratch.Read("250-1.355"),
             DosLines(Join(Header(), {
                                         kBlank36,
@@ -276,8 +284,8 @@ TEST_F(ReportPhaseTest, TrailerEntries) {
 TEST_F(ReportPhaseTest, AddedInformationIsReadItemByItem) {
   AddThreeReportFiles();
   SeedMaster({});
-  run->settings.AddInfoGiven = true;
-  run->settings.AddInfoFile = "NEWS.TXT";
+  control.settings.add_info_given = true;
+  control.settings.add_info_file = "NEWS.TXT";
   scratch.Write("NEWS.TXT", DosLines({
                                 "Welcome to the net, all of you",
                                 "\"Quoted, with its comma\"",
@@ -286,7 +294,7 @@ TEST_F(ReportPhaseTest, AddedInformationIsReadItemByItem) {
                                 "",
                                 "Last line",
                             }));
-  run->WriteReports();
+  WriteReports();
   EXPECT_EQ(scratch.Read("250-1.355"), DosLines(Join(Join(Header(), Trailer()), {
                                                                                     "Welcome to the net",
                                                                                     "all of you",
@@ -297,15 +305,15 @@ TEST_F(ReportPhaseTest, AddedInformationIsReadItemByItem) {
                                                                                     "",
                                                                                     "Last line",
                                                                                 })));
-  EXPECT_FALSE(run->channels.IsOpen(kAddInfoChannel));
+  EXPECT_EQ(open_files.size(), 0u);
 }
 
 TEST_F(ReportPhaseTest, MissingAddedInformationEndsTheReportAfterTheUpdateBlock) {
   AddThreeReportFiles();
   SeedMaster({"FIDO 260/1  "});
-  run->settings.AddInfoGiven = true;
-  run->settings.AddInfoFile = "NOPE.TXT";
-  run->WriteReports();
+  control.settings.add_info_given = true;
+  control.settings.add_info_file = "NOPE.TXT";
+  WriteReports();
   EXPECT_EQ(scratch.Read("250-1.355"),
             DosLines(Join(Join(Header(), {" FIDO                          1  260/1 "}), Trailer())));
   EXPECT_EQ(ScreenRow(18), SideRow("Could not find NOPE.TXT - no added information"));
@@ -341,15 +349,14 @@ TEST_F(ReportPhaseTest, AddedInformationThatCannotBeReadIsPassedOver) {
     }
     AddThreeReportFiles();
     SeedMaster({"FIDO 260/1  "});
-    run->settings.AddInfoGiven = true;
-    run->settings.AddInfoFile = c.add_info;
-    run->WriteReports();
+    control.settings.add_info_given = true;
+    control.settings.add_info_file = c.add_info;
+    WriteReports();
     EXPECT_EQ(scratch.Read("250-1.355"),
               DosLines(Join(Join(Header(), {" FIDO                          1  260/1 "}), Trailer())))
         << c.description;
     EXPECT_EQ(ScreenRow(18), SideRow(c.message)) << c.description;
-    EXPECT_FALSE(run->channels.IsOpen(kAddInfoChannel)) << c.description;
-    EXPECT_FALSE(run->channels.IsOpen(kMasterChannel)) << c.description;
+    EXPECT_EQ(open_files.size(), 0u) << c.description;
   }
   alarm(0);
 }
@@ -398,9 +405,9 @@ TEST_F(ReportPhaseTest, AddedInformationNamingTheReportItselfIsNotCopied) {
     scratch.MakeDirectory("SUB");
     AddThreeReportFiles();
     SeedMaster({});
-    run->settings.AddInfoGiven = true;
-    run->settings.AddInfoFile = spelling;
-    run->WriteReports();
+    control.settings.add_info_given = true;
+    control.settings.add_info_file = spelling;
+    WriteReports();
     EXPECT_EQ(scratch.Read("250-1.355"), DosLines(Join(Header(), Trailer()))) << spelling;
     // The absolute name runs on to the next row; the others fit on row 18.
     if (spelling != absolute) {
@@ -411,33 +418,35 @@ TEST_F(ReportPhaseTest, AddedInformationNamingTheReportItselfIsNotCopied) {
 }
 
 TEST_F(ReportPhaseTest, WithoutMyNetNodeOnlyTheUplinkReport) {
-  run->settings.ReportFileName = "";
-  run->settings.MyNode = "";
-  run->settings.ZonePrefix = "2:";
+  control.settings.report_file_name = "";
+  control.settings.my_node = "";
+  control.settings.zone_prefix = "2:";
   GiveHub();
   AddThreeReportFiles();
   SeedMaster({"BEEKEEPING 250/100 250/104 250/104 260/5  "});
-  run->settings.AddInfoGiven = true;
-  run->settings.AddInfoFile = "NEWS.TXT";
+  control.settings.add_info_given = true;
+  control.settings.add_info_file = "NEWS.TXT";
   scratch.Write("NEWS.TXT", DosLines({"news"}));
-  run->WriteReports();
+  WriteReports();
   EXPECT_EQ(scratch.Read("250-1.QVL"), DosLines({
                                            "This is a consolidated file passed on from 250-1!",
                                            "Hub:250-1 BEEKEEPING 2:250/100 104 260/5 ",
                                        }));
-  std::vector<std::string> names = host::RealFileSystem().ListDirectory(scratch.path());
-  EXPECT_EQ(names, (std::vector<std::string>{"250-1.QVL", "250-100.QVL", "250-104.QVL", "260-5.QVL", "MASTER.QVL",
-                                             "NEWS.TXT"}));
+  const std::vector<std::string> listing = host::RealFileSystem().ListDirectory(scratch.path());
+  EXPECT_EQ(listing, (std::vector<std::string>{"250-1.QVL", "250-100.QVL", "250-104.QVL", "260-5.QVL", "MASTER.QVL",
+                                               "NEWS.TXT"}));
+  EXPECT_EQ(names.master_report, "");
+  EXPECT_EQ(names.uplink_report, "250-1.QVL");
 }
 
 TEST_F(ReportPhaseTest, HubWithoutAddressGivesNoUplinkReport) {
-  run->settings.HubGiven = true;
-  run->settings.MyHub = "";
+  control.settings.hub_given = true;
+  control.settings.my_hub = "";
   AddThreeReportFiles();
   SeedMaster({"FIDO 260/1  "});
-  run->WriteReports();
+  WriteReports();
   EXPECT_FALSE(scratch.Exists(".QVL"));
-  EXPECT_EQ(run->HubFileName, "");
+  EXPECT_EQ(names.uplink_report, "");
   EXPECT_EQ(scratch.Read("250-1.355"),
             DosLines(Join(Join(Header(), {" FIDO                          1  260/1 "}), Trailer())));
 }
@@ -539,31 +548,31 @@ TEST_F(ReportPhaseTest, OutputBoxAndItsExtensions) {
   for (const Case& c : cases) {
     screen.Clear();
     SetUp();
-    if (!c.my_net_node) run->settings.ReportFileName = "";
+    if (!c.my_net_node) control.settings.report_file_name = "";
     if (c.my_hub != nullptr) {
-      run->settings.HubGiven = true;
-      run->settings.MyHub = c.my_hub;
+      control.settings.hub_given = true;
+      control.settings.my_hub = c.my_hub;
     }
-    run->settings.UplinkAddress = c.uplink;
-    run->settings.IncludeSender = c.include_sender;
+    control.settings.uplink_address = c.uplink;
+    control.settings.include_sender = c.include_sender;
     if (c.add_info != nullptr) {
-      run->settings.AddInfoGiven = true;
-      run->settings.AddInfoFile = c.add_info;
+      control.settings.add_info_given = true;
+      control.settings.add_info_file = c.add_info;
       scratch.Write(c.add_info, DosLines({"news"}));
     }
     AddReportFile("250-100.QVL", MakeDateTime(1989, 12, 19, 14, 5));
     SeedMaster({"FIDO 260/1  "});
-    run->WriteReports();
+    WriteReports();
 
     EXPECT_EQ(ScreenRow(1), " Quorvane (Version 1.1c) By Meltharo, Ltd - 1:250/99") << c.description;
     EXPECT_EQ(screen.At(1, 2).attribute, 0x0F) << c.description;
     EXPECT_EQ(screen.At(1, 70).attribute, 0x0F) << c.description;
     EXPECT_EQ(ScreenRow(16), kBoxTop) << c.description;
     EXPECT_EQ(ScreenRows(17, 23), c.rows_17_to_23) << c.description;
-    EXPECT_EQ(run->box.BoxRow, c.box_row) << c.description;
-    EXPECT_EQ(run->box.message_row_set, c.box_row > 17) << c.description;
+    EXPECT_EQ(console->boxes().box_row, c.box_row) << c.description;
+    EXPECT_EQ(console->boxes().message_row_set, c.box_row > 17) << c.description;
     if (c.box_row > 17) {
-      EXPECT_EQ(run->box.MessageRow, c.box_row - 1) << c.description;
+      EXPECT_EQ(console->boxes().message_row, c.box_row - 1) << c.description;
     }
     EXPECT_EQ(screen.At(16, 1).attribute, 0x3E) << c.description;
     EXPECT_EQ(screen.At(17, 3).attribute, c.my_net_node ? 0x3F : 0x3E) << c.description;
@@ -576,7 +585,7 @@ TEST_F(ReportPhaseTest, OutputBoxAndItsExtensions) {
 // The uplink report read as a report file at the next hub up consolidates
 // to the same areas with the same nodes.
 TEST_F(ReportPhaseTest, UplinkReportFeedsTheNextHub) {
-  run->settings.ZonePrefix = "2:";
+  control.settings.zone_prefix = "2:";
   GiveHub();
   AddThreeReportFiles();
   SeedMaster({
@@ -585,7 +594,7 @@ TEST_F(ReportPhaseTest, UplinkReportFeedsTheNextHub) {
       "SAY\"HI 250/5  ",
       "SYSOPS 250/1 250/1  ",
   });
-  run->WriteReports();
+  WriteReports();
   const std::vector<std::string> lines_here = DosLinesOf(scratch.Read("250-1.355"));
 
   scratch.Write("CRUISE.CTL", DosLines({"ZONE 2", "MYNETNODE 250/2", "250-1.QVL"}));

@@ -28,44 +28,40 @@ TEST(TrailerTest, BaseNameIsTheTextBeforeTheFirstPoint) {
 }
 
 TEST(TrailerTest, ParticipatingNodeList) {
-  std::vector<std::string> twelve = {""};
+  std::vector<std::string> twelve;
   for (int node = 100; node <= 111; ++node) twelve.push_back("250-" + std::to_string(node) + ".QVL");
   struct Case {
     const char* description;
-    std::vector<std::string> include_list;
-    long long include_count;
+    std::vector<std::string> report_files;
     std::vector<std::string> lines;
   } cases[] = {
-      {"three files", {"", "250-100.QVL", "250-104.QVL", "260-5.QVL"}, 3, {"250/100, 250/104, 260/5"}},
-      {"only entries up to the count", {"", "250-100.QVL", "250-104.QVL"}, 1, {"250/100"}},
-      {"every dash of the list turns", {"", "C:\\MY-IN\\250-1.QVL", "NO-POINT"}, 2, {"C:\\MY/IN\\250/1, NO/POINT"}},
+      {"three files", {"250-100.QVL", "250-104.QVL", "260-5.QVL"}, {"250/100, 250/104, 260/5"}},
+      {"one file", {"250-100.QVL"}, {"250/100"}},
+      {"every dash of the list turns", {"C:\\MY-IN\\250-1.QVL", "NO-POINT"}, {"C:\\MY/IN\\250/1, NO/POINT"}},
+      {"an empty base name first still gets its separator", {"..\\250-1.QVL", "250-2.QVL"}, {", 250/2"}},
       {"long list breaks at the first blank from column 73, without indentation",
        twelve,
-       12,
        {"250/100, 250/101, 250/102, 250/103, 250/104, 250/105, 250/106, 250/107, 250/108, ",
         "250/109, 250/110, 250/111"}},
       {"no blank from column 73 on: cut after 80 characters",
-       {"", std::string(100, 'D') + ".QVL"},
-       1,
+       {std::string(100, 'D') + ".QVL"},
        {std::string(80, 'D'), std::string(20, 'D')}},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ParticipatingNodeLines(c.include_list, c.include_count), c.lines) << c.description;
-  }
+  for (const Case& c : cases) EXPECT_EQ(ParticipatingNodeLines(c.report_files), c.lines) << c.description;
 }
 
 TEST(TrailerTest, ManyParticipatingNodes) {
   // 20,000 report files of nets 250 to 269, the node numbers of one to five
   // digits, so that the breaks fall after pieces of every length.
-  std::vector<std::string> include_list = {""};
+  std::vector<std::string> report_files;
   std::vector<std::string> nodes;
   for (int i = 0; i < 20000; ++i) {
     const std::string net = std::to_string(250 + i / 1000);
     const std::string node = std::to_string(i % 1000 * (1 + i % 11));
-    include_list.push_back(net + "-" + node + ".QVL");
+    report_files.push_back(net + "-" + node + ".QVL");
     nodes.push_back(net + "/" + node);
   }
-  const std::vector<std::string> lines = ParticipatingNodeLines(include_list, 20000);
+  const std::vector<std::string> lines = ParticipatingNodeLines(report_files);
   EXPECT_EQ(lines, NodeListLaidOutByHand(nodes));
   EXPECT_GT(lines.size(), 2000u);
 }
@@ -75,10 +71,10 @@ TEST(TrailerTest, ListsWithoutBlanksWhereALineShouldEnd) {
   // a rest without any is cut after 80 characters, again and again.
   const std::string long_path = "C:\\" + std::string(147, 'D');
   const std::string longer_path = "C:\\" + std::string(197, 'E');
-  EXPECT_EQ(ParticipatingNodeLines({"", "250-1.QVL", long_path + ".QVL", "250-2.QVL"}, 3),
+  EXPECT_EQ(ParticipatingNodeLines({"250-1.QVL", long_path + ".QVL", "250-2.QVL"}),
             (std::vector<std::string>{"250/1, " + long_path + ", ", "250/2"}));
   EXPECT_EQ(
-      ParticipatingNodeLines({"", "250-1.QVL", longer_path + ".QVL"}, 2),
+      ParticipatingNodeLines({"250-1.QVL", longer_path + ".QVL"}),
       (std::vector<std::string>{"250/1, C:\\" + std::string(70, 'E'), std::string(80, 'E'), std::string(47, 'E')}));
 }
 

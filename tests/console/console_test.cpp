@@ -1,7 +1,7 @@
 // The progress screen's display elements, compared with rows built by hand:
-// title lines, box lines, messages, the percentage, the elapsed seconds and
-// the boxes placed by the row counters.
-#include "driver/console.h"
+// title lines, box lines, messages, the percentage, the elapsed seconds, the
+// boxes placed by the row counters and the saved page.
+#include "console/console.h"
 
 #include <gtest/gtest.h>
 
@@ -57,10 +57,12 @@ TEST(ConsoleTest, TitleLinesHaveTheirWidthsBlanksAndColours) {
     EXPECT_EQ(c.expected.size(), c.width) << name << " (the expectation itself)";
 
     TextScreen screen;
+    FakeClock clock;
+    Console console(screen, clock);
     screen.Locate(1, 1);
     screen.PrintLine({std::string(80, 'x')});  // an older, longer line at row 1
     screen.Locate(12, 40);
-    ShowTitleLine(screen, c.variant);
+    console.ShowTitleLine(c.variant);
     EXPECT_EQ(screen.RowText(1), c.expected + std::string(80 - c.width, 'x')) << name;
     EXPECT_EQ(screen.At(1, 1).attribute, c.attribute) << name;
     EXPECT_EQ(screen.At(1, static_cast<int>(c.width)).attribute, c.attribute) << name;
@@ -96,9 +98,11 @@ TEST(ConsoleTest, BoxLinesAreSixtyEightCharacters) {
 
 TEST(ConsoleTest, DrawBoxFramesInYellowOnCyanThenMessagesInWhite) {
   TextScreen screen;
+  FakeClock clock;
+  Console console(screen, clock);
   screen.Locate(3, 1);
   screen.PrintLine({"  an older message that is longer than the frame is wide, it runs out to here"});
-  DrawBox(screen, "Sorting Areas Sent", 5, 2);
+  console.DrawBox("Sorting Areas Sent", 5, 2);
   EXPECT_EQ(Row(screen, 5), kTop + kLine + " Sorting Areas Sent " + Repeat(kLine, 45) + kTopEnd);
   EXPECT_EQ(Row(screen, 6), kSideLine);
   EXPECT_EQ(Row(screen, 7), kSideLine);
@@ -111,7 +115,7 @@ TEST(ConsoleTest, DrawBoxFramesInYellowOnCyanThenMessagesInWhite) {
   }
   EXPECT_EQ(screen.attribute(), 0x3F);
 
-  ShowMessage(screen, 6, "Sorting a total of 57 Areas sent");
+  console.ShowMessage(6, "Sorting a total of 57 Areas sent");
   EXPECT_EQ(Row(screen, 6), kSide + " Sorting a total of 57 Areas sent" + std::string(33, ' ') + kSide);
   EXPECT_EQ(screen.At(6, 3).attribute, 0x3F);
   EXPECT_EQ(screen.At(6, 2).attribute, 0x3E);
@@ -119,7 +123,7 @@ TEST(ConsoleTest, DrawBoxFramesInYellowOnCyanThenMessagesInWhite) {
   EXPECT_EQ(screen.column(), 1);
 
   // Drawn again, the box shows only the newest message.
-  DrawBox(screen, "Sorting Areas Sent", 5, 2);
+  console.DrawBox("Sorting Areas Sent", 5, 2);
   EXPECT_EQ(Row(screen, 6), kSideLine);
 }
 
@@ -138,8 +142,10 @@ TEST(ConsoleTest, LongMessagesRunPastTheFrameOrStartOnTheNextRow) {
   };
   for (const Case& c : cases) {
     TextScreen screen;
-    DrawBox(screen, "Attempting Read Of Files in specified CTL file", 2, 1);
-    ShowMessage(screen, 3, c.message);
+    FakeClock clock;
+    Console console(screen, clock);
+    console.DrawBox("Attempting Read Of Files in specified CTL file", 2, 1);
+    console.ShowMessage(3, c.message);
     EXPECT_EQ(Row(screen, 3), c.row3) << c.description;
     EXPECT_EQ(Row(screen, 4), c.row4) << c.description;
   }
@@ -156,8 +162,10 @@ TEST(ConsoleTest, PercentageAtColumnThree) {
   };
   for (const Case& c : cases) {
     TextScreen screen;
+    FakeClock clock;
+    Console console(screen, clock);
     screen.SetColor(15, 3);
-    ShowPercentage(screen, 7, c.percent);
+    console.ShowPercentage(7, c.percent);
     EXPECT_EQ(Row(screen, 7), c.expected) << c.percent;
     EXPECT_EQ(screen.At(7, 3).attribute, 0x3F) << c.percent;
     EXPECT_EQ(PercentageText(c.percent), std::string(c.expected).substr(2)) << c.percent;
@@ -185,26 +193,31 @@ TEST(ConsoleTest, ElapsedSecondsAtColumn69AndTheTimerTakenAnew) {
   };
   for (const Case& c : cases) {
     TextScreen screen;
-    FakeClock clock(c.now);
+    FakeClock clock(c.timer_at);
+    Console console(screen, clock);
+    console.StartTimer();
+    EXPECT_FLOAT_EQ(console.phase_timer(), SecondsSinceMidnight(c.timer_at)) << c.description;
+    clock.Set(c.now);
     clock.SetStep(5);
-    float phase_timer = SecondsSinceMidnight(c.timer_at);
     screen.SetColor(15, 3);
-    ShowElapsedSeconds(screen, clock, phase_timer, 11);
+    console.ShowElapsedSeconds(11);
     EXPECT_EQ(Row(screen, 11), std::string(68, ' ') + c.expected) << c.description;
     EXPECT_EQ(screen.At(11, 69).attribute, 0x0F) << c.description;
-    EXPECT_FLOAT_EQ(phase_timer, c.new_timer) << c.description;
+    EXPECT_FLOAT_EQ(console.phase_timer(), c.new_timer) << c.description;
     EXPECT_EQ(screen.row(), 12) << c.description;
   }
 }
 
 TEST(ConsoleTest, BoxesPlacedByTheRowCounters) {
   TextScreen screen;
-  BoxRows rows;
+  FakeClock clock;
+  Console console(screen, clock);
+  const BoxRows& rows = console.boxes();
 
   // The outbound phase's box on a cleared screen.
-  OpenBox(screen, "Create Outbound File Attach", rows);
-  EXPECT_EQ(rows.BoxRow, 3);
-  EXPECT_EQ(rows.MessageRow, 2);
+  console.OpenBox("Create Outbound File Attach");
+  EXPECT_EQ(rows.box_row, 3);
+  EXPECT_EQ(rows.message_row, 2);
   EXPECT_EQ(Row(screen, 1), kTop + kLine + " Create Outbound File Attach " + Repeat(kLine, 36) + kTopEnd);
   EXPECT_EQ(Row(screen, 2), kSideLine);
   EXPECT_EQ(Row(screen, 3), kBottomLine);
@@ -213,14 +226,14 @@ TEST(ConsoleTest, BoxesPlacedByTheRowCounters) {
   // The output box, extended twice: the first extension's side line covers
   // the bottom line, the second leaves the first bottom line above it.
   screen.Clear();
-  DrawBox(screen, "Creating Output", 16, 1);
-  rows.BoxRow = 17;
-  ExtendBox(screen, rows, "Creating HUB.QVL");
-  EXPECT_EQ(rows.BoxRow, 19);
-  EXPECT_EQ(rows.MessageRow, 18);
-  ExtendBox(screen, rows, "Adding ADDINFO.TXT");
-  EXPECT_EQ(rows.BoxRow, 21);
-  EXPECT_EQ(rows.MessageRow, 20);
+  console.DrawBox("Creating Output", 16, 1);
+  console.boxes().box_row = 17;
+  console.ExtendBox("Creating HUB.QVL");
+  EXPECT_EQ(rows.box_row, 19);
+  EXPECT_EQ(rows.message_row, 18);
+  console.ExtendBox("Adding ADDINFO.TXT");
+  EXPECT_EQ(rows.box_row, 21);
+  EXPECT_EQ(rows.message_row, 20);
   EXPECT_EQ(Row(screen, 17), kSideLine);
   EXPECT_EQ(Row(screen, 18), kSide + " Creating HUB.QVL" + std::string(49, ' ') + kSide);
   EXPECT_EQ(Row(screen, 19), kBottomLine);
@@ -228,23 +241,44 @@ TEST(ConsoleTest, BoxesPlacedByTheRowCounters) {
   EXPECT_EQ(Row(screen, 21), kBottomLine);
   EXPECT_EQ(screen.At(20, 3).attribute, 0x3F);
 
-  RewriteMessageRow(screen, rows, "done");
-  EXPECT_EQ(rows.BoxRow, 21);
-  EXPECT_EQ(rows.MessageRow, 20);
+  console.RewriteMessageRow("done");
+  EXPECT_EQ(rows.box_row, 21);
+  EXPECT_EQ(rows.message_row, 20);
   EXPECT_EQ(Row(screen, 20), kSide + " done" + std::string(61, ' ') + kSide);
   EXPECT_EQ(Row(screen, 21), kBottomLine);
 
   // The archive box after that reaches row 24, whose line end scrolls the
   // window: everything moves up one row and row 24 is left blank.
-  OpenBox(screen, "Create Archive with Julian Date", rows);
-  EXPECT_EQ(rows.BoxRow, 24);
-  EXPECT_EQ(rows.MessageRow, 23);
+  console.OpenBox("Create Archive with Julian Date");
+  EXPECT_EQ(rows.box_row, 24);
+  EXPECT_EQ(rows.message_row, 23);
   EXPECT_EQ(Row(screen, 15), kTop + kLine + " Creating Output " + Repeat(kLine, 48) + kTopEnd);
   EXPECT_EQ(Row(screen, 20), kBottomLine);
   EXPECT_EQ(Row(screen, 21), kTop + kLine + " Create Archive with Julian Date " + Repeat(kLine, 32) + kTopEnd);
   EXPECT_EQ(Row(screen, 22), kSideLine);
   EXPECT_EQ(Row(screen, 23), kBottomLine);
   EXPECT_EQ(Row(screen, 24), "");
+}
+
+TEST(ConsoleTest, SavedPageComesBackWhole) {
+  TextScreen screen;
+  FakeClock clock;
+  Console console(screen, clock);
+  console.DrawBox("Create Archive with Julian Date", 4, 1);
+  console.ShowMessage(5, "Loading PACKER");
+  const std::vector<std::string> before = {Row(screen, 4), Row(screen, 5), Row(screen, 6)};
+  const std::optional<TextPage> page = console.SaveTextPage();
+  ASSERT_TRUE(page.has_value());
+  EXPECT_EQ((*page)[4 * TextScreen::kColumns] & 0xFF, 0xBA) << "row 5, column 1: the side frame";
+  EXPECT_EQ((*page)[4 * TextScreen::kColumns] >> 8, 0x3E) << "in 14 on 3";
+
+  screen.SetColor(7, 0);
+  screen.Clear();
+  screen.Print({"PACKER 1.0 scribbling over the screen"});
+  EXPECT_TRUE(console.RestoreTextPage(*page));
+  EXPECT_EQ((std::vector<std::string>{Row(screen, 4), Row(screen, 5), Row(screen, 6)}), before);
+  EXPECT_EQ(Row(screen, 1), "");
+  EXPECT_EQ(screen.At(5, 1).attribute, 0x3E);
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+// The three consolidation phases on the work file (MASTER.QVL): the area
+// sort, combining like areas and the distribution node sort, each with its
+// box and elapsed seconds.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "dos/text_files.h"
+
+namespace quorvane {
+
+// The table of area lines the area sort leaves for combining.
+struct SortedAreas {
+  // The work file's records as read, the first area_record_count of them in
+  // order of area name; an empty entry stands for every record counted but
+  // missing from the file.
+  std::vector<std::string> area_lines;
+  long long records_read = 0;
+  long long sort_passes = 0;  // of the exchange sort whose percentages were shown
+};
+
+// Reads the feed phase's area records back from the work file and sorts the
+// first area_record_count of them by area name; the screen shows the count
+// and the percentage after each pass an exchange sort would make.
+SortedAreas SortAreaLines(OpenFiles& open_files, long long area_record_count, Console& console);
+
+// What combining left.
+struct CombinedAreas {
+  long long records_written = 0;  // to the work file: one more than the count
+  long long separate_areas = 0;
+};
+
+// Combines the sorted lines of each area into one (see CombineRuns) and
+// rewrites the work file with the first area_record_count entries, trailing
+// blanks removed, and the empty entry after them.
+CombinedAreas CombineLikeAreas(std::vector<std::string>& area_lines, long long area_record_count, OpenFiles& open_files,
+                               Console& console);
+
+// Reads the combined records back (combined_records: how many combining
+// wrote) and rewrites the work file with the distribution record of each
+// record that names a node (see DistributionRecordOf), showing each area's
+// status line. Returns the number of records read.
+long long SortDistributionNodes(OpenFiles& open_files, long long combined_records, Console& console);
+
+}  // namespace quorvane

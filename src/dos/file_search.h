@@ -1,0 +1,32 @@
+// Looking files up by DOS name or pattern, with the answers as values: the
+// directory search of DosFiles without its NUL-ended pattern and its DOS
+// result codes.
+#pragma once
+
+#include <string_view>
+
+#include "dos/dos_files.h"
+
+namespace quorvane {
+
+// What a search for the first ordinary file that matches a pattern found.
+enum class FileSearch {
+  kFound,        // entry describes the file
+  kNoMatch,      // the directory exists, but nothing in it matches
+  kNoDirectory,  // the directory part names no directory
+  kNoFile,       // the pattern names no file at all: empty, a bad name, ending in a backslash
+};
+
+struct FoundFile {
+  FileSearch search = FileSearch::kNoFile;
+  DirectoryEntry entry;  // when found
+};
+
+// The first ordinary file that matches the pattern ("*" and "?" allowed in
+// the last component; an exact name wins over names in other letter cases).
+FoundFile FindFile(const DosFiles& files, std::string_view pattern);
+
+// Whether a file or directory of that name exists; false for an empty name.
+bool FileExists(const DosFiles& files, std::string_view name);
+
+}  // namespace quorvane

@@ -1,0 +1,139 @@
+// Text files as handles that close themselves, and the table of open files.
+#include "dos/text_files.h"
+
+#include <cassert>
+#include <utility>
+
+namespace quorvane {
+
+OpenFiles::Ticket::Ticket(Ticket&& other) noexcept
+    : table_(std::exchange(other.table_, nullptr)), entry_(other.entry_) {}
+
+OpenFiles::Ticket& OpenFiles::Ticket::operator=(Ticket&& other) noexcept {
+  if (this != &other) {
+    Release();
+    table_ = std::exchange(other.table_, nullptr);
+    entry_ = other.entry_;
+  }
+  return *this;
+}
+
+void OpenFiles::Ticket::Release() {
+  if (table_ == nullptr) return;
+  table_->open_.erase(entry_);
+  table_ = nullptr;
+}
+
+bool OpenFiles::OpenForWriting(const std::string& host_path) const {
+  for (const Ticket::Entry& entry : open_) {
+    if (entry.writing && files_.file_system().SameFile(entry.host_path, host_path)) return true;
+  }
+  return false;
+}
+
+bool OpenFiles::OpenAnywhere(const std::string& host_path) const {
+  for (const Ticket::Entry& entry : open_) {
+    if (files_.file_system().SameFile(entry.host_path, host_path)) return true;
+  }
+  return false;
+}
+
+OpenFiles::Ticket OpenFiles::Enter(std::string host_path, bool writing) {
+  open_.push_back(Ticket::Entry{std::move(host_path), writing});
+  return Ticket(this, std::prev(open_.end()));
+}
+
+void TextInputFile::Open(OpenFiles& open_files, std::string_view name) {
+  if (is_open()) throw RunError(DosError::kFileAlreadyOpen, std::string(name));
+  std::string subject(name);
+  std::string host_path;
+  auto reader = std::make_unique<TextReader>(open_files.files().OpenInput(name, &host_path), subject);
+  // A file still being written is not read back at the same time: its
+  // reader would see only what has been written out so far, and a phase
+  // that writes what it reads (the junkyard listed as a report file) would
+  // feed itself until the disk is full.
+  if (open_files.OpenForWriting(host_path)) throw RunError(DosError::kFileAlreadyOpen, subject);
+  ticket_ = open_files.Enter(host_path, false);
+  reader_ = std::move(reader);
+  host_path_ = std::move(host_path);
+}
+
+std::optional<DosError> TextInputFile::TryOpen(OpenFiles& open_files, std::string_view name) {
+  // The DOS layer below reports a failed open as the error that stops a
+  // run; here it is turned into the answer once, for every caller.
+  try {
+    Open(open_files, name);
+  } catch (const RunError& error) {
+    return error.error();
+  }
+  return std::nullopt;
+}
+
+void TextInputFile::Close() {
+  reader_.reset();
+  ticket_.Release();
+}
+
+TextReader& TextInputFile::Reader() {
+  assert(is_open() && "the file is not open");
+  return *reader_;
+}
+
+bool TextInputFile::AtEnd() { return Reader().AtEnd(); }
+std::string TextInputFile::ReadLine() { return Reader().ReadLine(); }
+std::string TextInputFile::ReadField() { return Reader().ReadField(); }
+std::string TextInputFile::ReadRecord() { return Reader().ReadRecord(); }
+
+void TextOutputFile::Open(OpenFiles& open_files, std::string_view name, OutputMode mode) {
+  std::string subject(name);
+  if (is_open()) throw RunError(DosError::kFileAlreadyOpen, subject);
+  const DosFiles& files = open_files.files();
+  const HostName target = files.ResolveForCreate(name);
+  if (target.ok && open_files.OpenAnywhere(target.path)) throw RunError(DosError::kFileAlreadyOpen, subject);
+  std::string host_path;
+  auto writer = std::make_unique<TextWriter>(mode == OutputMode::kReplace
+                                                 ? files.OpenReplacement(name, &host_path)
+                                                 : files.OpenOutput(name, mode == OutputMode::kAppend, &host_path));
+  ticket_ = open_files.Enter(host_path, true);
+  writer_ = std::move(writer);
+  mode_ = mode;
+  host_path_ = std::move(host_path);
+}
+
+void TextOutputFile::Close() {
+  if (!is_open()) return;
+  // The handle is closed even when the file cannot be closed cleanly.
+  std::unique_ptr<TextWriter> writer = std::move(writer_);
+  ticket_.Release();
+  writer->Close();
+}
+
+void TextOutputFile::Abandon() {
+  if (!is_open()) return;
+  std::unique_ptr<TextWriter> writer = std::move(writer_);
+  ticket_.Release();
+  // Buffered output is written out, but errors can no longer be reported.
+  // A replacement is never put in place here: the run did not finish it,
+  // and its writer discards it as it goes.
+  if (mode_ == OutputMode::kReplace) return;
+  try {
+    writer->Close();
+  } catch (const RunError&) {
+  }
+}
+
+TextWriter& TextOutputFile::Writer() {
+  assert(is_open() && "the file is not open");
+  return *writer_;
+}
+
+void TextOutputFile::Print(std::string_view text) { Writer().Print(text); }
+void TextOutputFile::PrintLine(std::string_view text) { Writer().PrintLine(text); }
+void TextOutputFile::WriteRecord(std::string_view text) { Writer().WriteRecord(text); }
+
+void TextOutputFile::PrintLines(const std::vector<std::string>& lines) {
+  TextWriter& writer = Writer();
+  for (const std::string& line : lines) writer.PrintLine(line);
+}
+
+}  // namespace quorvane

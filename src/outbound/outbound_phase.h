@@ -1,0 +1,39 @@
+// The outbound steps after the reports: the file attach in the mailer's
+// flow file, and the dated archive of the master report.
+#pragma once
+
+#include "console/console.h"
+#include "control/control_settings.h"
+#include "host/clock.h"
+#include "dos/dos_files.h"
+#include "dos/environment.h"
+#include "dos/program_runner.h"
+#include "dos/text_files.h"
+#include "report/report_phase.h"
+
+namespace quorvane {
+
+// What became of the outbound or the archive step.
+enum class StepOutcome {
+  kDone,     // done, or nothing was asked of it
+  kNotDone,  // not done: a setting was missing, the outbound was busy, the archiver failed
+};
+
+// With an UPLINK line: adds the line that attaches the uplink report to the
+// uplink's flow file in the OUTBOUND directory, holding the mailer's busy
+// flag meanwhile, in a box of its own on a cleared screen. A setting that is
+// missing or bad is told below the output box instead, and nothing is
+// attached; so is a busy outbound, after waiting for it. clock: for that
+// wait.
+StepOutcome WriteFlowFile(const ControlSettings& settings, const ReportNames& reports, const DosFiles& files,
+                          Clock& clock, Console& console);
+
+// With an ARCHIVE line: compresses the master report into the archive whose
+// extension carries the day of the year, by writing FLATOUT.BAT and running
+// it through the command processor (COMSPEC), within the time limit
+// (QUORVANE_ARCHIVE_SECONDS); the screen page is saved around the run and
+// put back. Done only when the archive is there afterwards.
+StepOutcome ArchiveMasterReport(const ControlSettings& settings, const ReportNames& reports, OpenFiles& open_files,
+                                const DosEnvironment& environment, ProgramRunner& runner, Console& console);
+
+}  // namespace quorvane

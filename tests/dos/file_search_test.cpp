@@ -1,0 +1,52 @@
+// Looking files up by pattern and name: each answer of the directory search
+// as its value.
+#include "dos/file_search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fakes/fakes.h"
+
+namespace quorvane::testing {
+namespace {
+
+TEST(FileSearchTest, EachAnswerOfTheSearch) {
+  ScratchDirectory scratch;
+  scratch.Write("250-12.qvl", "ECHO 250/12\r\n");
+  scratch.Write("IN/260-5.QVL", "");
+  scratch.MakeDirectory("SUB.QVL");
+  DosFiles files(scratch.path());
+  struct Case {
+    const char* description;
+    const char* pattern;
+    FileSearch search;
+    const char* name;  // of the file found
+  } cases[] = {
+      {"a name in another letter case", "250-12.QVL", FileSearch::kFound, "250-12.qvl"},
+      {"a pattern", "*.QVL", FileSearch::kFound, "250-12.qvl"},
+      {"in a directory", "IN\\260-5.QVL", FileSearch::kFound, "260-5.QVL"},
+      {"a name with a blank is another name", "250-12.QVL ", FileSearch::kNoMatch, ""},
+      {"no such file", "250-13.QVL", FileSearch::kNoMatch, ""},
+      {"a directory is no ordinary file", "SUB.QVL", FileSearch::kNoMatch, ""},
+      {"no such directory", "NODIR\\250-13.QVL", FileSearch::kNoDirectory, ""},
+      {"another drive", "D:250-12.QVL", FileSearch::kNoDirectory, ""},
+      {"ending in a backslash", "IN\\", FileSearch::kNoFile, ""},
+      {"empty", "", FileSearch::kNoFile, ""},
+  };
+  for (const Case& c : cases) {
+    const FoundFile found = FindFile(files, c.pattern);
+    EXPECT_EQ(found.search, c.search) << c.description;
+    if (c.search == FileSearch::kFound) {
+      EXPECT_EQ(found.entry.name, c.name) << c.description;
+      EXPECT_EQ(found.entry.size, std::string(c.name) == "250-12.qvl" ? 13u : 0u) << c.description;
+    }
+  }
+  EXPECT_TRUE(FileExists(files, "250-12.QVL"));
+  EXPECT_TRUE(FileExists(files, "SUB.QVL")) << "a directory exists too";
+  EXPECT_FALSE(FileExists(files, "250-13.QVL"));
+  EXPECT_FALSE(FileExists(files, ""));
+}
+
+}  // namespace
+}  // namespace quorvane::testing

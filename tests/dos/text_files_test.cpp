@@ -1,0 +1,237 @@
+// Text-file handles: the three open modes with the Ctrl-Z rule for append,
+// "File already open", reading and writing through a handle, and a full disk.
+#include "dos/text_files.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "fakes/fakes.h"
+
+namespace quorvane::testing {
+namespace {
+
+class TextFilesTest : public ::testing::Test {
+ protected:
+  TextFilesTest() : files(scratch.path()), open_files(files) {}
+  ScratchDirectory scratch;
+  DosFiles files;
+  OpenFiles open_files;
+};
+
+TEST_F(TextFilesTest, OpenModes) {
+  const std::string x127(127, 'x');
+  const std::string x200(200, 'x');
+  struct Case {
+    const char* description;
+    bool present;
+    std::string before;
+    OutputMode mode;
+    bool write;
+    std::string after;
+  } cases[] = {
+      {"output creates", false, "", OutputMode::kOutput, true, "new\r\n"},
+      {"output empties", true, "old\r\n", OutputMode::kOutput, true, "new\r\n"},
+      {"output closed at once leaves an empty file", true, "old\r\n", OutputMode::kOutput, false, ""},
+      {"output of a new file without a write", false, "", OutputMode::kOutput, false, ""},
+      {"append creates", false, "", OutputMode::kAppend, true, "new\r\n"},
+      {"append keeps", true, "old\r\n", OutputMode::kAppend, true, "old\r\nnew\r\n"},
+      {"append closed at once keeps", true, "old\r\n", OutputMode::kAppend, false, "old\r\n"},
+      {"append overwrites a final Ctrl-Z", true, "old\r\n\x1A", OutputMode::kAppend, true, "old\r\nnew\r\n"},
+      {"append drops what follows the Ctrl-Z", true, "old\r\n\x1Ajunk", OutputMode::kAppend, true, "old\r\nnew\r\n"},
+      {"append cuts at the first Ctrl-Z of the tail", true,
+       "ab\x1A"
+       "c\x1A",
+       OutputMode::kAppend, true, "abnew\r\n"},
+      {"append cuts at a Ctrl-Z 128 bytes from the end", true, "a\x1A" + x127, OutputMode::kAppend, true, "anew\r\n"},
+      {"append keeps a Ctrl-Z 129 bytes from the end", true, "\x1A" + x127 + "x", OutputMode::kAppend, true,
+       "\x1A" + x127 + "xnew\r\n"},
+      {"append keeps an early Ctrl-Z", true, "a\x1A" + x200, OutputMode::kAppend, true, "a\x1A" + x200 + "new\r\n"},
+      {"append with Ctrl-Z and nothing written cuts it", true, "old\x1A", OutputMode::kAppend, false, "old"},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory here;
+    DosFiles dos(here.path());
+    OpenFiles table(dos);
+    if (c.present) here.Write("LOG.TXT", c.before);
+    TextOutputFile log;
+    log.Open(table, "LOG.TXT", c.mode);
+    if (c.write) log.PrintLine("new");
+    log.Close();
+    EXPECT_EQ(here.Read("LOG.TXT"), c.after) << c.description;
+    EXPECT_EQ(table.size(), 0u) << c.description;
+  }
+}
+
+TEST_F(TextFilesTest, InputThroughAHandle) {
+  scratch.Write("addinfo.txt", "\"one, two\"\r\nthree\r\n\"rec\"\r\n");
+  TextInputFile add_info;
+  add_info.Open(open_files, "ADDINFO.TXT");
+  EXPECT_EQ(add_info.host_path(), scratch.PathOf("addinfo.txt"));
+  EXPECT_EQ(add_info.ReadField(), "one, two");
+  EXPECT_EQ(add_info.ReadLine(), "three");
+  EXPECT_EQ(add_info.ReadRecord(), "rec");
+  EXPECT_TRUE(add_info.AtEnd());
+  EXPECT_EQ(Outcome([&] { add_info.ReadLine(); }), "error: Input past end of file");
+  add_info.Close();
+  EXPECT_FALSE(add_info.is_open());
+  EXPECT_EQ(open_files.size(), 0u);
+  EXPECT_EQ(Outcome([&] { add_info.Open(open_files, "MISSING.TXT"); }), "error: File not found");
+  EXPECT_FALSE(add_info.is_open()) << "a failed open leaves the handle closed";
+  EXPECT_EQ(open_files.size(), 0u);
+
+  // The same failures as answers instead of stops.
+  EXPECT_EQ(add_info.TryOpen(open_files, "MISSING.TXT"), DosError::kFileNotFound);
+  EXPECT_EQ(add_info.TryOpen(open_files, "*.TXT"), DosError::kBadFileName);
+  EXPECT_FALSE(add_info.is_open());
+  EXPECT_EQ(add_info.TryOpen(open_files, "ADDINFO.TXT"), std::nullopt);
+  EXPECT_EQ(add_info.ReadField(), "one, two");
+}
+
+// What the first handle opens MASTER.QVL for, and what a second open asks.
+enum class Use { kInput, kOutput, kAppend, kReplace };
+
+TEST_F(TextFilesTest, FileAlreadyOpen) {
+  scratch.Write("MASTER.QVL", "\"ECHO 150/1\"\r\n");
+  struct Case {
+    const char* description;
+    Use first_use;
+    std::string second_name;
+    bool same_handle;  // the second open is tried on the first, still open handle
+    Use second_use;
+    std::string outcome;
+  } cases[] = {
+      {"output of a file open for input", Use::kInput, "MASTER.QVL", false, Use::kOutput, "error: File already open"},
+      {"append of a file open for input", Use::kInput, "MASTER.QVL", false, Use::kAppend, "error: File already open"},
+      {"replacement of a file open for input", Use::kInput, "MASTER.QVL", false, Use::kReplace,
+       "error: File already open"},
+      {"output of a file open for output", Use::kAppend, "MASTER.QVL", false, Use::kOutput, "error: File already open"},
+      {"another spelling of the same file", Use::kInput, ".\\master.qvl", false, Use::kOutput,
+       "error: File already open"},
+      {"the same file by its full path", Use::kInput, "C:" + scratch.path() + "/MASTER.QVL", false, Use::kOutput,
+       "error: File already open"},
+      {"a handle already open", Use::kInput, "OTHER.QVL", true, Use::kInput, "error: File already open"},
+      {"an output handle already open", Use::kAppend, "OTHER.QVL", true, Use::kOutput, "error: File already open"},
+      {"input again is allowed", Use::kInput, "MASTER.QVL", false, Use::kInput, ""},
+      {"input of a file open for append", Use::kAppend, "MASTER.QVL", false, Use::kInput, "error: File already open"},
+      {"input of a file open for append, another spelling", Use::kAppend, ".\\master.qvl", false, Use::kInput,
+       "error: File already open"},
+  };
+  const auto open = [this](TextInputFile& input, TextOutputFile& output, const std::string& name, Use use) {
+    switch (use) {
+      case Use::kInput:
+        input.Open(open_files, name);
+        break;
+      case Use::kOutput:
+        output.Open(open_files, name, OutputMode::kOutput);
+        break;
+      case Use::kAppend:
+        output.Open(open_files, name, OutputMode::kAppend);
+        break;
+      case Use::kReplace:
+        output.Open(open_files, name, OutputMode::kReplace);
+        break;
+    }
+  };
+  for (const Case& c : cases) {
+    {
+      TextInputFile first_input;
+      TextOutputFile first_output;
+      open(first_input, first_output, "MASTER.QVL", c.first_use);
+      TextInputFile second_input;
+      TextOutputFile second_output;
+      TextInputFile& input = c.same_handle ? first_input : second_input;
+      TextOutputFile& output = c.same_handle ? first_output : second_output;
+      EXPECT_EQ(Outcome([&] { open(input, output, c.second_name, c.second_use); }), c.outcome) << c.description;
+      EXPECT_EQ(open_files.size(), c.outcome.empty() ? 2u : 1u) << c.description;
+      first_output.Close();
+    }
+    EXPECT_EQ(open_files.size(), 0u) << c.description << ": every handle closed itself";
+    EXPECT_EQ(scratch.Read("MASTER.QVL"), "\"ECHO 150/1\"\r\n") << c.description << ": file left as it was";
+    EXPECT_FALSE(scratch.Exists("OTHER.QVL")) << c.description;
+  }
+}
+
+TEST_F(TextFilesTest, WritingThroughAHandle) {
+  TextOutputFile junkyard;
+  junkyard.Open(open_files, "JUNKYARD.QVL", OutputMode::kOutput);
+  EXPECT_EQ(junkyard.host_path(), scratch.PathOf("JUNKYARD.QVL"));
+  junkyard.Print("Sorting");
+  junkyard.Print(" more");
+  junkyard.PrintLine("");
+  junkyard.WriteRecord("ECHO 150/1");
+  junkyard.PrintLines({"one", "two"});
+  EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), "") << "buffered until closed";
+  junkyard.Close();
+  EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), "Sorting more\r\n\"ECHO 150/1\"\r\none\r\ntwo\r\n");
+  junkyard.Open(open_files, "JUNKYARD.QVL", OutputMode::kAppend);
+  junkyard.PrintLine("again");
+  junkyard.Close();
+  junkyard.Close();  // closing a closed handle does nothing
+  EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), "Sorting more\r\n\"ECHO 150/1\"\r\none\r\ntwo\r\nagain\r\n");
+
+  // Gone without a close, an output file keeps what was written.
+  {
+    TextOutputFile log;
+    log.Open(open_files, "LOG.TXT", OutputMode::kOutput);
+    log.PrintLine("kept");
+  }
+  EXPECT_EQ(scratch.Read("LOG.TXT"), "kept\r\n");
+  EXPECT_EQ(open_files.size(), 0u);
+}
+
+TEST_F(TextFilesTest, AHandleMovesWithItsFile) {
+  scratch.Write("CRUISE.CTL", "ZONE 1\r\n");
+  TextInputFile first;
+  first.Open(open_files, "CRUISE.CTL");
+  TextInputFile moved(std::move(first));
+  EXPECT_EQ(open_files.size(), 1u);
+  EXPECT_EQ(moved.ReadLine(), "ZONE 1");
+  TextOutputFile writer;
+  EXPECT_EQ(Outcome([&] { writer.Open(open_files, "CRUISE.CTL", OutputMode::kOutput); }), "error: File already open")
+      << "the moved handle still holds the file";
+  moved.Close();
+  EXPECT_EQ(open_files.size(), 0u);
+}
+
+// /dev/full accepts an open and fails every write with ENOSPC.
+TEST(TextFilesDiskFullTest, AFullDiskStopsTheRun) {
+  ASSERT_TRUE(host::RealFileSystem().Exists("/dev/full")) << "this test needs the Linux device /dev/full";
+  DosFiles dev("/dev");
+  OpenFiles open_files(dev);
+  TextOutputFile full;
+  full.Open(open_files, "FULL", OutputMode::kOutput);
+  full.PrintLine("a line that cannot be kept");
+  EXPECT_EQ(Outcome([&] { full.Close(); }), "error: Disk full") << "reported when the buffer is written";
+  EXPECT_FALSE(full.is_open()) << "the handle is closed even so";
+  EXPECT_EQ(open_files.size(), 0u);
+
+  full.Open(open_files, "FULL", OutputMode::kOutput);
+  EXPECT_EQ(Outcome([&] { full.Print(std::string(1 << 20, 'x')); }), "error: Disk full")
+      << "a write larger than the buffer";
+  full.Abandon();
+  EXPECT_FALSE(full.is_open()) << "abandoned without an error";
+}
+
+TEST(TextFilesDiskFullTest, AFailedCloseLeavesOtherFilesAlone) {
+  ASSERT_TRUE(host::RealFileSystem().Exists("/dev/full")) << "this test needs the Linux device /dev/full";
+  ScratchDirectory scratch;
+  DosFiles dev("/dev");
+  OpenFiles open_files(dev);
+  TextOutputFile full;
+  TextOutputFile junkyard;
+  full.Open(open_files, "FULL", OutputMode::kOutput);
+  junkyard.Open(open_files, "C:" + scratch.path() + "/JUNKYARD.QVL", OutputMode::kOutput);
+  full.PrintLine("lost");
+  junkyard.PrintLine("kept");
+  EXPECT_EQ(Outcome([&] { full.Close(); }), "error: Disk full");
+  junkyard.Close();
+  EXPECT_FALSE(full.is_open());
+  EXPECT_FALSE(junkyard.is_open());
+  EXPECT_EQ(open_files.size(), 0u);
+  EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), "kept\r\n");
+}
+
+}  // namespace
+}  // namespace quorvane::testing
