@@ -28,6 +28,7 @@
 #include "consolidate/consolidate_phase.h"
 #include "dos/host_programs.h"
 #include "dos/terminal.h"
+#include "driver/real_machine.h"
 #include "driver/run.h"
 #include "host/clock.h"
 #include "hub_generator.h"
@@ -58,30 +59,19 @@ HubShape ShapeFor(long long area_lines) {
 // throttled as there, into a sink that only counts the bytes.
 struct Bench {
   explicit Bench(const std::string& directory, bool drawn = false)
-      : files(directory), runner(files, &screen), open_files(files), console(screen, clock) {
+      : machine(quorvane::DosFiles(directory)),
+        open_files(machine.files()),
+        console(machine.screen(), machine.clock()) {
     if (drawn) {
       terminal = std::make_unique<quorvane::TerminalRenderer>(
           quorvane::TerminalMode::kColor, [this](std::string_view bytes) { terminal_bytes += bytes.size(); },
           quorvane::host::SteadySeconds);
-      screen.SetObserver(terminal.get());
+      machine.screen().SetObserver(terminal.get());
     }
   }
   // A whole run on the directory.
-  int Execute() {
-    quorvane::Host host;
-    host.files = &files;
-    host.clock = &clock;
-    host.environment = &environment;
-    host.runner = &runner;
-    host.screen = &screen;
-    host.default_comspec = "/bin/false";
-    return quorvane::Run(host).Execute();
-  }
-  quorvane::DosFiles files;
-  quorvane::SystemClock clock;
-  quorvane::HostEnvironment environment;
-  quorvane::TextScreen screen;
-  quorvane::HostProgramRunner runner;
+  int Execute() { return quorvane::Run(machine.Context("", "/bin/false", nullptr)).Execute(); }
+  quorvane::RealMachine machine;
   quorvane::OpenFiles open_files;
   quorvane::Console console;
   long long terminal_bytes = 0;

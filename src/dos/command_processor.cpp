@@ -52,7 +52,7 @@ std::vector<std::pair<std::string, bool>> CommandCandidates(const std::string& w
   return {{word, false}};
 }
 
-CommandProcessor::CommandProcessor(Host host) : host_(std::move(host)) {}
+CommandProcessor::CommandProcessor(Context context) : context_(std::move(context)) {}
 
 std::optional<FoundCommand> CommandProcessor::FindCommand(const std::string& word, bool current_directory_batch) const {
   if (word.empty()) return std::nullopt;
@@ -60,24 +60,24 @@ std::optional<FoundCommand> CommandProcessor::FindCommand(const std::string& wor
   if (HoldsPath(word) || current_directory_batch) {
     for (const auto& [name, batch] : candidates) {
       if (!batch && !HoldsPath(word)) continue;
-      HostName resolved = host_.files->ResolveExisting(name);
-      if (resolved.ok && Acceptable(host_.files->file_system(), resolved.path, batch)) {
+      HostName resolved = context_.files->ResolveExisting(name);
+      if (resolved.ok && Acceptable(context_.files->file_system(), resolved.path, batch)) {
         return FoundCommand{resolved.path, batch};
       }
     }
     if (HoldsPath(word)) return std::nullopt;
   }
-  for (const std::string& directory : PathDirectories(host_.path_variable)) {
+  for (const std::string& directory : PathDirectories(context_.path_variable)) {
     std::optional<std::vector<std::string>> listing;  // read once, only when needed
     for (const auto& [name, batch] : candidates) {
       // A PATH entry is taken as it is written, ending in a separator or not.
       const std::string exact = directory + host::PathSeparator() + name;
-      if (Acceptable(host_.files->file_system(), exact, batch)) return FoundCommand{exact, batch};
-      if (!listing) listing = host_.files->file_system().ListDirectory(directory);
+      if (Acceptable(context_.files->file_system(), exact, batch)) return FoundCommand{exact, batch};
+      if (!listing) listing = context_.files->file_system().ListDirectory(directory);
       for (const std::string& entry : *listing) {
         if (!EqualIgnoringCase(entry, name)) continue;
         const std::string path = directory + host::PathSeparator() + entry;
-        if (Acceptable(host_.files->file_system(), path, batch)) return FoundCommand{path, batch};
+        if (Acceptable(context_.files->file_system(), path, batch)) return FoundCommand{path, batch};
       }
     }
   }
@@ -85,7 +85,7 @@ std::optional<FoundCommand> CommandProcessor::FindCommand(const std::string& wor
 }
 
 int CommandProcessor::BadCommand(int code) {
-  if (host_.errors != nullptr) *host_.errors << kBadCommand << '\n' << std::flush;
+  if (context_.errors != nullptr) *context_.errors << kBadCommand << '\n' << std::flush;
   return code;
 }
 
@@ -103,7 +103,7 @@ int CommandProcessor::Main(const std::vector<std::string>& arguments) {
     line = argument.substr(2);  // "/CFLATOUT.BAT" works as on DOS
   }
   if (!switch_seen) {
-    if (host_.errors != nullptr) *host_.errors << "qvcmd: usage: qvcmd /C FILE.BAT\n" << std::flush;
+    if (context_.errors != nullptr) *context_.errors << "qvcmd: usage: qvcmd /C FILE.BAT\n" << std::flush;
     return kCommandUsage;
   }
   std::optional<std::string> chain_to;
@@ -130,7 +130,7 @@ std::optional<int> CommandProcessor::RunCommand(const std::string& line, bool cu
   const std::string command = UpperCase(words[0]);
   if (command == "REM") return std::nullopt;
   if (command == "CLS") {
-    if (host_.clear_screen) host_.clear_screen();
+    if (context_.clear_screen) context_.clear_screen();
     return 0;
   }
   std::optional<FoundCommand> found = FindCommand(std::string(words[0]), current_directory_batch);
@@ -142,7 +142,7 @@ std::optional<int> CommandProcessor::RunCommand(const std::string& line, bool cu
   }
   std::vector<std::string> arguments{found->path};
   for (std::size_t k = 1; k < words.size(); ++k) arguments.emplace_back(words[k]);
-  host::ChildResult result = host_.run(found->path, arguments);
+  host::ChildResult result = context_.run(found->path, arguments);
   if (!result.started()) return BadCommand(kCommandNotStarted);
   return result.exit_code;
 }
@@ -151,22 +151,22 @@ int CommandProcessor::RunBatchFile(std::string host_path) {
   int code = 0;
   for (int chains = 0;; ++chains) {
     if (chains > kMaxBatchChain) {
-      if (host_.errors != nullptr) {
-        *host_.errors << "qvcmd: batch files handed over to one another more than " << kMaxBatchChain
-                      << " times; stopped\n"
-                      << std::flush;
+      if (context_.errors != nullptr) {
+        *context_.errors << "qvcmd: batch files handed over to one another more than " << kMaxBatchChain
+                         << " times; stopped\n"
+                         << std::flush;
       }
       return 1;
     }
     std::optional<std::string> chain_to;
     try {
-      TextReader reader(host_.files->OpenInput(host_path, nullptr), host_path);
+      TextReader reader(context_.files->OpenInput(host_path, nullptr), host_path);
       while (!chain_to && !reader.AtEnd()) {
         std::optional<int> result = RunCommand(reader.ReadLine(), false, &chain_to);
         if (result) code = *result;
       }
     } catch (const RunError& error) {
-      if (host_.errors != nullptr) *host_.errors << "qvcmd: " << error.what() << '\n' << std::flush;
+      if (context_.errors != nullptr) *context_.errors << "qvcmd: " << error.what() << '\n' << std::flush;
       return 1;
     }
     if (!chain_to) return code;

@@ -37,7 +37,9 @@ std::vector<std::pair<std::string, bool>> CommandCandidates(const std::string& w
 
 class CommandProcessor {
  public:
-  struct Host {
+  // What the command processor works with: the files, the search path, the
+  // way to start a program, the terminal and where errors go.
+  struct Context {
     const DosFiles* files = nullptr;  // the current directory, for batch files and paths
     std::string path_variable;        // the host PATH: directories separated by ":"
     // Starts a program file (no search) with its arguments and waits.
@@ -47,7 +49,7 @@ class CommandProcessor {
     std::ostream* errors = nullptr;
   };
 
-  explicit CommandProcessor(Host host);
+  explicit CommandProcessor(Context context);
 
   // qvcmd's arguments after its own name: "/C" (either case) followed by a
   // command line, usually the name of a batch file. Returns the exit code of
@@ -75,7 +77,7 @@ class CommandProcessor {
   int RunBatchFile(std::string host_path);
   int BadCommand(int code);
 
-  Host host_;
+  Context context_;
 };
 
 }  // namespace quorvane

@@ -26,7 +26,7 @@ int QvcmdMain(int argc, char** argv) {
   host::StopGroupWithParent();
   DosFiles files = DosFiles::ForProcess();
   const HostEnvironment environment;
-  CommandProcessor::Host setup;
+  CommandProcessor::Context setup;
   setup.files = &files;
   setup.path_variable = host::ProgramSearchPath(environment);
   setup.run = [](const std::string& program, const std::vector<std::string>& arguments) {

@@ -4,13 +4,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
-#include "dos/host_programs.h"
 #include "dos/terminal.h"
+#include "driver/real_machine.h"
 #include "driver/run.h"
 #include "driver/usage.h"
 #include "host/clock.h"
-#include "host/environment.h"
 #include "host/executable.h"
 #include "host/signals.h"
 #include "host/terminal_io.h"
@@ -40,14 +40,11 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  quorvane::DosFiles files = quorvane::DosFiles::ForProcess();
-  quorvane::SystemClock clock;
-  quorvane::HostEnvironment environment;
-  quorvane::TextScreen screen;
-  quorvane::HostProgramRunner runner(files, &screen);
-
-  const quorvane::TerminalMode mode = quorvane::ChooseTerminalMode(
-      quorvane::host::StandardOutputIsTerminal(), environment.Get("NO_COLOR"), environment.Get("TERM"));
+  quorvane::RealMachine machine(quorvane::DosFiles::ForProcess());
+  quorvane::TextScreen& screen = machine.screen();
+  const quorvane::TerminalMode mode =
+      quorvane::ChooseTerminalMode(quorvane::host::StandardOutputIsTerminal(), machine.environment().Get("NO_COLOR"),
+                                   machine.environment().Get("TERM"));
   quorvane::TerminalRenderer terminal(mode, quorvane::host::WriteStandardOutput, quorvane::host::SteadySeconds);
   screen.SetObserver(&terminal);
   // Also under cron: a signal must not leave a busy flag or a temporary
@@ -57,24 +54,16 @@ int main(int argc, char** argv) {
   // A stopped run's report waits until the terminal is given back, so that
   // it is not written into the middle of the drawn screen.
   std::ostringstream errors;
-
-  quorvane::Host host;
-  host.files = &files;
-  host.clock = &clock;
-  host.environment = &environment;
-  host.runner = &runner;
-  host.screen = &screen;
-  host.errors = &errors;
-  host.command_tail = quorvane::BuildCommandTail(argc, argv);
   // qvcmd, installed beside quorvane, is the command processor when the
   // environment names none.
-  host.default_comspec = quorvane::host::PathBesideExecutable("qvcmd", argv[0]);
+  quorvane::RunContext context = machine.Context(quorvane::BuildCommandTail(argc, argv),
+                                                 quorvane::host::PathBesideExecutable("qvcmd", argv[0]), &errors);
 
   // The run reports its own stops; what escapes it (only its set-up can
   // throw) ends with the same names and exit codes.
   int code = 0;
   try {
-    quorvane::Run run(host);
+    quorvane::Run run(std::move(context));
     code = run.Execute();
   } catch (const std::bad_alloc&) {
     errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kOutOfMemory) << '\n';

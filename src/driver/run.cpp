@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "consolidate/consolidate_phase.h"
 #include "control/control_file.h"
@@ -43,11 +44,11 @@ std::string ControlFileNameOf(std::string_view command_tail) {
   return CommandTailLength(command_tail) == 0 ? std::string(kDefaultControlFileName) : CommandTail(command_tail);
 }
 
-Run::Run(const Host& host)
-    : host_(host),
-      console_(*host.screen, *host.clock),
-      environment_(*host.environment, host.default_comspec),
-      open_files_(*host.files) {}
+Run::Run(RunContext context)
+    : context_(std::move(context)),
+      console_(context_.screen, context_.clock),
+      environment_(context_.environment, context_.default_comspec),
+      open_files_(context_.files) {}
 
 int Run::Execute() {
   try {
@@ -91,7 +92,7 @@ bool Run::RunPhases() {
         WriteFlowFile(settings, reports, files(), clock(), console_) == StepOutcome::kNotDone) {
       complete = false;
     }
-    if (settings.archive_given && ArchiveMasterReport(settings, reports, open_files_, environment_, *host_.runner,
+    if (settings.archive_given && ArchiveMasterReport(settings, reports, open_files_, environment_, context_.runner,
                                                       console_) == StepOutcome::kNotDone) {
       complete = false;
     }
@@ -103,7 +104,7 @@ bool Run::RunPhases() {
 void Run::StartUp() {
   console_.Clear();
   console_.StartTimer();
-  control_file_.Open(open_files_, ControlFileNameOf(host_.command_tail));
+  control_file_.Open(open_files_, ControlFileNameOf(context_.command_tail));
   // One run at a time in the hub directory: a second one stops here, before
   // it has written anything.
   hub_lock_.Take(files());
@@ -144,7 +145,7 @@ void Run::CloseStartUpFiles() {
 void Run::ReportStop(const std::string& message) {
   console_.PrintLine(message);
   console_.Settle();
-  if (host_.errors != nullptr) *host_.errors << "quorvane: " << Printable(message) << '\n' << std::flush;
+  if (context_.errors != nullptr) *context_.errors << "quorvane: " << Printable(message) << '\n' << std::flush;
   // Whatever was written so far stays on disk, except a report being
   // replaced: the old one stays whole. A second failure while closing
   // cannot be reported any more. The phases' own files were abandoned as

@@ -19,17 +19,20 @@ namespace quorvane {
 
 struct ControlFile;
 
-// The machine the run works on. Tests pass a scratch directory, a fixed
-// clock, a map environment, a recording runner and a virtual screen.
-struct Host {
-  const DosFiles* files = nullptr;
-  Clock* clock = nullptr;
-  const Environment* environment = nullptr;
-  ProgramRunner* runner = nullptr;
-  TextScreen* screen = nullptr;
+// What the run works with: its files, clock, environment, program runner
+// and screen, where a stopped run says why, and its command line. main and
+// the benchmarks take these from a RealMachine; tests pass a scratch
+// directory, a fixed clock, a map environment, a recording runner and a
+// virtual screen.
+struct RunContext {
+  const DosFiles& files;
+  Clock& clock;
+  const Environment& environment;
+  ProgramRunner& runner;
+  TextScreen& screen;
   std::ostream* errors = nullptr;  // where a stopped run says why (standard error)
   std::string command_tail;        // as DOS records it: one blank, then the arguments
-  std::string default_comspec;     // COMSPEC when the host environment has none
+  std::string default_comspec;     // COMSPEC when the environment has none
 };
 
 // The control file a command tail names: CRUISE.CTL for an empty tail,
@@ -39,7 +42,7 @@ std::string ControlFileNameOf(std::string_view command_tail);
 
 class Run {
  public:
-  explicit Run(const Host& host);
+  explicit Run(RunContext context);
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
@@ -66,10 +69,10 @@ class Run {
   void CloseStartUpFiles();
   void ReportStop(const std::string& message);
 
-  const DosFiles& files() const { return *host_.files; }
-  Clock& clock() const { return *host_.clock; }
+  const DosFiles& files() const { return context_.files; }
+  Clock& clock() const { return context_.clock; }
 
-  Host host_;
+  RunContext context_;
   Console console_;
   DosEnvironment environment_;
   HubLock hub_lock_;  // held from start-up until the run is gone, after its files are closed

@@ -43,7 +43,7 @@ class CommandProcessorTest : public ::testing::Test {
   }
 
   CommandProcessor Processor() {
-    CommandProcessor::Host host;
+    CommandProcessor::Context host;
     host.files = &files;
     host.path_variable = path_variable;
     host.run = [this](const std::string& path, const std::vector<std::string>& arguments) {
@@ -210,7 +210,7 @@ TEST_F(CommandProcessorTest, OnlyTheFirstWordsProgramEverRuns) {
   };
   for (const Case& c : cases) {
     std::vector<std::vector<std::string>> started;
-    CommandProcessor::Host host;
+    CommandProcessor::Context host;
     host.files = &files;
     host.path_variable = path_variable;
     host.run = [&](const std::string& path, const std::vector<std::string>& arguments) {

@@ -47,15 +47,8 @@ TEST_F(HubLockTest, SecondRunInTheSameDirectoryStopsBeforeWritingAnything) {
     const std::string junkyard = scratch.Read("JUNKYARD.QVL");
     TextScreen second_screen;
     std::ostringstream second_errors;
-    Host host;
-    host.files = &files;
-    host.clock = &clock;
-    host.environment = &environment;
-    host.runner = &runner;
-    host.screen = &second_screen;
-    host.errors = &second_errors;
-    host.default_comspec = "C:\\QVCMD";
-    EXPECT_EQ(quorvane::Run(host).Execute(), DosErrorExitCode(DosError::kPermissionDenied));
+    EXPECT_EQ(quorvane::Run(ContextWith(second_screen, second_errors)).Execute(),
+              DosErrorExitCode(DosError::kPermissionDenied));
     EXPECT_EQ(DosErrorExitCode(DosError::kPermissionDenied), 70);
     EXPECT_EQ(second_errors.str(), "quorvane: " + stop + "\n");
     std::string row1 = second_screen.RowText(1);

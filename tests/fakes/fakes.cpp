@@ -129,17 +129,12 @@ std::string DosLines(const std::vector<std::string>& lines) {
 
 RunFixture::RunFixture() : files(scratch.path()) {}
 
+RunContext RunFixture::ContextWith(TextScreen& run_screen, std::ostream& run_errors, const std::string& command_tail) {
+  return RunContext{files, clock, environment, runner, run_screen, &run_errors, command_tail, "C:\\QVCMD"};
+}
+
 quorvane::Run& RunFixture::MakeRun(const std::string& command_tail) {
-  Host host;
-  host.files = &files;
-  host.clock = &clock;
-  host.environment = &environment;
-  host.runner = &runner;
-  host.screen = &screen;
-  host.errors = &errors;
-  host.command_tail = command_tail;
-  host.default_comspec = "C:\\QVCMD";
-  run = std::make_unique<quorvane::Run>(host);
+  run = std::make_unique<quorvane::Run>(ContextWith(screen, errors, command_tail));
   return *run;
 }
 

@@ -109,6 +109,9 @@ class RunFixture : public ::testing::Test {
  protected:
   RunFixture();
 
+  // The context of a run on the fixture's twins, with this screen and error
+  // stream.
+  RunContext ContextWith(TextScreen& run_screen, std::ostream& run_errors, const std::string& command_tail = "");
   // A new Run for the given command tail (as DOS records it).
   quorvane::Run& MakeRun(const std::string& command_tail = "");
   // MakeRun and Execute; returns the exit code.
