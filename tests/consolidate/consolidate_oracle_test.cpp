@@ -37,16 +37,10 @@ class ScreenRecorder : public ScreenObserver {
 
 // The phases' world: a scratch directory and a screen of its own, and what
 // each phase returned.
-struct World {
-  World() : files(scratch.path()), open_files(files), console(screen, clock) { screen.SetObserver(&recorder); }
+struct World : PhaseRig {
+  World() { screen.SetObserver(&recorder); }
   std::string Master() const { return scratch.Read("MASTER.QVL"); }
 
-  ScratchDirectory scratch;
-  DosFiles files;
-  OpenFiles open_files;
-  FakeClock clock;
-  TextScreen screen;
-  Console console;
   ScreenRecorder recorder;
   SortedAreas sorted;
   CombinedAreas combined;

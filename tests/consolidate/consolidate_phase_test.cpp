@@ -55,23 +55,14 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
-class ConsolidatePhaseTest : public ::testing::Test {
+class ConsolidatePhaseTest : public ::testing::Test, protected PhaseRig {
  protected:
-  ConsolidatePhaseTest() : files(scratch.path()), open_files(files), console(screen, clock) {}
-
   // MASTER.QVL as the feeds leave it, and the phase timer taken.
   void Seed(const std::vector<std::string>& records) {
     scratch.Write("MASTER.QVL", Records(records));
     console.StartTimer();
   }
   std::string ScreenRow(int row) const { return Trimmed(screen.RowText(row)); }
-
-  ScratchDirectory scratch;
-  DosFiles files;
-  OpenFiles open_files;
-  FakeClock clock;
-  TextScreen screen;
-  Console console;
 };
 
 TEST_F(ConsolidatePhaseTest, AreaSortShowsItsBoxAndPercentages) {

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "dos/dos_files.h"
 #include "dos/program_runner.h"
+#include "dos/text_files.h"
 #include "dos/text_screen.h"
 #include "driver/run.h"
 #include "host/clock.h"
@@ -103,6 +105,19 @@ std::vector<std::string> DosLinesOf(const std::string& bytes);
 
 // "error: <name>" when the call stops the run, else "".
 std::string Outcome(const std::function<void()>& call);
+
+// What a phase runs on in a test: a scratch directory with its DOS files and
+// table of open files, a fake clock, a virtual screen and the console on it.
+struct PhaseRig {
+  PhaseRig() : files(scratch.path()), open_files(files), console(screen, clock) {}
+
+  ScratchDirectory scratch;
+  DosFiles files;
+  OpenFiles open_files;
+  FakeClock clock;
+  TextScreen screen;
+  Console console;
+};
 
 // A Run on a scratch directory with a fake clock, environment and runner.
 class RunFixture : public ::testing::Test {

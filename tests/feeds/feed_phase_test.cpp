@@ -57,10 +57,8 @@ std::vector<std::string> EchoCtlNumberNote(const std::string& sender) {
           "[* and contained just an area number *]"};
 }
 
-class FeedPhaseTest : public ::testing::Test {
+class FeedPhaseTest : public ::testing::Test, protected PhaseRig {
  protected:
-  FeedPhaseTest() : files(scratch.path()), open_files(files), console(screen, clock) {}
-
   // What feed reading finds: settings from the control file, the work files
   // open and empty, the phase timer taken.
   void Ready(const std::string& zone = "1:", bool include_sender = false,
@@ -101,12 +99,6 @@ class FeedPhaseTest : public ::testing::Test {
     return text;
   }
 
-  ScratchDirectory scratch;
-  DosFiles files;
-  OpenFiles open_files;
-  FakeClock clock;
-  TextScreen screen;
-  Console console;
   ControlFile control;
   TextOutputFile work_file;
   TextOutputFile junkyard;
