@@ -11,8 +11,7 @@ namespace {
 constexpr float kSecondsPerDay = 86400.0f;
 // Where the elapsed seconds stand, and their colours.
 constexpr int kSecondsColumn = 69;
-constexpr int kSecondsForeground = 15;
-constexpr int kSecondsBackground = 0;
+constexpr TextColors kSecondsColors{.foreground = 15, .background = 0};
 
 struct VariantLayout {
   int foreground;
@@ -69,17 +68,17 @@ void Console::WriteFrameLine(int row, const std::string& line) {
 void Console::StartTimer() { phase_timer_ = SecondsSinceMidnight(clock_.Now()); }
 
 void Console::ShowTitleLine(TitleVariant variant) {
-  screen_.SetColor(LayoutOf(variant).foreground, 0);
+  screen_.SetColor({.foreground = LayoutOf(variant).foreground, .background = 0});
   screen_.Locate(1, 1);
   screen_.PrintLine({TitleLineText(variant)});
 }
 
 void Console::DrawBox(std::string_view title, int top_row, int side_rows) {
-  screen_.SetColor(kFrameForeground, kFrameBackground);
+  screen_.SetColor(kFrameColors);
   WriteFrameLine(top_row, BoxTopLine(title));
   for (int i = 1; i <= side_rows; ++i) WriteFrameLine(top_row + i, BoxSideLine());
   WriteFrameLine(top_row + side_rows + 1, BoxBottomLine());
-  screen_.SetColor(kMessageForeground, kMessageBackground);
+  screen_.SetColor(kMessageColors);
 }
 
 void Console::ShowMessage(int row, std::string_view text) { ShowMessage(row, {text}); }
@@ -89,9 +88,9 @@ void Console::ShowMessage(int row, std::initializer_list<std::string_view> items
   screen_.PrintLine(items);
 }
 
-void Console::ShowPercentage(int row, long long percent) {
+void Console::ShowPercentage(int row, Percent percent) {
   screen_.Locate(row, 3);
-  screen_.PrintLine({"Processing is now ", TrimLeft(IntegerText(percent)) + "%", " completed"});
+  screen_.PrintLine({"Processing is now ", TrimLeft(IntegerText(percent.value)) + "%", " completed"});
 }
 
 void Console::ShowElapsedSeconds(int row) {
@@ -101,37 +100,37 @@ void Console::ShowElapsedSeconds(int row) {
   if (now < phase_timer_) now += kSecondsPerDay;
   const float elapsed = static_cast<float>(Floor(static_cast<double>(now - phase_timer_)));
   phase_timer_ = SecondsSinceMidnight(clock_.Now());
-  screen_.SetColor(kSecondsForeground, kSecondsBackground);
+  screen_.SetColor(kSecondsColors);
   screen_.Locate(row, kSecondsColumn);
   screen_.PrintLine({NumberItem(elapsed), "Sec"});
   screen_.Settle();
 }
 
 void Console::OpenBox(std::string_view title) {
-  screen_.SetColor(kFrameForeground, kFrameBackground);
+  screen_.SetColor(kFrameColors);
   WriteFrameLine(++boxes_.box_row, BoxTopLine(title));
   WriteFrameLine(++boxes_.box_row, BoxSideLine());
   WriteFrameLine(++boxes_.box_row, BoxBottomLine());
   boxes_.message_row = boxes_.box_row - 1;
   boxes_.message_row_set = true;
-  screen_.SetColor(kMessageForeground, kMessageBackground);
+  screen_.SetColor(kMessageColors);
 }
 
 void Console::ExtendBox(std::string_view message) {
-  screen_.SetColor(kFrameForeground, kFrameBackground);
+  screen_.SetColor(kFrameColors);
   WriteFrameLine(++boxes_.box_row, BoxSideLine());
   WriteFrameLine(++boxes_.box_row, BoxBottomLine());
-  screen_.SetColor(kMessageForeground, kMessageBackground);
+  screen_.SetColor(kMessageColors);
   boxes_.message_row = boxes_.box_row - 1;
   boxes_.message_row_set = true;
   ShowMessage(boxes_.message_row, message);
 }
 
 void Console::RewriteMessageRow(std::string_view message) {
-  screen_.SetColor(kFrameForeground, kFrameBackground);
+  screen_.SetColor(kFrameColors);
   WriteFrameLine(--boxes_.box_row, BoxSideLine());
   WriteFrameLine(++boxes_.box_row, BoxBottomLine());
-  screen_.SetColor(kMessageForeground, kMessageBackground);
+  screen_.SetColor(kMessageColors);
   boxes_.message_row = boxes_.box_row - 1;
   boxes_.message_row_set = true;
   ShowMessage(boxes_.message_row, message);

@@ -11,18 +11,22 @@
 #include <string>
 #include <string_view>
 
-#include "host/clock.h"
 #include "dos/text_screen.h"
+#include "host/clock.h"
 
 namespace quorvane {
 
 // The five timed phases, each with its own title-line variant and colour.
 enum class TitleVariant { kFeedReading, kAreaSort, kCombine, kNodeSort, kOutput };
 
-inline constexpr int kFrameForeground = 14;
-inline constexpr int kFrameBackground = 3;
-inline constexpr int kMessageForeground = 15;
-inline constexpr int kMessageBackground = 3;
+inline constexpr TextColors kFrameColors{.foreground = 14, .background = 3};
+inline constexpr TextColors kMessageColors{.foreground = 15, .background = 3};
+
+// A share of the work done, 0 to 100: a type of its own so that it cannot
+// take the place of the row it is shown on.
+struct Percent {
+  long long value = 0;
+};
 
 // The title line of a variant, leading and trailing blanks included.
 std::string TitleLineText(TitleVariant variant);
@@ -78,7 +82,7 @@ class Console {
   // in what is left of the row starts on the next one.
   void ShowMessage(int row, std::initializer_list<std::string_view> items);
   // PercentageText at column 3 of a row.
-  void ShowPercentage(int row, long long percent);
+  void ShowPercentage(int row, Percent percent);
   // Elapsed whole seconds since the phase timer at row, column 69, in 15 on
   // 0, then the timer is taken anew from a second reading of the clock. The
   // screen is drawn afterwards: a phase has ended.

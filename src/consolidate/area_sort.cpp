@@ -73,10 +73,10 @@ long long SortPercentage(long long pass, long long records_read) {
   return std::min<long long>(percent, 100);
 }
 
-std::vector<long long> ShownPercentages(long long first_pass, long long last_pass, long long records_read) {
+std::vector<long long> ShownPercentages(const SortProgress& progress) {
   std::vector<long long> shown;
-  for (long long pass = first_pass; pass <= last_pass; ++pass) {
-    const long long percent = SortPercentage(pass, records_read);
+  for (long long pass = progress.first_pass; pass <= progress.last_pass; ++pass) {
+    const long long percent = SortPercentage(pass, progress.records_read);
     if (shown.empty() || shown.back() != percent) shown.push_back(percent);
   }
   return shown;

@@ -24,10 +24,18 @@ long long SortAreaRange(std::vector<std::string>& table, long long first, long l
 // pass * 100 / records_read, limited to 100; 100 when no record was read.
 long long SortPercentage(long long pass, long long records_read);
 
-// The percentages that appear on the screen while passes first_pass to
-// last_pass run: each pass's value, leaving out a value equal to the one
-// shown just before it (writing it again would not change the screen).
-// The last element is always the last pass's value.
-std::vector<long long> ShownPercentages(long long first_pass, long long last_pass, long long records_read);
+// Passes first_pass to last_pass of a sort over records_read records: three
+// counts, named at each use.
+struct SortProgress {
+  long long first_pass = 1;
+  long long last_pass = 0;
+  long long records_read = 0;
+};
+
+// The percentages that appear on the screen while the passes run: each
+// pass's value, leaving out a value equal to the one shown just before it
+// (writing it again would not change the screen). The last element is
+// always the last pass's value.
+std::vector<long long> ShownPercentages(const SortProgress& progress);
 
 }  // namespace quorvane

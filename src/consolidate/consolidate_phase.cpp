@@ -50,8 +50,9 @@ SortedAreas SortAreaLines(OpenFiles& open_files, long long area_record_count, Co
   // The passes an exchange sort would make are known from the table itself,
   // so the screen shows the same percentages without the quadratic work.
   sorted.sort_passes = SortAreaRange(sorted.area_lines, 0, static_cast<long long>(count) - 1);
-  for (long long percent : ShownPercentages(1, sorted.sort_passes, sorted.records_read)) {
-    console.ShowPercentage(7, percent);
+  const SortProgress progress{.first_pass = 1, .last_pass = sorted.sort_passes, .records_read = sorted.records_read};
+  for (long long percent : ShownPercentages(progress)) {
+    console.ShowPercentage(7, Percent{percent});
   }
   console.ShowElapsedSeconds(6);
   return sorted;

@@ -71,12 +71,16 @@ std::optional<FoundCommand> CommandProcessor::FindCommand(const std::string& wor
     std::optional<std::vector<std::string>> listing;  // read once, only when needed
     for (const auto& [name, batch] : candidates) {
       // A PATH entry is taken as it is written, ending in a separator or not.
-      const std::string exact = directory + host::PathSeparator() + name;
+      std::string exact = directory;
+      exact += host::PathSeparator();
+      exact += name;
       if (Acceptable(context_.files->file_system(), exact, batch)) return FoundCommand{exact, batch};
       if (!listing) listing = context_.files->file_system().ListDirectory(directory);
       for (const std::string& entry : *listing) {
         if (!EqualIgnoringCase(entry, name)) continue;
-        const std::string path = directory + host::PathSeparator() + entry;
+        std::string path = directory;
+        path += host::PathSeparator();
+        path += entry;
         if (Acceptable(context_.files->file_system(), path, batch)) return FoundCommand{path, batch};
       }
     }

@@ -31,15 +31,16 @@ bool FieldMatches(std::string_view pattern, std::string_view field) {
   return j == field.size();
 }
 
-void SplitExtension(std::string_view name, std::string_view& base, std::string_view& extension) {
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) {
-    base = name;
-    extension = {};
-  } else {
-    base = name.substr(0, dot);
-    extension = name.substr(dot + 1);
-  }
+// A name's base and extension, the point between them left out.
+struct NameParts {
+  std::string_view base;
+  std::string_view extension;
+};
+
+NameParts SplitExtension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {.base = name, .extension = {}};
+  return {.base = name.substr(0, dot), .extension = name.substr(dot + 1)};
 }
 
 std::string_view WithoutNul(std::string_view text) {
@@ -57,8 +58,10 @@ constexpr int kEntryYearBase = 1900;
 
 bool EndsInSeparator(std::string_view name) { return !name.empty() && IsSeparator(name.back()); }
 
-void PutLittleEndian(std::string& out, unsigned long value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+// The low kBytes bytes of value, the lowest first.
+template <int kBytes>
+void PutLittleEndian(std::string& out, unsigned long value) {
+  for (int i = 0; i < kBytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
 }  // namespace
@@ -70,17 +73,17 @@ std::string DirectoryEntry::Bytes() const {
   out.resize(20, ' ');
   out += time_text.substr(0, 5);
   out.resize(25, ' ');
-  PutLittleEndian(out, size, 4);
-  PutLittleEndian(out, attribute, 2);
-  for (int v : {month, day, year, hour, minute}) PutLittleEndian(out, static_cast<unsigned long>(v) & 0xFFFF, 2);
+  PutLittleEndian<4>(out, size);
+  PutLittleEndian<2>(out, attribute);
+  for (int v : {month, day, year, hour, minute}) PutLittleEndian<2>(out, static_cast<unsigned long>(v) & 0xFFFF);
   return out;
 }
 
 bool DosPatternMatches(std::string_view pattern, std::string_view name) {
-  std::string_view pattern_base, pattern_extension, name_base, name_extension;
-  SplitExtension(pattern, pattern_base, pattern_extension);
-  SplitExtension(name, name_base, name_extension);
-  return FieldMatches(pattern_base, name_base) && FieldMatches(pattern_extension, name_extension);
+  const NameParts pattern_parts = SplitExtension(pattern);
+  const NameParts name_parts = SplitExtension(name);
+  return FieldMatches(pattern_parts.base, name_parts.base) &&
+         FieldMatches(pattern_parts.extension, name_parts.extension);
 }
 
 bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
@@ -110,7 +113,8 @@ bool IsReplacementTemporaryName(std::string_view name, std::string_view final_na
 DosFiles::DosFiles(host::FileSystem& file_system, std::string_view host_directory)
     : file_system_(&file_system), host_directory_(host::WithoutTrailingSeparators(host_directory)) {}
 
-DosFiles::DosFiles(std::string host_directory) : DosFiles(host::RealFileSystem(), std::string_view(host_directory)) {}
+DosFiles::DosFiles(const std::string& host_directory)
+    : DosFiles(host::RealFileSystem(), std::string_view(host_directory)) {}
 
 DosFiles DosFiles::ForProcess() {
   host::FileSystem& file_system = host::RealFileSystem();
@@ -189,7 +193,8 @@ HostName DosFiles::ResolveExisting(std::string_view name) const {
   std::string exact = host::JoinPath(directory.path, last);
   if (last == "." || last == ".." || file_system_->Exists(exact)) return HostName{true, DosError::kFileNotFound, exact};
   for (const std::string& entry : file_system_->ListDirectory(directory.path)) {
-    if (EqualIgnoringCase(entry, last)) return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, entry)};
+    if (EqualIgnoringCase(entry, last))
+      return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, entry)};
   }
   return HostName{false, DosError::kFileNotFound, {}};
 }
@@ -269,7 +274,7 @@ void DosFiles::DeleteFiles(std::string_view pattern) const {
     // winning), never its namesakes in other letter cases.
     HostName existing = ResolveExisting(pattern);
     if (!existing.ok || !file_system_->IsOrdinaryFile(existing.path)) throw RunError(DosError::kFileNotFound, subject);
-    RemoveFile(existing.path, subject);
+    if (const std::optional<DosError> refused = RemoveFile(existing.path)) throw RunError(*refused, subject);
     return;
   }
   std::vector<std::string> doomed;
@@ -279,12 +284,15 @@ void DosFiles::DeleteFiles(std::string_view pattern) const {
     if (DosPatternMatches(split.components.back(), name) && file_system_->IsOrdinaryFile(path)) doomed.push_back(path);
   }
   if (doomed.empty()) throw RunError(DosError::kFileNotFound, subject);
-  for (const std::string& path : doomed) RemoveFile(path, subject);
+  for (const std::string& path : doomed) {
+    if (const std::optional<DosError> refused = RemoveFile(path)) throw RunError(*refused, subject);
+  }
 }
 
-void DosFiles::RemoveFile(const std::string& path, const std::string& subject) const {
+std::optional<DosError> DosFiles::RemoveFile(const std::string& path) const {
   const host::FileStatus removed = file_system_->Remove(path);
-  if (!removed.ok()) throw RunError(host::ToDosError(removed.error(), DosError::kFileNotFound), subject);
+  if (!removed.ok()) return host::ToDosError(removed.error(), DosError::kFileNotFound);
+  return std::nullopt;
 }
 
 void DosFiles::FillEntry(const std::string& path, const host::FileInfo& info, DirectoryEntry& entry) const {

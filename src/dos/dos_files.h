@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,7 +67,7 @@ class DosFiles {
   // on the given file system, which must outlive every copy.
   DosFiles(host::FileSystem& file_system, std::string_view host_directory);
   // The same on the host's real file system.
-  explicit DosFiles(std::string host_directory);
+  explicit DosFiles(const std::string& host_directory);
 
   // The current directory of the real process, on the real file system.
   static DosFiles ForProcess();
@@ -136,8 +137,8 @@ class DosFiles {
   // Walks all components but the last as directories. Path not found when
   // one is missing.
   HostName ResolveDirectory(const Split& split) const;
-  // Removes a file; stops the run with the error named after subject.
-  void RemoveFile(const std::string& path, const std::string& subject) const;
+  // Removes the file at a host path; the DOS error when it cannot.
+  std::optional<DosError> RemoveFile(const std::string& path) const;
   // The search's entry for the file at path.
   void FillEntry(const std::string& path, const host::FileInfo& info, DirectoryEntry& entry) const;
   // Removes the temporary files of replacements in a directory: of one final

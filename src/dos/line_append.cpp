@@ -68,7 +68,8 @@ void AppendLineAt(host::FileSystem& file_system, const std::string& path, std::s
       file->ReadAt(tail_start, tail, static_cast<std::size_t>(old_size - tail_start));
   if (!got.ok()) throw RunError(host::ToDosError(got.error(), DosError::kAccessError), subject);
 
-  const LineAppendPlan plan = PlanLineAppend(old_size, std::string_view(tail, got.value()), line);
+  const LineAppendPlan plan =
+      PlanLineAppend({.size = old_size, .last_bytes = std::string_view(tail, got.value())}, line);
   host::FileStatus status = file->WriteAt(plan.write_at, plan.bytes);
   if (status.ok()) status = file->Sync();
   if (status.ok()) {
@@ -83,9 +84,10 @@ void AppendLineAt(host::FileSystem& file_system, const std::string& path, std::s
 
 }  // namespace
 
-LineAppendPlan PlanLineAppend(std::uint64_t size, std::string_view last_bytes, std::string_view line) {
+LineAppendPlan PlanLineAppend(const FileEnd& end, std::string_view line) {
+  std::string_view last_bytes = end.last_bytes;
   LineAppendPlan plan;
-  plan.write_at = size;
+  plan.write_at = end.size;
   if (!last_bytes.empty() && last_bytes.back() == kCtrlZ) {
     --plan.write_at;
     last_bytes.remove_suffix(1);
@@ -97,11 +99,11 @@ LineAppendPlan PlanLineAppend(std::uint64_t size, std::string_view last_bytes, s
   return plan;
 }
 
-void AppendLine(const DosFiles& files, std::string_view name, std::string_view line) {
-  const std::string subject(name);
-  const HostName resolved = files.ResolveForCreate(name);
+void AppendLine(const NamedFile& file, std::string_view line) {
+  const std::string subject(file.name);
+  const HostName resolved = file.files.ResolveForCreate(file.name);
   if (!resolved.ok) throw RunError(resolved.error, subject);
-  AppendLineAt(files.file_system(), resolved.path, line, subject);
+  AppendLineAt(file.files.file_system(), resolved.path, line, subject);
 }
 
 }  // namespace quorvane

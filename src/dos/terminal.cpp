@@ -203,7 +203,8 @@ void TerminalRenderer::Draw(const TextScreen& screen) {
   for (int row = 1; row <= TextScreen::kRows; ++row) {
     for (int column = 1; column <= TextScreen::kColumns; ++column) {
       const Cell& cell = screen.At(row, column);
-      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * TextScreen::kColumns + (column - 1))];
+      Cell& shown =
+          shown_[static_cast<std::size_t>(row - 1) * TextScreen::kColumns + static_cast<std::size_t>(column - 1)];
       const bool same = color ? (cell.ch == shown.ch && cell.attribute == shown.attribute) : cell.ch == shown.ch;
       // After a clear without colour the terminal holds blanks, nothing to send.
       const bool blank_after_clear = !color && !shown_valid_ && ShowsBlank(cell.ch);

@@ -21,9 +21,9 @@ void TextScreen::Locate(int row, int column) {
   column_ = std::clamp(column, 1, kColumns);
 }
 
-void TextScreen::SetColor(int foreground, int background) {
-  foreground_ = foreground & 0x0F;
-  background_ = background & 0x07;
+void TextScreen::SetColor(TextColors colors) {
+  foreground_ = colors.foreground & 0x0F;
+  background_ = colors.background & 0x07;
 }
 
 void TextScreen::LineEnd() {

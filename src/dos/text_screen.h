@@ -35,6 +35,13 @@ class ScreenObserver {
   virtual void ScreenClearing(const TextScreen& /*screen*/) {}
 };
 
+// A pair of screen colours, named at each use so that the two cannot change
+// places unseen.
+struct TextColors {
+  int foreground = 7;
+  int background = 0;
+};
+
 class TextScreen {
  public:
   static constexpr int kRows = 25;
@@ -51,7 +58,7 @@ class TextScreen {
   // brought inside, so that nothing is ever written on row 25.
   void Locate(int row, int column);
   // Foreground 0 to 15 on background 0 to 7 (a higher background loses bit 3).
-  void SetColor(int foreground, int background);
+  void SetColor(TextColors colors);
 
   // Print form on the screen: the items one after the other; an item that
   // does not fit the columns left on the row starts on the next row unless

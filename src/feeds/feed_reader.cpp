@@ -73,7 +73,7 @@ LineVerdict ExamineReportLine(std::string_view line_as_read, const FeedRules& ru
 
   if (rules.include_sender) line += " " + rules.sender_node;
   // Tabs are deleted, not read as blanks: words only a tab parted run together.
-  line = RemoveChar(line, "\t");
+  RemoveChar(line, "\t");
 
   LineVerdict verdict;
   WordCursor heads(line);

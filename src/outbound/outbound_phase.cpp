@@ -68,7 +68,7 @@ StepOutcome AttachUnderBusyFlag(const ControlSettings& settings, const std::stri
   }
   // Created when missing, added to otherwise; the mailer's lines stay as
   // they are, whatever the append meets.
-  AppendLine(files, flow_file_path, attach_line);
+  AppendLine({.files = files, .name = flow_file_path}, attach_line);
   return StepOutcome::kDone;
 }
 

@@ -21,8 +21,9 @@ constexpr int kOutputMessageRow = 17;
 
 // Why an ADDINFO file that exists could not be opened, in words that fit
 // the box for a DOS name.
-std::string UnreadableAddInfoMessage(host::FileSystem& file_system, const std::string& add_info,
-                                     const std::string& host_path, DosError error) {
+std::string UnreadableAddInfoMessage(host::FileSystem& file_system, const std::string& add_info, const HostName& source,
+                                     DosError error) {
+  const std::string& host_path = source.path;
   constexpr std::string_view kNoAddedInformation = " - no added information";
   if (error == DosError::kFileNotFound || error == DosError::kPathNotFound) {
     return "Could not find " + add_info + std::string(kNoAddedInformation);
@@ -112,7 +113,7 @@ void AddInformation(const std::string& add_info, TextOutputFile& master_report, 
   // only the added text, as a missing file does; the reason is shown.
   TextInputFile added;
   if (const std::optional<DosError> refused = added.TryOpen(open_files, add_info)) {
-    console.ExtendBox(UnreadableAddInfoMessage(files.file_system(), add_info, source.path, *refused));
+    console.ExtendBox(UnreadableAddInfoMessage(files.file_system(), add_info, source, *refused));
     return;
   }
   console.ExtendBox("Adding information contained in " + add_info);

@@ -42,7 +42,7 @@ std::string FormatToday(std::string_view format, const DosDateTime& now) {
   const std::string yy = Padded(now.year % 100, 2);
   const std::string mm = Padded(now.month, 2);
   const std::string dd = Padded(now.day, 2);
-  const std::string month_name = kMonthNames[MonthIndex(now.month)];
+  std::string month_name = kMonthNames[MonthIndex(now.month)];
   switch (letter) {
     case 'w':
       return kDayNames[((now.weekday % 7) + 7) % 7];

@@ -33,15 +33,9 @@ void ReplaceChar(std::string& target, std::string_view from, std::string_view to
   std::replace(target.begin(), target.end(), from[0], to[0]);
 }
 
-std::string RemoveChar(std::string_view text, std::string_view ch) {
-  if (ch.empty()) return std::string(text);
-  const char gone = ch[0];
-  std::string result;
-  result.reserve(text.size() - static_cast<std::size_t>(std::count(text.begin(), text.end(), gone)));
-  for (char c : text) {
-    if (c != gone) result.push_back(c);
-  }
-  return result;
+void RemoveChar(std::string& target, std::string_view ch) {
+  if (ch.empty()) return;
+  std::erase(target, ch[0]);
 }
 
 }  // namespace quorvane

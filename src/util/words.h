@@ -66,8 +66,8 @@ std::vector<std::string_view> Words(std::string_view text, const WordSeparators&
 // Does nothing unless from and to are exactly one byte each.
 void ReplaceChar(std::string& target, std::string_view from, std::string_view to);
 
-// Text without any byte equal to ch[0]; later bytes of ch are ignored.
-// An empty ch leaves the text as it is.
-std::string RemoveChar(std::string_view text, std::string_view ch);
+// Deletes every byte of target equal to ch[0], in place; later bytes of ch
+// are ignored. An empty ch leaves the target as it is.
+void RemoveChar(std::string& target, std::string_view ch);
 
 }  // namespace quorvane

@@ -164,8 +164,8 @@ TEST(ConsoleTest, PercentageAtColumnThree) {
     TextScreen screen;
     FakeClock clock;
     Console console(screen, clock);
-    screen.SetColor(15, 3);
-    console.ShowPercentage(7, c.percent);
+    screen.SetColor({.foreground = 15, .background = 3});
+    console.ShowPercentage(7, Percent{c.percent});
     EXPECT_EQ(Row(screen, 7), c.expected) << c.percent;
     EXPECT_EQ(screen.At(7, 3).attribute, 0x3F) << c.percent;
     EXPECT_EQ(PercentageText(c.percent), std::string(c.expected).substr(2)) << c.percent;
@@ -199,7 +199,7 @@ TEST(ConsoleTest, ElapsedSecondsAtColumn69AndTheTimerTakenAnew) {
     EXPECT_FLOAT_EQ(console.phase_timer(), SecondsSinceMidnight(c.timer_at)) << c.description;
     clock.Set(c.now);
     clock.SetStep(5);
-    screen.SetColor(15, 3);
+    screen.SetColor({.foreground = 15, .background = 3});
     console.ShowElapsedSeconds(11);
     EXPECT_EQ(Row(screen, 11), std::string(68, ' ') + c.expected) << c.description;
     EXPECT_EQ(screen.At(11, 69).attribute, 0x0F) << c.description;
@@ -272,7 +272,7 @@ TEST(ConsoleTest, SavedPageComesBackWhole) {
   EXPECT_EQ((*page)[4 * TextScreen::kColumns] & 0xFF, 0xBA) << "row 5, column 1: the side frame";
   EXPECT_EQ((*page)[4 * TextScreen::kColumns] >> 8, 0x3E) << "in 14 on 3";
 
-  screen.SetColor(7, 0);
+  screen.SetColor({.foreground = 7, .background = 0});
   screen.Clear();
   screen.Print({"PACKER 1.0 scribbling over the screen"});
   EXPECT_TRUE(console.RestoreTextPage(*page));

@@ -70,9 +70,11 @@ TEST(AreaSortTest, PercentagesShownForThePasses) {
       {"seven passes over 200 records", 7, 200, {0, 1, 2, 3}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ShownPercentages(1, c.passes, c.records_read), c.shown) << c.description;
+    EXPECT_EQ(ShownPercentages({.first_pass = 1, .last_pass = c.passes, .records_read = c.records_read}), c.shown)
+        << c.description;
   }
-  EXPECT_EQ(ShownPercentages(3, 4, 4), (std::vector<long long>{75, 100})) << "passes counted on from earlier ones";
+  EXPECT_EQ(ShownPercentages({.first_pass = 3, .last_pass = 4, .records_read = 4}), (std::vector<long long>{75, 100}))
+      << "passes counted on from earlier ones";
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ inline SortedAreas OracleSortAreaLines(OpenFiles& open_files, long long area_rec
     ++sorted.sort_passes;
     long long percent = sorted.records_read == 0 ? 100 : sorted.sort_passes * 100 / sorted.records_read;
     if (percent > 100) percent = 100;
-    console.ShowPercentage(7, percent);
+    console.ShowPercentage(7, Percent{percent});
     exchanged = false;
     for (long long i = 0; i + 1 < area_record_count; ++i) {
       auto& a = lines.at(static_cast<std::size_t>(i));

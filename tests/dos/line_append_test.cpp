@@ -44,7 +44,7 @@ TEST_P(LineAppendTest, WhatIsAddedFollowsWhatTheFileEndsIn) {
     TestDisk scratch(GetParam());
     DosFiles files(scratch.file_system(), scratch.path());
     scratch.Write("00FA0001.FLO", c.old_bytes);
-    AppendLine(files, "00FA0001.FLO", kOurLine);
+    AppendLine({.files = files, .name = "00FA0001.FLO"}, kOurLine);
     EXPECT_EQ(scratch.Read("00FA0001.FLO"), c.expected) << c.description;
   }
 }
@@ -53,11 +53,11 @@ TEST_P(LineAppendTest, MissingFileIsCreatedAndAnotherCaseReused) {
   TestDisk scratch(GetParam());
   DosFiles files(scratch.file_system(), scratch.path());
   scratch.MakeDirectory("out");
-  AppendLine(files, "OUT\\00FA0001.FLO", kOurLine);
+  AppendLine({.files = files, .name = "OUT\\00FA0001.FLO"}, kOurLine);
   EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), kOurLine + "\r\n");
 
   scratch.Write("out/00fa0002.flo", "A\r\n");
-  AppendLine(files, "OUT\\00FA0002.FLO", kOurLine);
+  AppendLine({.files = files, .name = "OUT\\00FA0002.FLO"}, kOurLine);
   EXPECT_EQ(scratch.Read("out/00fa0002.flo"), "A\r\n" + kOurLine + "\r\n");
   EXPECT_FALSE(scratch.Exists("out/00FA0002.FLO"));
 }
@@ -79,7 +79,7 @@ TEST(LineAppendRealDiskTest, OnlyAnOrdinaryFileIsWrittenTo) {
     c.make(scratch);
     const std::string name = c.error == DosError::kPathNotFound ? "NOWHERE\\X.FLO" : "X.FLO";
     try {
-      AppendLine(files, name, kOurLine);
+      AppendLine({.files = files, .name = name}, kOurLine);
       ADD_FAILURE() << c.description << ": no error";
     } catch (const RunError& error) {
       EXPECT_EQ(error.error(), c.error) << c.description;
@@ -108,7 +108,7 @@ TEST(LineAppendRealDiskTest, FullDiskLeavesExactlyTheOldBytes) {
     ASSERT_TRUE(disk.Fill()) << c.description;
     DosFiles files(scratch.path());
     try {
-      AppendLine(files, "OUT\\00FA0001.FLO", kOurLine);
+      AppendLine({.files = files, .name = "OUT\\00FA0001.FLO"}, kOurLine);
       ADD_FAILURE() << c.description << ": the append did not fail";
     } catch (const RunError& error) {
       EXPECT_EQ(error.error(), DosError::kDiskFull) << c.description;
@@ -124,7 +124,7 @@ TEST(LineAppendRealDiskTest, FullDiskLeavesNoNewFlowFile) {
   ASSERT_EQ(disk.failure(), "");
   ASSERT_TRUE(disk.Fill());
   DosFiles files(scratch.path());
-  EXPECT_THROW(AppendLine(files, "OUT\\00FA0001.FLO", kOurLine), RunError);
+  EXPECT_THROW(AppendLine({.files = files, .name = "OUT\\00FA0001.FLO"}, kOurLine), RunError);
   EXPECT_FALSE(scratch.Exists("out/00FA0001.FLO"));
 }
 
@@ -153,7 +153,7 @@ TEST(LineAppendMemoryTest, FailedAppendLeavesExactlyTheOldBytes) {
     if (c.space) memory.FailWritesAfter(*c.space);
     if (c.sync_fails) memory.FailSync(1);
     DosFiles files(memory, "/hub");
-    EXPECT_EQ(Outcome([&] { AppendLine(files, "OUT\\00FA0001.FLO", kOurLine); }),
+    EXPECT_EQ(Outcome([&] { AppendLine({.files = files, .name = "OUT\\00FA0001.FLO"}, kOurLine); }),
               "error: " + std::string(DosErrorName(c.error)))
         << c.description;
     EXPECT_EQ(memory.Contents("/hub/out/00FA0001.FLO"), c.old_bytes) << c.description;
@@ -170,7 +170,7 @@ TEST(LineAppendMemoryTest, FailedAppendLeavesNoNewFlowFile) {
       memory.FailWritesAfter(4);
     }
     DosFiles files(memory, "/hub");
-    EXPECT_THROW(AppendLine(files, "OUT\\00FA0001.FLO", kOurLine), RunError) << sync_fails;
+    EXPECT_THROW(AppendLine({.files = files, .name = "OUT\\00FA0001.FLO"}, kOurLine), RunError) << sync_fails;
     EXPECT_EQ(memory.ListDirectory("/hub/out"), std::vector<std::string>{}) << sync_fails;
   }
 }
@@ -180,7 +180,7 @@ TEST(LineAppendMemoryTest, OneWriteOneSyncOneClose) {
   MemoryFileSystem memory;
   memory.WriteFile("/hub/00FA0001.FLO", "A.ZIP");
   DosFiles files(memory, "/hub");
-  AppendLine(files, "00FA0001.FLO", kOurLine);
+  AppendLine({.files = files, .name = "00FA0001.FLO"}, kOurLine);
   EXPECT_EQ(memory.counts().writes, 1);
   EXPECT_EQ(memory.counts().syncs, 1);
   EXPECT_EQ(memory.counts().closes, 1);

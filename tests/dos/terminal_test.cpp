@@ -287,7 +287,7 @@ TEST(TerminalRendererTest, DrawsEveryByteAsItsGlyphInItsColours) {
   RendererRig rig(TerminalMode::kColor);
   rig.screen.Clear();
   for (int byte = 0; byte < 256; ++byte) {
-    rig.screen.SetColor(byte % 16, (byte / 16) % 8);
+    rig.screen.SetColor({.foreground = byte % 16, .background = (byte / 16) % 8});
     rig.screen.Print({std::string(1, static_cast<char>(byte))});
   }
   rig.screen.Settle();
@@ -303,7 +303,7 @@ TEST(TerminalRendererTest, DrawsOnlyWhatChangedAndKeepsUp) {
   rig.screen.Clear();
   ASSERT_EQ(rig.writes, 1);
   rig.now += 1;
-  rig.screen.SetColor(14, 3);
+  rig.screen.SetColor({.foreground = 14, .background = 3});
   rig.screen.Locate(5, 70);
   rig.screen.Print({"abc"});
   ASSERT_EQ(rig.writes, 2);
@@ -312,7 +312,7 @@ TEST(TerminalRendererTest, DrawsOnlyWhatChangedAndKeepsUp) {
   EXPECT_TRUE(ShowsScreen(rig.model, rig.screen, true));
 
   // Scrolling moves every row: all must arrive.
-  rig.screen.SetColor(7, 0);
+  rig.screen.SetColor({.foreground = 7, .background = 0});
   for (int i = 0; i < 30; ++i) {
     rig.now += 1;
     rig.screen.PrintLine({"line " + std::to_string(i)});
@@ -358,7 +358,7 @@ TEST(TerminalRendererTest, ThrottlesToTwentyDrawsASecondAndDrawsWhenSettled) {
 TEST(TerminalRendererTest, HandsTheTerminalToAChildAndRepaintsAfter) {
   RendererRig rig(TerminalMode::kColor);
   rig.screen.Clear();
-  rig.screen.SetColor(15, 3);
+  rig.screen.SetColor({.foreground = 15, .background = 3});
   rig.screen.Locate(20, 3);
   rig.screen.PrintLine({"Loading ZIP to compress 250-12.045"});  // within the throttle: not drawn yet
   rig.renderer.ChildStarting(rig.screen);
@@ -382,7 +382,7 @@ TEST(TerminalRendererTest, HandsTheTerminalToAChildAndRepaintsAfter) {
 TEST(TerminalRendererTest, FinishGivesTheTerminalBackAtTheScreensCursor) {
   RendererRig rig(TerminalMode::kColor);
   rig.screen.Clear();
-  rig.screen.SetColor(15, 0);
+  rig.screen.SetColor({.foreground = 15, .background = 0});
   rig.screen.PrintLine({"done"});
   rig.screen.Locate(24, 1);
   rig.renderer.Finish(rig.screen);
@@ -407,7 +407,7 @@ TEST(TerminalRendererTest, UnfinishedRunStillGivesTheTerminalBack) {
       TerminalRenderer renderer(
           mode, [&](std::string_view bytes) { model.Play(bytes); }, [] { return 0.0; });
       screen.SetObserver(&renderer);
-      screen.SetColor(4, 0);
+      screen.SetColor({.foreground = 4, .background = 0});
       screen.PrintLine({"interrupted"});
       EXPECT_FALSE(model.cursor_visible()) << color;
       screen.SetObserver(nullptr);
@@ -422,7 +422,7 @@ TEST(TerminalRendererTest, UnfinishedRunStillGivesTheTerminalBack) {
 TEST(TerminalRendererTest, NoColorDrawsWithoutColourSequences) {
   RendererRig rig(TerminalMode::kMonochrome);
   rig.screen.Clear();
-  rig.screen.SetColor(14, 3);
+  rig.screen.SetColor({.foreground = 14, .background = 3});
   rig.screen.Locate(2, 1);
   rig.screen.PrintLine({"\xC9\xCD Sorting Areas Sent \xBB"});
   rig.screen.Settle();
@@ -438,7 +438,7 @@ TEST(TerminalRendererTest, NoColorDrawsWithoutColourSequences) {
 TEST(TerminalRendererTest, OutputThatIsNoTerminalGetsTheFinalScreenOnce) {
   RendererRig rig(TerminalMode::kFinalText);
   rig.screen.Clear();
-  rig.screen.SetColor(14, 3);
+  rig.screen.SetColor({.foreground = 14, .background = 3});
   rig.screen.Locate(2, 1);
   rig.screen.PrintLine({"\xC9\xCD Box \xBB"});
   rig.screen.Settle();

@@ -99,7 +99,7 @@ TEST(TextScreenTest, LineEndAfterAFullRowMovesDownOnce) {
 TEST(TextScreenTest, LineEndOnRow24ScrollsRowsOneTo24AndLeavesRow25) {
   TextScreen screen;
   FillNumberedRows(screen);
-  screen.SetColor(15, 3);
+  screen.SetColor({.foreground = 15, .background = 3});
   screen.Locate(24, 1);
   screen.PrintLine({"last"});
   EXPECT_EQ(screen.row(), 24);
@@ -141,20 +141,20 @@ TEST(TextScreenTest, ColoursStayInForceUntilTheNextOne) {
   EXPECT_EQ(screen.At(1, 1).attribute, 0x07) << "light grey on black at start-up";
   screen.Locate(2, 1);
   screen.Print({"ab"});
-  screen.SetColor(14, 3);
+  screen.SetColor({.foreground = 14, .background = 3});
   screen.Print({"cd"});
   screen.PrintLine({"ef"});
-  screen.SetColor(9, 0);
+  screen.SetColor({.foreground = 9, .background = 0});
   screen.Print({"g"});
   EXPECT_EQ(screen.At(2, 1).attribute, 0x07);
   EXPECT_EQ(screen.At(2, 3).attribute, 0x3E);
   EXPECT_EQ(screen.At(2, 6).attribute, 0x3E);
   EXPECT_EQ(screen.At(3, 1).attribute, 0x09);
   EXPECT_EQ(screen.At(3, 1).ch, 'g');
-  screen.SetColor(15, 11);
+  screen.SetColor({.foreground = 15, .background = 11});
   EXPECT_EQ(screen.attribute(), 0x3F) << "a background above 7 loses its blink bit";
 
-  screen.SetColor(2, 4);
+  screen.SetColor({.foreground = 2, .background = 4});
   screen.Clear();
   EXPECT_EQ(screen.At(25, 80).attribute, 0x42) << "clearing blanks in the colours in force";
   EXPECT_EQ(screen.At(25, 80).ch, ' ');
@@ -177,7 +177,7 @@ TEST(TextScreenTest, EveryByteIsKeptInItsCell) {
 
 TEST(TextScreenTest, PagesSaveAndRestore) {
   TextScreen screen;
-  screen.SetColor(14, 3);
+  screen.SetColor({.foreground = 14, .background = 3});
   screen.Locate(7, 10);
   screen.PrintLine({"framed"});
   std::vector<std::uint16_t> saved(TextScreen::kPageCells, 0xABCD);
@@ -225,7 +225,7 @@ TEST(TextScreenTest, ObserverHearsOfChangesAndSettling) {
   RecordingObserver observer;
   screen.SetObserver(&observer);
   screen.Locate(2, 2);
-  screen.SetColor(1, 2);
+  screen.SetColor({.foreground = 1, .background = 2});
   EXPECT_TRUE(observer.events.empty()) << "moving the cursor or changing colours shows nothing";
   screen.Print({"x"});
   EXPECT_EQ(observer.events, std::vector<std::string>{"changed"});

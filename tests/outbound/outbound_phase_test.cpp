@@ -133,7 +133,7 @@ TEST_F(OutboundPhaseTest, MissingOrBadSettingsAreReported) {
     for (const Case& c : cases) {
       const std::string name = std::string(c.description) + (extended ? ", after a box extension" : ", no extension");
       screen.Clear();
-      screen.SetColor(15, 0);
+      screen.SetColor({.foreground = 15, .background = 0});
       screen.Locate(17, 3);
       screen.Print({"output box text"});
       Uplink();

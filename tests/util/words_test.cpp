@@ -129,7 +129,10 @@ TEST(WordsTest, RemoveChar) {
       {"tabs stripped from a feed line", "ECHO\t1:150/1\t2", "\t", "ECHO1:150/12"},
       {"nothing to remove", "abc", "z", "abc"},
   };
-  for (const Case& c : cases) EXPECT_EQ(RemoveChar(c.text, c.ch), c.expected) << c.description;
+  for (Case& c : cases) {
+    RemoveChar(c.text, c.ch);
+    EXPECT_EQ(c.text, c.expected) << c.description;
+  }
 }
 
 }  // namespace
