@@ -316,6 +316,7 @@ void MemoryFileSystem::FailRename(int nth, host::FileError error) { rename_fault
 
 void MemoryFileSystem::ClearFaults() {
   space_left_.reset();
+  write_fault_.reset();
   sync_fault_.reset();
   rename_fault_.reset();
   std::vector<std::shared_ptr<Node>> directories{root_};
@@ -334,7 +335,13 @@ host::FileStatus MemoryFileSystem::WriteInto(Node& node, std::uint64_t offset, s
   ++counts_.writes;
   const std::uint64_t old_size = node.bytes.size();
   std::size_t fits = bytes.size();
-  if (space_left_) {
+  bool filled_here = false;
+  if (write_fault_ && --*write_fault_ == 0) {
+    write_fault_.reset();
+    fits = bytes.size() / 2;
+    filled_here = true;
+  }
+  if (space_left_ && !filled_here) {
     const std::uint64_t room_ends = old_size + *space_left_;
     fits = offset >= room_ends ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(fits, room_ends - offset));
   }
@@ -346,6 +353,10 @@ host::FileStatus MemoryFileSystem::WriteInto(Node& node, std::uint64_t offset, s
     if (space_left_) *space_left_ -= node.bytes.size() - old_size;
   }
   written = fits;
+  if (filled_here) {
+    space_left_ = 0;
+    return host::FileError::kDiskFull;
+  }
   if (fits < bytes.size()) return host::FileError::kDiskFull;
   return {};
 }

@@ -67,6 +67,10 @@ class MemoryFileSystem : public host::FileSystem {
   // later one that needs room. Bytes written over a file's old ones need
   // none; a file cut shorter gives its room back (a removed one does not).
   void FailWritesAfter(std::uint64_t bytes) { space_left_ = bytes; }
+  // The disk fills up at the nth write from now (1 for the next one): that
+  // write puts down the first half of its bytes and fails with kDiskFull,
+  // and from then on the disk has no room, as FailWritesAfter(0).
+  void FailWrite(int nth) { write_fault_ = nth; }
   // Every read of the file (by any name, through files opened before or
   // after) fails with error.
   void FailReadsOf(const std::string& path, host::FileError error = host::FileError::kOther);
@@ -130,6 +134,7 @@ class MemoryFileSystem : public host::FileSystem {
   std::int64_t now_ = 0;
   std::uint64_t next_number_ = 1;
   std::optional<std::uint64_t> space_left_;
+  std::optional<int> write_fault_;  // writes to go
   std::optional<std::pair<int, host::FileError>> sync_fault_;    // calls to go, error
   std::optional<std::pair<int, host::FileError>> rename_fault_;  // calls to go, error
   Counts counts_;

@@ -317,6 +317,20 @@ TEST(MemoryFileSystemTest, FaultsOnDemand) {
          return answers.text();
        },
        "disk full disk full abcd 4"},
+      {"the disk fills at the second write: half of it goes down, then nothing",
+       [](MemoryFileSystem& m) {
+         m.WriteFile("/a", "abcdef");
+         m.FailWrite(2);
+         auto file = m.OpenForUpdate("/a", host::UpdateOpen::kExisting, host::kReadWriteForAll);
+         Answers answers;
+         answers << Said(file.value()->WriteAt(0, "X"));
+         answers << Said(file.value()->WriteAt(1, "YZ"));
+         answers << Said(file.value()->WriteAt(3, "W"));
+         answers << Said(file.value()->WriteAt(6, "g"));
+         answers << m.Contents("/a").value_or("?");
+         return answers.text();
+       },
+       "ok disk full ok disk full XYcWef"},
       {"writing over old bytes needs no room, growing does",
        [](MemoryFileSystem& m) {
          m.WriteFile("/a", "abcdef");
@@ -385,6 +399,7 @@ TEST(MemoryFileSystemTest, FaultsOnDemand) {
        [](MemoryFileSystem& m) {
          m.WriteFile("/a", "abc");
          m.FailWritesAfter(0);
+         m.FailWrite(1);
          m.FailReadsOf("/a");
          m.FailSync(1);
          m.FailRename(1);
