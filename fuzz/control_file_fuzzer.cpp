@@ -1,0 +1,55 @@
+// The control file on arbitrary lines, read against a hub on the in-memory
+// disk: every line is counted, an unrecognised line goes to the junkyard,
+// and every report file taken is one that exists, named in upper case.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "control/control_file.h"
+#include "dos/dos_files.h"
+#include "fakes/fakes.h"
+#include "fakes/memory_file_system.h"
+#include "fuzz_support.h"
+#include "util/dos_error.h"
+#include "util/text_forms.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quorvane;
+  using namespace quorvane::fuzzing;
+  quorvane::testing::MemoryFileSystem disk;
+  disk.MakeDirectory("/hub/OUTBOUND");
+  disk.SetCurrentDirectory(kHubDirectory);
+  for (const char* name : {"/hub/250-12.QVL", "/hub/250-13.QVL", "/hub/HUBNEWS.TXT"}) disk.WriteFile(name, "x\r\n");
+  DosFiles files(disk, kHubDirectory);
+  quorvane::testing::FakeClock clock(quorvane::testing::MakeDateTime(1990, 3, 7, 14, 5));
+  int junk_entries = 0;
+  ControlFileReader reader(files, clock, [&junk_entries](const std::vector<std::string>&) { ++junk_entries; });
+
+  const std::string bytes = BytesOf(data, size);
+  TextReader lines(StringSource(bytes), "CRUISE.CTL");
+  long long read = 0;
+  std::size_t taken = 0;
+  int unrecognised = 0;
+  try {
+    while (!lines.AtEnd()) {
+      const std::string line = lines.ReadLine();
+      ++read;
+      const ControlLineKind kind = reader.ReadLine(line);
+      if (kind == ControlLineKind::kReportFile) ++taken;
+      if (kind == ControlLineKind::kUnrecognised) ++unrecognised;
+      if (reader.line_number() != read) Fail("a control line was not counted", line);
+      if (reader.result().report_files.size() != taken) Fail("a report file line did not add one file", line);
+      if (unrecognised > junk_entries) Fail("an unrecognised line did not reach the junkyard", line);
+    }
+  } catch (const RunError&) {
+    // A control file may stop the run (a name the host refuses); that is an
+    // answer, not a fault.
+    return 0;
+  }
+  for (const std::string& name : reader.result().report_files) {
+    if (name.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) Fail("a report file name not upper-cased", name);
+    if (files.FileMissing(name) != 0) Fail("a report file taken that does not exist", name);
+  }
+  return 0;
+}
