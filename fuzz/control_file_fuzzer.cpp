@@ -1,6 +1,7 @@
 // The control file on arbitrary lines, read against a hub on the in-memory
 // disk: every line is counted, an unrecognised line goes to the junkyard,
-// and every report file taken is one that exists, named in upper case.
+// and every report file taken names a file that exists (a name with
+// wildcards, one that matches), in upper case.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "control/control_file.h"
 #include "dos/dos_files.h"
+#include "dos/file_search.h"
 #include "fakes/fakes.h"
 #include "fakes/memory_file_system.h"
 #include "fuzz_support.h"
@@ -49,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const std::string& name : reader.result().report_files) {
     if (name.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) Fail("a report file name not upper-cased", name);
-    if (files.FileMissing(name) != 0) Fail("a report file taken that does not exist", name);
+    // A name with wildcards is taken when it matches a file.
+    if (FindFile(files, name).search != FileSearch::kFound) Fail("a report file taken that does not exist", name);
   }
   return 0;
 }

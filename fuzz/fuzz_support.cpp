@@ -99,6 +99,9 @@ int RunHub(std::string_view control_file, const HubFile* report_files, std::size
   testing::FakeClock clock(testing::MakeDateTime(1990, 3, 7, 14, 5));
   testing::MapEnvironment environment;
   testing::RecordingRunner runner;
+  // The archiver stands in: it leaves the archive the sample hub's settings
+  // name, so a run of those settings can do everything.
+  runner.on_run = [&disk, &hub](const std::string&) { disk.WriteFile(hub + "250-10.A66", "archive"); };
   TextScreen screen;
   std::ostringstream errors;
   std::string terminal;

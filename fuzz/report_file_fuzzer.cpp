@@ -3,7 +3,8 @@
 // reader, consolidation, the master report's rows) drawn on a colour
 // terminal. No line may crash the rules, the run may not end in an Internal
 // error, and nothing but the renderer's own escape sequences may reach the
-// terminal as a control byte.
+// terminal as a control byte. With the sample hub's settings every run
+// does everything (exit code 0).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes = BytesOf(data, size);
   CheckLines(bytes);
   const HubFile report{"250-12.QVL", bytes};
-  RunHub(kControlFile, &report, 1);
+  // With sound settings, no report file can keep the run from doing
+  // everything: its bad lines go to the junkyard.
+  const int code = RunHub(kControlFile, &report, 1);
+  if (code != 0) Fail("a report file kept the sample hub's run from finishing", std::to_string(code));
   return 0;
 }
