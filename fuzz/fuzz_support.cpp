@@ -106,7 +106,9 @@ int RunHub(std::string_view control_file, const HubFile* report_files, std::size
   std::ostringstream errors;
   std::string terminal;
   double ticks = 0;
-  constexpr double kTick = 0.01;
+  // Each look at the clock moves it on a little, so the renderer's throttle
+  // lets about one change in fifty be drawn, besides every settled screen.
+  constexpr double kTick = TerminalRenderer::kMinimumInterval / 50;
   int code = 0;
   {
     TerminalRenderer renderer(
