@@ -15,16 +15,6 @@ namespace {
 
 constexpr char kCtrlZ = '\x1a';
 
-class StringSink : public ByteSink {
- public:
-  explicit StringSink(std::string& out) : out_(out) {}
-  void Write(std::string_view bytes) override { out_.append(bytes); }
-  void Flush() override {}
-
- private:
-  std::string& out_;
-};
-
 enum class Form { kLine, kField, kRecord };
 
 // Reads the bytes in one form to their end. Every read moves on, so there
@@ -74,7 +64,7 @@ void CheckRoundTrip(const std::string& bytes) {
   const std::string text = LineText(bytes);
   std::string written;
   {
-    TextWriter writer(std::make_unique<StringSink>(written));
+    TextWriter writer(StringSink(written));
     writer.WriteRecord(text);
     writer.PrintLine(text);
     writer.Close();

@@ -29,6 +29,19 @@ class StringByteSource : public ByteSource {
 
 }  // namespace
 
+std::unique_ptr<ByteSink> StringSink(std::string& out) {
+  class Appender : public ByteSink {
+   public:
+    explicit Appender(std::string& target) : target_(target) {}
+    void Write(std::string_view bytes) override { target_.append(bytes); }
+    void Flush() override {}
+
+   private:
+    std::string& target_;
+  };
+  return std::make_unique<Appender>(out);
+}
+
 std::unique_ptr<ByteSource> StringSource(std::string bytes) {
   return std::make_unique<StringByteSource>(std::move(bytes));
 }

@@ -31,6 +31,8 @@ class ByteSink {
 };
 
 std::unique_ptr<ByteSource> StringSource(std::string bytes);
+// A sink that appends every byte written to out, which must outlive it.
+std::unique_ptr<ByteSink> StringSink(std::string& out);
 
 // Reads a DOS text file. A line (and an unquoted field) ends at CR LF, at a
 // lone CR or at a lone LF, so files from DOS and from Linux editors read

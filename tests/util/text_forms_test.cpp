@@ -30,16 +30,6 @@ Lines ReadAll(const std::string& bytes, const std::function<std::string(TextRead
   return items;
 }
 
-class StringSink : public ByteSink {
- public:
-  explicit StringSink(std::string& out) : out_(out) {}
-  void Write(std::string_view bytes) override { out_.append(bytes); }
-  void Flush() override {}
-
- private:
-  std::string& out_;
-};
-
 TEST(TextFormsTest, LineForm) {
   const std::string long_line(70000, 'x');
   const std::string boundary_line(65535, 'y');  // its CR is the last byte of a 64K read, the LF the first of the next
@@ -147,7 +137,7 @@ TEST(TextFormsTest, RecordFormRoundTrip) {
       "\"starts with a quote", "tab\there", "\xB3\xC4 high bytes",
   };
   std::string bytes;
-  TextWriter writer(std::make_unique<StringSink>(bytes));
+  TextWriter writer(StringSink(bytes));
   for (const std::string& text : texts) writer.WriteRecord(text);
   writer.Close();
   EXPECT_EQ(bytes.substr(0, 20), "\"ECHO 150/1 150/2\"\r\n") << "quoted, then CR LF";
@@ -156,14 +146,14 @@ TEST(TextFormsTest, RecordFormRoundTrip) {
 
 TEST(TextFormsTest, WriteFormKeepsInnerQuotes) {
   std::string bytes;
-  TextWriter writer(std::make_unique<StringSink>(bytes));
+  TextWriter writer(StringSink(bytes));
   writer.WriteRecord("a \"b\" c");
   EXPECT_EQ(bytes, "\"a \"b\" c\"\r\n") << "an inner double quote is not doubled";
 }
 
 TEST(TextFormsTest, PrintForm) {
   std::string bytes;
-  TextWriter writer(std::make_unique<StringSink>(bytes));
+  TextWriter writer(StringSink(bytes));
   writer.Print("Sorting a total of");
   writer.Print(NumberItem(57LL));
   writer.PrintLine("Areas sent");
