@@ -24,8 +24,9 @@ bool OpenReport(TextInputFile& report, std::string_view report_file, const FeedF
 long long ReadAreaLines(TextInputFile& report, const FeedRules& rules, const FeedFiles& files) {
   long long area_records = 0;
   bool first_area_line = true;
+  ReportLineExaminer examiner(rules);
   while (!report.AtEnd()) {
-    const LineVerdict verdict = ExamineReportLine(report.ReadLine(), rules);
+    const LineVerdict& verdict = examiner.Examine(report.ReadLineView());
     if (verdict.outcome == LineOutcome::kTowed) {
       files.junkyard.PrintLine(verdict.text);
       continue;
