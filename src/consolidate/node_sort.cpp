@@ -2,6 +2,8 @@
 #include "consolidate/node_sort.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "util/words.h"
@@ -15,19 +17,52 @@ std::string DistributionStatusLine(std::string_view area_name) {
   return line;
 }
 
+namespace {
+
+// A word of the line, by where it starts (it ends at the next blank), with
+// its first eight bytes as a number whose order is their byte order (zero
+// bytes after a shorter word), so that most comparisons take one
+// instruction.
+struct NodeWord {
+  std::uint64_t head = 0;
+  std::size_t at = 0;
+};
+
+constexpr std::size_t kHeadBytes = sizeof(std::uint64_t);
+
+std::uint64_t HeadOf(std::string_view word) {
+  std::uint64_t head = 0;
+  const std::size_t n = std::min(word.size(), kHeadBytes);
+  for (std::size_t i = 0; i < kHeadBytes; ++i) {
+    head <<= CHAR_BIT;
+    if (i < n) head |= static_cast<unsigned char>(word[i]);
+  }
+  return head;
+}
+
+}  // namespace
+
 bool DistributionRecordOf(std::string_view line, std::string& record) {
   record.clear();
-  std::vector<std::string_view> words = Words(line);
-  if (words.size() < 2) return false;
-  // Equal node texts are the same bytes, so the order among them cannot show.
-  std::sort(words.begin() + 1, words.end());
-  std::size_t size = 2;
-  for (std::string_view word : words) size += word.size() + 1;
-  record.reserve(size);
-  record.append(words[0]);
-  for (std::size_t i = 1; i < words.size(); ++i) {
+  WordCursor cursor(line);
+  const std::string_view area_name = cursor.Next();
+  std::vector<NodeWord> nodes;
+  for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) {
+    nodes.push_back({HeadOf(word), static_cast<std::size_t>(word.data() - line.data())});
+  }
+  if (nodes.empty()) return false;
+  const auto text = [line](const NodeWord& w) { return line.substr(w.at, line.find(' ', w.at) - w.at); };
+  // Equal heads fall back to the whole words: a tie there is rare unless the
+  // words are equal, and equal node texts are the same bytes, so the order
+  // among them cannot show.
+  std::sort(nodes.begin(), nodes.end(), [&text](const NodeWord& a, const NodeWord& b) {
+    return a.head != b.head ? a.head < b.head : text(a) < text(b);
+  });
+  record.reserve(line.size() + 2);
+  record.append(area_name);
+  for (const NodeWord& node : nodes) {
     record.push_back(' ');
-    record.append(words[i]);
+    record.append(text(node));
   }
   record.append("  ");
   return true;

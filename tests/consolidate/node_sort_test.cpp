@@ -24,6 +24,11 @@ TEST(NodeSortTest, DistributionRecords) {
       {"blanks alone are not written", "   ", false, ""},
       {"extra blanks do not survive", "  ECHO  250/2   250/1 ", true, "ECHO 250/1 250/2  "},
       {"zones and capitals by byte", "A 250/1 1:250/1 Z/1 a/1", true, "A 1:250/1 250/1 Z/1 a/1  "},
+      {"a word before its longer forms, past eight bytes too", "A 2:250/100 2:250/1 2:250/10000 2:250/1000 2:250/100",
+       true, "A 2:250/1 2:250/100 2:250/100 2:250/1000 2:250/10000  "},
+      {"long words differing only after eight bytes", "A 12345678/9 12345678/10 12345678/1", true,
+       "A 12345678/1 12345678/10 12345678/9  "},
+      {"high bytes after the ASCII ones", "A \xB3/1 z/1 \x80/1", true, "A z/1 \x80/1 \xB3/1  "},
   };
   for (const Case& c : cases) {
     std::string record = "stale";
