@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -29,68 +32,95 @@ class FenwickTree {
   std::vector<long long> counts_;
 };
 
+// The entries' places are kept in 32 bits: a table of more entries than
+// that would not fit in memory anyway, and the sort says so rather than
+// sorting wrongly.
+using Place = std::uint32_t;
+
 // Areas are few beside their lines: each distinct key gets a number once and
-// the numbers are ranked by the keys' byte order. The rank of each entry of
-// the range; distinct: how many keys differ.
-std::vector<std::size_t> KeyRanks(const std::vector<std::string>& table, std::size_t begin, std::size_t count,
-                                  std::size_t& distinct) {
-  std::unordered_map<std::string_view, std::size_t> number_of_key;
+// the numbers are ranked by the keys' byte order. The rank of each line;
+// distinct: how many keys differ.
+std::vector<Place> KeyRanks(std::span<const std::string_view> lines, std::size_t& distinct) {
+  std::unordered_map<std::string_view, Place> number_of_key;
   std::vector<std::string_view> keys;
-  std::vector<std::size_t> rank(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string_view key = AreaSortKey(table[begin + i]);
-    const auto [entry, added] = number_of_key.try_emplace(key, keys.size());
+  std::vector<Place> rank(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view key = AreaSortKey(lines[i]);
+    const auto [entry, added] = number_of_key.try_emplace(key, static_cast<Place>(keys.size()));
     if (added) keys.push_back(key);
     rank[i] = entry->second;
   }
-  std::vector<std::size_t> by_order(keys.size());
-  for (std::size_t n = 0; n < keys.size(); ++n) by_order[n] = n;
-  std::sort(by_order.begin(), by_order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-  std::vector<std::size_t> rank_of_number(keys.size());
-  for (std::size_t r = 0; r < by_order.size(); ++r) rank_of_number[by_order[r]] = r;
-  for (std::size_t& r : rank) r = rank_of_number[r];
+  std::vector<Place> by_order(keys.size());
+  for (std::size_t n = 0; n < keys.size(); ++n) by_order[n] = static_cast<Place>(n);
+  std::sort(by_order.begin(), by_order.end(), [&keys](Place a, Place b) { return keys[a] < keys[b]; });
+  std::vector<Place> rank_of_number(keys.size());
+  for (std::size_t r = 0; r < by_order.size(); ++r) rank_of_number[by_order[r]] = static_cast<Place>(r);
+  for (Place& r : rank) r = rank_of_number[r];
   distinct = keys.size();
   return rank;
 }
 
-// A counting sort: the positions in order of rank, equal ranks in the order
-// they stand.
-std::vector<std::size_t> StableOrderByRank(const std::vector<std::size_t>& rank, std::size_t distinct) {
-  std::vector<std::size_t> start(distinct + 1, 0);
-  for (std::size_t r : rank) ++start[r + 1];
+// One more than the largest number of earlier lines with a strictly greater
+// rank that any line has: equal keys share a rank, so only strictly greater
+// keys count as before.
+long long ExchangePasses(const std::vector<Place>& rank, std::size_t distinct) {
+  FenwickTree seen(distinct);
+  long long most_greater_before = 0;
+  for (std::size_t i = 0; i < rank.size(); ++i) {
+    const long long greater_before = static_cast<long long>(i) - seen.CountUpTo(rank[i]);
+    most_greater_before = std::max(most_greater_before, greater_before);
+    seen.Add(rank[i]);
+  }
+  return most_greater_before + 1;
+}
+
+// A counting sort that turns each line's rank into its place in the sorted
+// order, equal ranks in the order they stand.
+void RanksToPlaces(std::vector<Place>& rank, std::size_t distinct) {
+  std::vector<Place> start(distinct + 1, 0);
+  for (Place r : rank) ++start[r + 1];
   for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
-  std::vector<std::size_t> order(rank.size());
-  for (std::size_t i = 0; i < rank.size(); ++i) order[start[rank[i]]++] = i;
-  return order;
+  for (Place& r : rank) r = start[r]++;
+}
+
+// Moves each line to its place in place, one cycle of the permutation at a
+// time; a line in its place has its own index as its place.
+void MoveToPlaces(std::span<std::string_view> lines, std::vector<Place>& place) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    while (place[i] != i) {
+      const Place to = place[i];
+      std::swap(lines[i], lines[to]);
+      std::swap(place[i], place[to]);
+    }
+  }
 }
 
 }  // namespace
 
 std::string_view AreaSortKey(std::string_view line) { return WordCursor(line).Next(); }
 
+long long SortAreaViews(std::span<std::string_view> lines) {
+  if (lines.size() < 2) return 1;
+  if (lines.size() > std::numeric_limits<Place>::max()) throw std::bad_alloc();
+  std::size_t distinct = 0;
+  std::vector<Place> rank = KeyRanks(lines, distinct);
+  const long long passes = ExchangePasses(rank, distinct);
+  RanksToPlaces(rank, distinct);
+  MoveToPlaces(lines, rank);
+  return passes;
+}
+
 long long SortAreaRange(std::vector<std::string>& table, long long first, long long last) {
   if (last <= first) return 1;
-  const auto begin = static_cast<std::size_t>(first);
-  const std::size_t count = static_cast<std::size_t>(last - first) + 1;
-
-  std::size_t distinct = 0;
-  const std::vector<std::size_t> rank = KeyRanks(table, begin, count, distinct);
-  const std::vector<std::size_t> order = StableOrderByRank(rank, distinct);
-  const std::size_t current = distinct == 0 ? 0 : distinct - 1;
-
-  FenwickTree seen(current + 1);
-  long long most_greater_before = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const long long greater_before = static_cast<long long>(i) - seen.CountUpTo(rank[i]);
-    most_greater_before = std::max(most_greater_before, greater_before);
-    seen.Add(rank[i]);
-  }
-
-  // The keys point into the table: they are not used from here on.
-  std::vector<std::string> sorted(count);
-  for (std::size_t i = 0; i < count; ++i) sorted[i] = std::move(table[begin + order[i]]);
-  for (std::size_t i = 0; i < count; ++i) table[begin + i] = std::move(sorted[i]);
-  return most_greater_before + 1;
+  const auto begin = table.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto end = table.begin() + static_cast<std::ptrdiff_t>(last) + 1;
+  std::vector<std::string_view> views(begin, end);
+  const long long passes = SortAreaViews(views);
+  // The views point into the table: the lines are copied out before the
+  // table takes them back.
+  std::vector<std::string> sorted(views.begin(), views.end());
+  std::move(sorted.begin(), sorted.end(), begin);
+  return passes;
 }
 
 long long SortPercentage(long long pass, long long records_read) {

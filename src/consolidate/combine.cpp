@@ -1,6 +1,7 @@
 // Combining the lines of one area into the first line of their run.
 #include "consolidate/combine.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace quorvane {
@@ -19,45 +20,81 @@ std::size_t KeyLength(std::string_view line, std::size_t search_from = 1) {
 
 std::string_view CombineKey(std::string_view line) { return line.substr(0, KeyLength(line)); }
 
-void CombineRuns(std::vector<std::string>& table, std::size_t count) {
-  if (count < 2) return;
-  // Key lengths of every entry; an entry beyond the current base only ever
-  // changes by being emptied, so its cached length stays right.
-  std::vector<std::size_t> key_length(count, 0);
-  for (std::size_t k = 0; k < count; ++k) key_length[k] = KeyLength(table[k]);
-
+CombinedLines::CombinedLines(const TextTable& lines, std::size_t count)
+    : lines_(&lines), emptied_(lines.size(), false) {
   // Every entry after the base and before `emptied_end` has been emptied by
   // an earlier base's look-ahead (that base stood before the current one and
   // emptied everything from its successor up to there).
   std::size_t emptied_end = 0;
   for (std::size_t base = 0; base + 1 < count; ++base) {
-    std::string& line = table[base];
+    const std::size_t length = KeyLength(Current(base));
     std::size_t next = base + 1;
     if (emptied_end > base + 1) {
       // Those entries have the empty key: a base with a key stops at the
       // first of them; a base without one takes them in without any change.
-      if (key_length[base] != 0) continue;
+      if (length != 0) continue;
       next = emptied_end;
     }
-    for (; next < count; ++next) {
-      std::string& other = table[next];
-      const std::size_t length = key_length[base];
-      if (key_length[next] != length) break;
-      if (length != 0 && other.compare(0, length, line, 0, length) != 0) break;
-      if (length != 0) {
-        line.append(other, length - 1, std::string::npos);
-      } else {
-        // Without a key the whole line is appended; the joined text may now
-        // hold a blank after its first character, and so gain a key.
-        const std::size_t old_size = line.size();
-        line += other;
-        key_length[base] = KeyLength(line, old_size);
-      }
-      other.clear();
-      key_length[next] = 0;
-      emptied_end = next + 1;
-    }
+    const std::size_t stop = length != 0 ? TakeInWithKey(base, length, count) : TakeInWithoutKey(base, next, count);
+    if (stop > base + 1) emptied_end = std::max(emptied_end, stop);
   }
+}
+
+std::size_t CombinedLines::TakeInWithKey(std::size_t base, std::size_t length, std::size_t count) {
+  // The base's first length bytes are its own and stay as they are.
+  const std::string_view key = (*lines_)[base].substr(0, length);
+  std::size_t next = base + 1;
+  while (next < count && KeyLength(Current(next)) == length && Current(next).substr(0, length) == key) ++next;
+  if (next == base + 1) return next;
+  runs_.push_back({.base = base, .first = base + 1, .end = next, .tail_from = length - 1});
+  for (std::size_t k = base + 1; k < next; ++k) emptied_[k] = true;
+  return next;
+}
+
+std::size_t CombinedLines::TakeInWithoutKey(std::size_t base, std::size_t next, std::size_t count) {
+  std::string line(Current(base));
+  std::size_t length = 0;
+  bool took_any = false;
+  for (; next < count; ++next) {
+    const std::string_view other = Current(next);
+    if (KeyLength(other) != length) break;
+    if (length != 0 && other.substr(0, length) != std::string_view(line).substr(0, length)) break;
+    if (length != 0) {
+      line.append(other.substr(length - 1));
+    } else {
+      // Without a key the whole line is appended; the joined text may now
+      // hold a blank after its first character, and so gain a key.
+      const std::size_t old_size = line.size();
+      line += other;
+      length = KeyLength(line, old_size);
+    }
+    emptied_[next] = true;
+    took_any = true;
+  }
+  if (took_any) {
+    joined_entries_.push_back(base);
+    joined_.Add(line);
+  }
+  return next;
+}
+
+void CombinedLines::TextOf(std::size_t k, std::string& out) const {
+  out.clear();
+  const auto joined = std::lower_bound(joined_entries_.begin(), joined_entries_.end(), k);
+  if (joined != joined_entries_.end() && *joined == k) {
+    out.assign(joined_[static_cast<std::size_t>(joined - joined_entries_.begin())]);
+    return;
+  }
+  out.assign(Current(k));
+  const auto run = std::lower_bound(runs_.begin(), runs_.end(), k, [](const Run& r, std::size_t at) { return r.base < at; });
+  if (run == runs_.end() || run->base != k) return;
+  for (std::size_t j = run->first; j < run->end; ++j) out.append((*lines_)[j].substr(run->tail_from));
+}
+
+void CombineRuns(std::vector<std::string>& table, std::size_t count) {
+  const TextTable lines = TextTable::Of(table);
+  const CombinedLines combined(lines, count);
+  for (std::size_t k = 0; k < table.size(); ++k) combined.TextOf(k, table[k]);
 }
 
 long long EntriesHoldingText(std::span<const std::string> entries) {

@@ -170,9 +170,13 @@ class ReplacementSink : public ByteSink {
   ReplacementSink(const ReplacementSink&) = delete;
   ReplacementSink& operator=(const ReplacementSink&) = delete;
 
-  void Write(std::string_view bytes) override { gathering_.Add(bytes, [this](std::string_view piece) { Put(piece); }); }
+  // Written through at once: a full disk is reported at the write that met it.
+  void Write(std::string_view bytes) override {
+    if (bytes.empty()) return;
+    const host::FileStatus written = file_->Write(bytes);
+    if (!written.ok()) Fail(written.error());
+  }
   void Flush() override {
-    gathering_.Drain([this](std::string_view piece) { Put(piece); });
     const host::FileStatus flushed = file_->Flush();
     if (!flushed.ok()) Fail(flushed.error());
   }
@@ -181,11 +185,6 @@ class ReplacementSink : public ByteSink {
     if (done_) return;
     // A file that lost a write is never put in place.
     if (failed_) FailClosing(*failed_);
-    try {
-      gathering_.Drain([this](std::string_view piece) { Put(piece); });
-    } catch (const RunError&) {
-      FailClosing(*failed_);
-    }
     Closing(file_->Flush());
     // The mailer often runs as another user: the new file keeps the old
     // one's owner, group and mode.
@@ -203,10 +202,6 @@ class ReplacementSink : public ByteSink {
   }
 
  private:
-  void Put(std::string_view bytes) {
-    const host::FileStatus written = file_->Write(bytes);
-    if (!written.ok()) Fail(written.error());
-  }
   // Nothing of the replacement stays: the old file is as it was.
   void Discard() {
     file_.reset();
@@ -236,7 +231,6 @@ class ReplacementSink : public ByteSink {
   std::string subject_;
   bool done_ = false;
   std::optional<host::FileError> failed_;
-  Gathering gathering_;
 };
 
 }  // namespace

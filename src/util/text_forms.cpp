@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 18;
 constexpr int kCtrlZ = 0x1A;
+// Lines up to this size reach the sink in one write.
+constexpr std::size_t kJoinedBytes = 1 << 12;
 
 // The first byte of [from, to) equal to c, or to.
 const char* FindByte(const char* from, const char* to, char c) {
@@ -177,15 +179,21 @@ TextWriter::TextWriter(std::unique_ptr<ByteSink> sink) : sink_(std::move(sink)) 
 
 void TextWriter::Print(std::string_view text) { sink_->Write(text); }
 
-void TextWriter::PrintLine(std::string_view text) {
-  sink_->Write(text);
-  sink_->Write("\r\n");
-}
+void TextWriter::PrintLine(std::string_view text) { WriteJoined({}, text, "\r\n"); }
 
-void TextWriter::WriteRecord(std::string_view text) {
-  sink_->Write("\"");
-  sink_->Write(text);
-  sink_->Write("\"\r\n");
+void TextWriter::WriteRecord(std::string_view text) { WriteJoined("\"", text, "\"\r\n"); }
+
+void TextWriter::WriteJoined(std::string_view before, std::string_view text, std::string_view after) {
+  if (text.size() > kJoinedBytes) {
+    sink_->Write(before);
+    sink_->Write(text);
+    sink_->Write(after);
+    return;
+  }
+  joined_.assign(before);
+  joined_.append(text);
+  joined_.append(after);
+  sink_->Write(joined_);
 }
 
 void TextWriter::Flush() { sink_->Flush(); }

@@ -98,7 +98,12 @@ class TextWriter {
   void Close();
 
  private:
+  // Hands the sink the three parts as one write, so that a line costs one
+  // call; a long text goes in three, without a copy.
+  void WriteJoined(std::string_view before, std::string_view text, std::string_view after);
+
   std::unique_ptr<ByteSink> sink_;
+  std::string joined_;
 };
 
 }  // namespace quorvane
