@@ -7,6 +7,9 @@
 namespace quorvane {
 namespace {
 
+// How far ahead of the entry at hand the next ones are asked for.
+constexpr std::size_t kPrefetchDistance = 8;
+
 // Length of the combine key: the 1-based position of the first blank at
 // position 2 or later, searched from search_from (0-based, at least 1); 0
 // when there is none.
@@ -44,7 +47,11 @@ std::size_t CombinedLines::TakeInWithKey(std::size_t base, std::size_t length, s
   // The base's first length bytes are its own and stay as they are.
   const std::string_view key = (*lines_)[base].substr(0, length);
   std::size_t next = base + 1;
-  while (next < count && KeyLength(Current(next)) == length && Current(next).substr(0, length) == key) ++next;
+  while (next < count) {
+    lines_->Prefetch(next + kPrefetchDistance);
+    if (KeyLength(Current(next)) != length || Current(next).substr(0, length) != key) break;
+    ++next;
+  }
   if (next == base + 1) return next;
   runs_.push_back({.base = base, .first = base + 1, .end = next, .tail_from = length - 1});
   for (std::size_t k = base + 1; k < next; ++k) emptied_[k] = true;
@@ -80,15 +87,22 @@ std::size_t CombinedLines::TakeInWithoutKey(std::size_t base, std::size_t next, 
 
 void CombinedLines::TextOf(std::size_t k, std::string& out) const {
   out.clear();
-  const auto joined = std::lower_bound(joined_entries_.begin(), joined_entries_.end(), k);
-  if (joined != joined_entries_.end() && *joined == k) {
-    out.assign(joined_[static_cast<std::size_t>(joined - joined_entries_.begin())]);
-    return;
+  if (!joined_entries_.empty()) {
+    const auto joined = std::lower_bound(joined_entries_.begin(), joined_entries_.end(), k);
+    if (joined != joined_entries_.end() && *joined == k) {
+      out.assign(joined_[static_cast<std::size_t>(joined - joined_entries_.begin())]);
+      return;
+    }
   }
-  out.assign(Current(k));
+  // Most entries of a large hub were taken in by the first line of their area.
+  if (emptied_[k]) return;
+  out.assign((*lines_)[k]);
   const auto run = std::lower_bound(runs_.begin(), runs_.end(), k, [](const Run& r, std::size_t at) { return r.base < at; });
   if (run == runs_.end() || run->base != k) return;
-  for (std::size_t j = run->first; j < run->end; ++j) out.append((*lines_)[j].substr(run->tail_from));
+  for (std::size_t j = run->first; j < run->end; ++j) {
+    lines_->Prefetch(j + kPrefetchDistance);
+    out.append((*lines_)[j].substr(run->tail_from));
+  }
 }
 
 void CombineRuns(std::vector<std::string>& table, std::size_t count) {

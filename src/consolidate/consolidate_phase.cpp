@@ -28,6 +28,26 @@ TextTable ReadRecords(OpenFiles& open_files) {
   return records;
 }
 
+// The node sort's status line. Showing the line the box already shows
+// changes nothing on the screen, so the emptied entries that follow each
+// area's first line cost nothing there.
+class StatusLine {
+ public:
+  explicit StatusLine(Console& console) : console_(console) {}
+  void Show(std::string_view area_name) {
+    if (shown_ && area_name == area_name_) return;
+    area_name_.assign(area_name);
+    shown_ = true;
+    console_.ShowMessage(kStatusRow, DistributionStatusLine(area_name));
+  }
+
+ private:
+  static constexpr int kStatusRow = 14;
+  Console& console_;
+  std::string area_name_;
+  bool shown_ = false;
+};
+
 std::string_view WithoutTrailingBlanks(std::string_view text) {
   const std::size_t last = text.find_last_not_of(' ');
   return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
@@ -112,15 +132,16 @@ long long SortDistributionTable(const CombinedLines& lines, long long combined_r
   console.DrawBox("Sorting Distribution Nodes", 13, 1);
 
   const std::size_t records = std::min(CountOf(combined_records), lines.size());
+  StatusLine status(console);
   std::string line;
   std::string record;
   for (std::size_t k = 0; k < records; ++k) {
     lines.TextOf(k, line);
-    console.ShowMessage(14, DistributionStatusLine(AreaSortKey(line)));
+    status.Show(AreaSortKey(line));
     if (DistributionRecordOf(line, record)) distribution.WriteRecord(record);
   }
   // An empty entry names no area and no node: only its status line shows.
-  for (int k = 0; k < kTrailingEmptyEntries; ++k) console.ShowMessage(14, DistributionStatusLine({}));
+  for (int k = 0; k < kTrailingEmptyEntries; ++k) status.Show({});
 
   console.ShowMessage(14, " Distribution is now sorted for all Nodes in all areas");
   distribution.Close();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "util/words.h"
@@ -31,12 +32,10 @@ struct NodeWord {
 constexpr std::size_t kHeadBytes = sizeof(std::uint64_t);
 
 std::uint64_t HeadOf(std::string_view word) {
+  unsigned char bytes[kHeadBytes] = {};
+  std::memcpy(bytes, word.data(), std::min(word.size(), kHeadBytes));
   std::uint64_t head = 0;
-  const std::size_t n = std::min(word.size(), kHeadBytes);
-  for (std::size_t i = 0; i < kHeadBytes; ++i) {
-    head <<= CHAR_BIT;
-    if (i < n) head |= static_cast<unsigned char>(word[i]);
-  }
+  for (const unsigned char byte : bytes) head = (head << CHAR_BIT) | byte;
   return head;
 }
 

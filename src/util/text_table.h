@@ -43,6 +43,17 @@ class TextTable {
   // The texts as strings, in order.
   std::vector<std::string> Texts() const;
 
+  // Asks for entry k's bytes to be brought into the cache: a table put in
+  // another order is read far apart, and a read that waits for memory
+  // costs more than the work done on it.
+  void Prefetch(std::size_t k) const {
+#if defined(__GNUC__) || defined(__clang__)
+    if (k < views_.size()) __builtin_prefetch(views_[k].data());
+#else
+    (void)k;
+#endif
+  }
+
  private:
   // Room for size more bytes; returns where they go.
   char* Room(std::size_t size);
