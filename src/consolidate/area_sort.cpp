@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
-#include <unordered_map>
+#include <functional>
 #include <utility>
 
 #include "util/words.h"
@@ -37,26 +37,70 @@ class FenwickTree {
 // sorting wrongly.
 using Place = std::uint32_t;
 
+// Numbers the distinct keys in the order they first come: an open-addressing
+// table of the keys' numbers, probed one slot after another.
+class KeyNumbers {
+ public:
+  Place NumberOf(std::string_view key) {
+    if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
+    // Half the hash is enough to tell keys apart before they are compared.
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
+    for (std::size_t slot = hash & Mask();; slot = (slot + 1) & Mask()) {
+      Slot& at = slots_[slot];
+      if (at.number == kFree) {
+        at = {.hash = hash, .number = static_cast<Place>(keys_.size())};
+        keys_.push_back(key);
+        return at.number;
+      }
+      if (at.hash == hash && keys_[at.number] == key) return at.number;
+    }
+  }
+  // The keys by number; the table is empty afterwards.
+  std::vector<std::string_view> TakeKeys() {
+    slots_ = {};
+    return std::move(keys_);
+  }
+
+ private:
+  static constexpr Place kFree = std::numeric_limits<Place>::max();
+  struct Slot {
+    std::uint32_t hash = 0;
+    Place number = kFree;
+  };
+  std::size_t Mask() const { return slots_.size() - 1; }
+  void Grow() {
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(64, slots_.size() * 2)));
+    for (const Slot& entry : old) {
+      if (entry.number == kFree) continue;
+      std::size_t slot = entry.hash & Mask();
+      while (slots_[slot].number != kFree) slot = (slot + 1) & Mask();
+      slots_[slot] = entry;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::vector<std::string_view> keys_;
+};
+
 // Areas are few beside their lines: each distinct key gets a number once and
 // the numbers are ranked by the keys' byte order. The rank of each line;
 // distinct: how many keys differ.
 std::vector<Place> KeyRanks(std::span<const std::string_view> lines, std::size_t& distinct) {
-  std::unordered_map<std::string_view, Place> number_of_key;
-  std::vector<std::string_view> keys;
   std::vector<Place> rank(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view key = AreaSortKey(lines[i]);
-    const auto [entry, added] = number_of_key.try_emplace(key, static_cast<Place>(keys.size()));
-    if (added) keys.push_back(key);
-    rank[i] = entry->second;
+  std::vector<std::pair<std::string_view, Place>> by_order;
+  {
+    KeyNumbers numbers;
+    for (std::size_t i = 0; i < lines.size(); ++i) rank[i] = numbers.NumberOf(AreaSortKey(lines[i]));
+    std::vector<std::string_view> keys = numbers.TakeKeys();
+    by_order.reserve(keys.size());
+    for (std::size_t n = 0; n < keys.size(); ++n) by_order.emplace_back(keys[n], static_cast<Place>(n));
   }
-  std::vector<Place> by_order(keys.size());
-  for (std::size_t n = 0; n < keys.size(); ++n) by_order[n] = static_cast<Place>(n);
-  std::sort(by_order.begin(), by_order.end(), [&keys](Place a, Place b) { return keys[a] < keys[b]; });
-  std::vector<Place> rank_of_number(keys.size());
-  for (std::size_t r = 0; r < by_order.size(); ++r) rank_of_number[by_order[r]] = static_cast<Place>(r);
+  // The keys are distinct: their order is the order of the pairs.
+  std::sort(by_order.begin(), by_order.end());
+  std::vector<Place> rank_of_number(by_order.size());
+  for (std::size_t r = 0; r < by_order.size(); ++r) rank_of_number[by_order[r].second] = static_cast<Place>(r);
   for (Place& r : rank) r = rank_of_number[r];
-  distinct = keys.size();
+  distinct = by_order.size();
   return rank;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace quorvane {
 namespace {
@@ -85,30 +86,32 @@ std::size_t CombinedLines::TakeInWithoutKey(std::size_t base, std::size_t next, 
   return next;
 }
 
-void CombinedLines::TextOf(std::size_t k, std::string& out) const {
-  out.clear();
+std::string_view CombinedLines::TextOf(std::size_t k, std::string& scratch) const {
   if (!joined_entries_.empty()) {
     const auto joined = std::lower_bound(joined_entries_.begin(), joined_entries_.end(), k);
     if (joined != joined_entries_.end() && *joined == k) {
-      out.assign(joined_[static_cast<std::size_t>(joined - joined_entries_.begin())]);
-      return;
+      return joined_[static_cast<std::size_t>(joined - joined_entries_.begin())];
     }
   }
   // Most entries of a large hub were taken in by the first line of their area.
-  if (emptied_[k]) return;
-  out.assign((*lines_)[k]);
+  if (emptied_[k]) return {};
   const auto run = std::lower_bound(runs_.begin(), runs_.end(), k, [](const Run& r, std::size_t at) { return r.base < at; });
-  if (run == runs_.end() || run->base != k) return;
+  if (run == runs_.end() || run->base != k) return (*lines_)[k];
+  scratch.assign((*lines_)[k]);
   for (std::size_t j = run->first; j < run->end; ++j) {
     lines_->Prefetch(j + kPrefetchDistance);
-    out.append((*lines_)[j].substr(run->tail_from));
+    scratch.append((*lines_)[j].substr(run->tail_from));
   }
+  return scratch;
 }
 
 void CombineRuns(std::vector<std::string>& table, std::size_t count) {
   const TextTable lines = TextTable::Of(table);
   const CombinedLines combined(lines, count);
-  for (std::size_t k = 0; k < table.size(); ++k) combined.TextOf(k, table[k]);
+  std::string scratch;
+  std::vector<std::string> texts(table.size());
+  for (std::size_t k = 0; k < table.size(); ++k) texts[k] = combined.TextOf(k, scratch);
+  table = std::move(texts);
 }
 
 long long EntriesHoldingText(std::span<const std::string> entries) {

@@ -39,8 +39,10 @@ class CombinedLines {
 
   // The entries, those after the first count as they are.
   std::size_t size() const { return lines_->size(); }
-  // The text of entry k as combining left it, put together in out.
-  void TextOf(std::size_t k, std::string& out) const;
+  // The text of entry k as combining left it: a view of the table's own
+  // bytes when the entry took nothing in, else put together in scratch. The
+  // view is valid until scratch changes.
+  std::string_view TextOf(std::size_t k, std::string& scratch) const;
 
  private:
   // An entry with a key that took in the entries first to end - 1, each

@@ -102,8 +102,7 @@ CombinedTable CombineAreaTable(TextTable& area_lines, long long area_record_coun
   work.Open(open_files, kWorkFileName, OutputMode::kOutput);
   std::string text;
   for (std::size_t k = 0; k <= count; ++k) {
-    combined.lines.TextOf(k, text);
-    const std::string_view record = WithoutTrailingBlanks(text);
+    const std::string_view record = WithoutTrailingBlanks(combined.lines.TextOf(k, text));
     work.WriteRecord(record);
     ++combined.counts.records_written;
     if (k < count && !record.empty()) ++combined.counts.separate_areas;
@@ -120,7 +119,8 @@ CombinedAreas CombineLikeAreas(std::vector<std::string>& area_lines, long long a
   TextTable lines = TextTable::Of(area_lines);
   const CombinedTable combined = CombineAreaTable(lines, area_record_count, open_files, console);
   area_lines.resize(lines.size());
-  for (std::size_t k = 0; k < lines.size(); ++k) combined.lines.TextOf(k, area_lines[k]);
+  std::string text;
+  for (std::size_t k = 0; k < lines.size(); ++k) area_lines[k] = combined.lines.TextOf(k, text);
   return combined.counts;
 }
 
@@ -133,10 +133,10 @@ long long SortDistributionTable(const CombinedLines& lines, long long combined_r
 
   const std::size_t records = std::min(CountOf(combined_records), lines.size());
   StatusLine status(console);
-  std::string line;
+  std::string scratch;
   std::string record;
   for (std::size_t k = 0; k < records; ++k) {
-    lines.TextOf(k, line);
+    const std::string_view line = lines.TextOf(k, scratch);
     status.Show(AreaSortKey(line));
     if (DistributionRecordOf(line, record)) distribution.WriteRecord(record);
   }

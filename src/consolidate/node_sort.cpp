@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <vector>
 
 #include "util/words.h"
@@ -20,13 +22,15 @@ std::string DistributionStatusLine(std::string_view area_name) {
 
 namespace {
 
-// A word of the line, by where it starts (it ends at the next blank), with
-// its first eight bytes as a number whose order is their byte order (zero
-// bytes after a shorter word), so that most comparisons take one
-// instruction.
+// A word of the line, by its place, with its first eight bytes as a number
+// whose order is their byte order (zero bytes after a shorter word), so
+// that most comparisons take one instruction. Places are kept in 32 bits:
+// a line longer than that is more than the run can hold in memory anyway,
+// and is told so rather than sorted wrongly.
 struct NodeWord {
   std::uint64_t head = 0;
-  std::size_t at = 0;
+  std::uint32_t at = 0;
+  std::uint32_t size = 0;
 };
 
 constexpr std::size_t kHeadBytes = sizeof(std::uint64_t);
@@ -43,27 +47,36 @@ std::uint64_t HeadOf(std::string_view word) {
 
 bool DistributionRecordOf(std::string_view line, std::string& record) {
   record.clear();
+  if (line.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   WordCursor cursor(line);
   const std::string_view area_name = cursor.Next();
   std::vector<NodeWord> nodes;
   for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) {
-    nodes.push_back({HeadOf(word), static_cast<std::size_t>(word.data() - line.data())});
+    nodes.push_back({HeadOf(word), static_cast<std::uint32_t>(word.data() - line.data()),
+                     static_cast<std::uint32_t>(word.size())});
   }
   if (nodes.empty()) return false;
-  const auto text = [line](const NodeWord& w) { return line.substr(w.at, line.find(' ', w.at) - w.at); };
+  const auto text = [line](const NodeWord& w) { return line.substr(w.at, w.size); };
   // Equal heads fall back to the whole words: a tie there is rare unless the
   // words are equal, and equal node texts are the same bytes, so the order
   // among them cannot show.
   std::sort(nodes.begin(), nodes.end(), [&text](const NodeWord& a, const NodeWord& b) {
     return a.head != b.head ? a.head < b.head : text(a) < text(b);
   });
-  record.reserve(line.size() + 2);
-  record.append(area_name);
+  // The record is never longer than the line and its two closing blanks.
+  record.resize(line.size() + 2);
+  char* out = record.data();
+  const auto put = [&out](std::string_view bytes) {
+    std::memcpy(out, bytes.data(), bytes.size());
+    out += bytes.size();
+  };
+  put(area_name);
   for (const NodeWord& node : nodes) {
-    record.push_back(' ');
-    record.append(text(node));
+    *out++ = ' ';
+    put(text(node));
   }
-  record.append("  ");
+  put("  ");
+  record.resize(static_cast<std::size_t>(out - record.data()));
   return true;
 }
 

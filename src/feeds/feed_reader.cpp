@@ -120,7 +120,7 @@ void ReportLineExaminer::BuildRecord(int first_node_word) {
     if (!zone.empty() && word == zone) continue;
     if (!zone.empty() && word.substr(0, 2) == zone) word.remove_prefix(2);
     record += ' ';
-    const std::size_t slash = word.find('/');
+    const std::size_t slash = FindInWord(word, '/');
     if (slash == std::string_view::npos) {
       record += last_net;
     } else {

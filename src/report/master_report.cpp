@@ -43,7 +43,7 @@ constexpr long long kNameAndCountWidth = 29;
 // The net part of a node keeps its "/"; a node without one has an empty net
 // part.
 std::string_view NetPart(std::string_view node) {
-  const std::size_t slash = node.find('/');
+  const std::size_t slash = FindInWord(node, '/');
   return slash == std::string_view::npos ? std::string_view() : node.substr(0, slash + 1);
 }
 
