@@ -25,28 +25,22 @@ std::size_t KeyLength(std::string_view line, std::size_t search_from = 1) {
 std::string_view CombineKey(std::string_view line) { return line.substr(0, KeyLength(line)); }
 
 CombinedLines::CombinedLines(const TextTable& lines, std::size_t count)
-    : lines_(&lines), emptied_(lines.size(), false) {
-  // Every entry after the base and before `emptied_end` has been emptied by
-  // an earlier base's look-ahead (that base stood before the current one and
-  // emptied everything from its successor up to there).
-  std::size_t emptied_end = 0;
+    : lines_(&lines), count_(count), emptied_(lines.size(), false) {
   for (std::size_t base = 0; base + 1 < count; ++base) {
-    const std::size_t length = KeyLength(Current(base));
-    std::size_t next = base + 1;
-    if (emptied_end > base + 1) {
-      // Those entries have the empty key: a base with a key stops at the
-      // first of them; a base without one takes them in without any change.
-      if (length != 0) continue;
-      next = emptied_end;
-    }
-    const std::size_t stop = length != 0 ? TakeInWithKey(base, length, count) : TakeInWithoutKey(base, next, count);
-    if (stop > base + 1) emptied_end = std::max(emptied_end, stop);
+    // Those entries have the empty key: a base with a key stops at the
+    // first of them; a base without one takes them in without any change.
+    const bool key = KeyLength(Current(base)) != 0;
+    if (key && emptied_end_ > base + 1) continue;
+    const std::size_t stop = key ? TakeInWithKey(base) : TakeInWithoutKey(base);
+    if (stop > base + 1) emptied_end_ = std::max(emptied_end_, stop);
   }
 }
 
-std::size_t CombinedLines::TakeInWithKey(std::size_t base, std::size_t length, std::size_t count) {
-  // The base's first length bytes are its own and stay as they are.
+std::size_t CombinedLines::TakeInWithKey(std::size_t base) {
+  // The base's key is its own first bytes and stays as it is.
+  const std::size_t length = KeyLength((*lines_)[base]);
   const std::string_view key = (*lines_)[base].substr(0, length);
+  const std::size_t count = count_;
   std::size_t next = base + 1;
   while (next < count) {
     lines_->Prefetch(next + kPrefetchDistance);
@@ -59,7 +53,9 @@ std::size_t CombinedLines::TakeInWithKey(std::size_t base, std::size_t length, s
   return next;
 }
 
-std::size_t CombinedLines::TakeInWithoutKey(std::size_t base, std::size_t next, std::size_t count) {
+std::size_t CombinedLines::TakeInWithoutKey(std::size_t base) {
+  const std::size_t count = count_;
+  std::size_t next = std::max(base + 1, emptied_end_);
   std::string line(Current(base));
   std::size_t length = 0;
   bool took_any = false;

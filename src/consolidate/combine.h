@@ -54,12 +54,17 @@ class CombinedLines {
     std::size_t tail_from = 0;
   };
   std::string_view Current(std::size_t k) const { return emptied_[k] ? std::string_view() : (*lines_)[k]; }
-  // Takes in what follows base, which has the key of the given length;
-  // returns the first entry not taken in.
-  std::size_t TakeInWithKey(std::size_t base, std::size_t length, std::size_t count);
-  std::size_t TakeInWithoutKey(std::size_t base, std::size_t next, std::size_t count);
+  // Take in what follows base, which has a key or has none; return the
+  // first entry not taken in.
+  std::size_t TakeInWithKey(std::size_t base);
+  std::size_t TakeInWithoutKey(std::size_t base);
 
   const TextTable* lines_;
+  std::size_t count_;  // of the entries combined
+  // Every entry after the base and before this one has been emptied by an
+  // earlier base's look-ahead (that base stood before the current one and
+  // emptied everything from its successor up to there).
+  std::size_t emptied_end_ = 0;
   std::vector<bool> emptied_;
   std::vector<Run> runs_;  // by base
   // The joined texts of the entries without a key that took others in, by

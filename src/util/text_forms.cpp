@@ -179,20 +179,20 @@ TextWriter::TextWriter(std::unique_ptr<ByteSink> sink) : sink_(std::move(sink)) 
 
 void TextWriter::Print(std::string_view text) { sink_->Write(text); }
 
-void TextWriter::PrintLine(std::string_view text) { WriteJoined({}, text, "\r\n"); }
+void TextWriter::PrintLine(std::string_view text) { WriteEnclosed(text, {.before = {}, .after = "\r\n"}); }
 
-void TextWriter::WriteRecord(std::string_view text) { WriteJoined("\"", text, "\"\r\n"); }
+void TextWriter::WriteRecord(std::string_view text) { WriteEnclosed(text, {.before = "\"", .after = "\"\r\n"}); }
 
-void TextWriter::WriteJoined(std::string_view before, std::string_view text, std::string_view after) {
+void TextWriter::WriteEnclosed(std::string_view text, const Enclosure& enclosure) {
   if (text.size() > kJoinedBytes) {
-    sink_->Write(before);
+    sink_->Write(enclosure.before);
     sink_->Write(text);
-    sink_->Write(after);
+    sink_->Write(enclosure.after);
     return;
   }
-  joined_.assign(before);
+  joined_.assign(enclosure.before);
   joined_.append(text);
-  joined_.append(after);
+  joined_.append(enclosure.after);
   sink_->Write(joined_);
 }
 

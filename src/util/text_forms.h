@@ -98,9 +98,14 @@ class TextWriter {
   void Close();
 
  private:
-  // Hands the sink the three parts as one write, so that a line costs one
-  // call; a long text goes in three, without a copy.
-  void WriteJoined(std::string_view before, std::string_view text, std::string_view after);
+  // What a line form puts around its text.
+  struct Enclosure {
+    std::string_view before;
+    std::string_view after;
+  };
+  // Hands the sink the text and what encloses it as one write, so that a
+  // line costs one call; a long text goes in three, without a copy.
+  void WriteEnclosed(std::string_view text, const Enclosure& enclosure);
 
   std::unique_ptr<ByteSink> sink_;
   std::string joined_;
