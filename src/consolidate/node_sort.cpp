@@ -2,11 +2,13 @@
 #include "consolidate/node_sort.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "util/words.h"
@@ -43,6 +45,33 @@ std::uint64_t HeadOf(std::string_view word) {
   return head;
 }
 
+// Up to this many nodes an area is sorted by its heads a byte at a time,
+// which needs a second table of them; a longer list is sorted in place.
+constexpr std::size_t kRadixLimit = std::size_t{1} << 16;
+constexpr std::size_t kDigitValues = std::size_t{1} << CHAR_BIT;
+
+std::size_t DigitOf(const NodeWord& node, std::size_t digit) {
+  return static_cast<std::size_t>(node.head >> (digit * CHAR_BIT)) & (kDigitValues - 1);
+}
+
+// A stable sort by head, last byte first; a byte that every head has alike
+// is passed over.
+void SortByHead(std::vector<NodeWord>& nodes) {
+  std::array<std::array<std::uint32_t, kDigitValues>, kHeadBytes> counts{};
+  for (const NodeWord& node : nodes) {
+    for (std::size_t digit = 0; digit < kHeadBytes; ++digit) ++counts[digit][DigitOf(node, digit)];
+  }
+  std::vector<NodeWord> spare(nodes.size());
+  for (std::size_t digit = 0; digit < kHeadBytes; ++digit) {
+    std::array<std::uint32_t, kDigitValues>& count = counts[digit];
+    if (count[DigitOf(nodes.front(), digit)] == nodes.size()) continue;
+    std::uint32_t start = 0;
+    for (std::uint32_t& c : count) start += std::exchange(c, start);
+    for (const NodeWord& node : nodes) spare[count[DigitOf(node, digit)]++] = node;
+    nodes.swap(spare);
+  }
+}
+
 }  // namespace
 
 bool DistributionRecordOf(std::string_view line, std::string& record) {
@@ -60,9 +89,19 @@ bool DistributionRecordOf(std::string_view line, std::string& record) {
   // Equal heads fall back to the whole words: a tie there is rare unless the
   // words are equal, and equal node texts are the same bytes, so the order
   // among them cannot show.
-  std::sort(nodes.begin(), nodes.end(), [&text](const NodeWord& a, const NodeWord& b) {
+  const auto before = [&text](const NodeWord& a, const NodeWord& b) {
     return a.head != b.head ? a.head < b.head : text(a) < text(b);
-  });
+  };
+  if (nodes.size() > kRadixLimit) {
+    std::sort(nodes.begin(), nodes.end(), before);
+  } else {
+    SortByHead(nodes);
+    for (auto run = nodes.begin(); run != nodes.end();) {
+      const auto run_end = std::find_if(run, nodes.end(), [&run](const NodeWord& w) { return w.head != run->head; });
+      if (run_end - run > 1) std::sort(run, run_end, before);
+      run = run_end;
+    }
+  }
   // The record is never longer than the line and its two closing blanks.
   record.resize(line.size() + 2);
   char* out = record.data();

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -45,6 +47,25 @@ TEST(NodeSortTest, SixHundredNodesAllSorted) {
   std::string record;
   ASSERT_TRUE(DistributionRecordOf(line, record));
   EXPECT_EQ(record, expected + "  ");
+}
+
+TEST(NodeSortTest, AreasOfEveryLengthAllSorted) {
+  // Short lists and lists far longer than any ordinary area are sorted in
+  // different ways; both give byte order, with repeats side by side.
+  for (const int count : {2, 3, 255, 257, 70000, 140000}) {
+    std::string line = "BIG";
+    std::vector<std::string> nodes;
+    for (int i = count - 1; i >= 0; --i) {
+      nodes.push_back(std::to_string(i % 7) + ":" + std::to_string(i % 1000) + "/" + std::to_string(i));
+      line += " " + nodes.back();
+    }
+    std::sort(nodes.begin(), nodes.end());
+    std::string expected = "BIG";
+    for (const std::string& node : nodes) expected += " " + node;
+    std::string record;
+    ASSERT_TRUE(DistributionRecordOf(line, record)) << count << " nodes";
+    EXPECT_TRUE(record == expected + "  ") << count << " nodes";
+  }
 }
 
 TEST(NodeSortTest, StatusLine) {
