@@ -10,11 +10,24 @@
 
 namespace quorvane {
 
-DirectoryListing::DirectoryListing(std::vector<std::string> names) : names_(std::move(names)) {
+DirectoryListing::DirectoryListing(std::vector<std::string> names, bool indexed)
+    : names_(std::move(names)), indexed_(indexed) {
+  if (!indexed_) return;
   for (std::size_t i = 0; i < names_.size(); ++i) by_folded_name_[UpperCase(names_[i])].push_back(i);
 }
 
 std::vector<std::string_view> DirectoryListing::FoldedTo(const std::vector<std::string>& folded_forms) const {
+  if (!indexed_) {
+    // Used once: one pass over the names costs less than an index.
+    std::vector<std::string_view> names;
+    for (const std::string& name : names_) {
+      if (std::any_of(folded_forms.begin(), folded_forms.end(),
+                      [&](const std::string& folded) { return EqualIgnoringCase(name, folded); })) {
+        names.emplace_back(name);
+      }
+    }
+    return names;
+  }
   std::vector<std::size_t> places;
   for (const std::string& folded : folded_forms) {
     const auto found = by_folded_name_.find(folded);
@@ -36,7 +49,7 @@ DirectoryListings::Listed DirectoryListings::Of(const std::string& directory, bo
   if (!anew && stamp && kept != kept_.end() && kept->second.stamp == *stamp) {
     return Listed{.listing = kept->second.listing, .kept = true};
   }
-  auto listing = std::make_shared<const DirectoryListing>(file_system_.ListDirectory(directory));
+  auto listing = std::make_shared<const DirectoryListing>(file_system_.ListDirectory(directory), stamp.has_value());
   if (!stamp) {
     if (kept != kept_.end()) kept_.erase(kept);
   } else {

@@ -20,10 +20,11 @@
 namespace quorvane {
 
 // The names in a directory, sorted bytewise as ListDirectory gives them, with
-// an index by the name with its letters folded to capitals (UpperCase).
+// an index by the name with its letters folded to capitals (UpperCase) when
+// the listing is to serve many lookups.
 class DirectoryListing {
  public:
-  explicit DirectoryListing(std::vector<std::string> names);
+  DirectoryListing(std::vector<std::string> names, bool indexed);
 
   const std::vector<std::string>& names() const { return names_; }
   // The names whose folded form is one of folded_forms, in the listing's
@@ -32,6 +33,7 @@ class DirectoryListing {
 
  private:
   std::vector<std::string> names_;
+  bool indexed_;
   std::unordered_map<std::string, std::vector<std::size_t>> by_folded_name_;
 };
 

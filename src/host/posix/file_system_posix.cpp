@@ -75,12 +75,14 @@ FileInfo InfoOf(const struct stat& status) {
 }
 
 // A file system stamps a change with the time of its clock, which may lag
-// the real-time clock by a tick and keeps a whole second or two on some file
-// systems (which then show no nanoseconds). A stamp older than the moment it
-// is taken by more than that grain differs from that of any change to come;
-// a younger one could be shared by a change in the same grain.
+// the real-time clock by a tick (10 ms at most) and keeps a whole second or
+// two on some file systems (which then show no nanoseconds). A stamp older
+// than the moment it is taken by more than that grain differs from that of
+// any change to come; a younger one could be shared by a change in the same
+// grain. Until a stamp settles every lookup of a name in another letter case
+// lists the directory, so the grain is kept small.
 constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
-constexpr std::int64_t kFineStampGrain = kNanosecondsPerSecond / 5;
+constexpr std::int64_t kFineStampGrain = kNanosecondsPerSecond / 20;
 constexpr std::int64_t kCoarseStampGrain = 3 * kNanosecondsPerSecond;
 
 std::int64_t Nanoseconds(const timespec& moment) {
