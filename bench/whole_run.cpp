@@ -1,6 +1,7 @@
 // Whole runs against sort. Generates hubs of path-first report files
-// (hub_generator.h) and, for each, runs whole processes interleaved, one
-// round after another: the Release quorvane on the hub (in the hub
+// (hub_generator.h), all before the first run, then runs whole processes in
+// rounds, each round over every hub, so that what is compared is measured
+// interleaved: the Release quorvane on the hub (in the hub
 // directory, its screen into a pipe, each run on a fresh copy of the hub so
 // that each does the same work), the reference
 // `LC_ALL=C sort -s -k1,1 --parallel=1 -o FILE RECORDS` followed by
@@ -40,6 +41,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
@@ -286,58 +288,79 @@ void PrintSeries(const char* label, const Series& series) {
               series.peak_megabytes);
 }
 
-// Measures one hub; the median time of quorvane, or nothing when a run failed.
-std::optional<double> MeasureHub(const Hub& hub, const Options& options, const std::string& work) {
-  const std::string base = work + "/" + hub.name;
-  const std::string pristine = base + "/pristine";
-  const std::string records = base + "/records.txt";
-  const std::string run = base + "/run";
-  fs::create_directories(pristine);
+// A generated hub and what was measured on it.
+struct Measured {
+  std::string name;
+  std::string base;  // its directory: pristine/, run/, records.txt
   long long report_bytes = 0;
-  const std::string size_file = base + "/size";
-  // Made by a child, so that this process stays small: a child starts its
-  // peak memory from its parent's.
+  Series quorvane;
+  Series sort_one;
+  Series sort_all;
+
+  std::string Pristine() const { return base + "/pristine"; }
+  std::string Records() const { return base + "/records.txt"; }
+};
+
+// Generates a hub in a child, so that this process stays small: a child
+// starts its peak memory from its parent's. Nothing when it failed.
+std::optional<Measured> Generate(const Hub& hub, const Options& options, const std::string& work) {
+  Measured measured;
+  measured.name = hub.name;
+  measured.base = work + "/" + hub.name;
+  fs::create_directories(measured.Pristine());
+  const std::string size_file = measured.base + "/size";
   if (!InChild([&] {
-        quorvane::bench::WriteBytes(size_file,
-                                    std::to_string(hub.write(pristine, records, options.lower_case_names)));
+        const long long bytes = hub.write(measured.Pristine(), measured.Records(), options.lower_case_names);
+        quorvane::bench::WriteBytes(size_file, std::to_string(bytes));
       })) {
     std::printf("hub %s: could not be generated\n", hub.name.c_str());
     return std::nullopt;
   }
-  report_bytes = std::atoll(quorvane::bench::ReadBytes(size_file).c_str());
+  measured.report_bytes = std::atoll(quorvane::bench::ReadBytes(size_file).c_str());
   long long files = 0;
-  for (const fs::directory_entry& entry : fs::directory_iterator(pristine)) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(measured.Pristine())) {
     if (entry.path().filename() != "CRUISE.CTL") ++files;
   }
   std::printf("hub %s: %lld report files, %.1f MB of report files, %.1f MB of records\n", hub.name.c_str(), files,
-              static_cast<double>(report_bytes) / kMegabyte, static_cast<double>(FileBytes(records)) / kMegabyte);
-
-  Series quorvane;
-  Series sort_one;
-  Series sort_all;
-  for (int round = 0; round < options.runs; ++round) {
-    FreshHub(pristine, run);
-    sync();
-    const Sample ran = RunChild({options.quorvane}, run, true, false);
-    if (!ran.ok) return std::nullopt;
-    quorvane.Add(ran);
-    sync();
-    const Sample one = SortAndSync(records, base, true);
-    sync();
-    const Sample all = SortAndSync(records, base, false);
-    if (!one.ok || !all.ok) return std::nullopt;
-    sort_one.Add(one);
-    sort_all.Add(all);
-  }
-  PrintSeries("quorvane", quorvane);
-  PrintSeries("sort --parallel=1+sync", sort_one);
-  PrintSeries("sort+sync", sort_all);
-  std::printf("  quorvane/sort (medians) %.2f, against sort with its threads %.2f; quorvane's peak %.2fx the report files\n",
-              quorvane.Median() / sort_one.Median(), quorvane.Median() / sort_all.Median(),
-              quorvane.peak_megabytes * kMegabyte / static_cast<double>(report_bytes));
+              static_cast<double>(measured.report_bytes) / kMegabyte,
+              static_cast<double>(FileBytes(measured.Records())) / kMegabyte);
   std::fflush(stdout);
-  fs::remove_all(base);
-  return quorvane.Median();
+  return measured;
+}
+
+// One round on one hub: quorvane on a fresh copy, then each sort. False when
+// a run failed.
+bool RunRound(Measured& hub, const Options& options) {
+  const std::string run = hub.base + "/run";
+  FreshHub(hub.Pristine(), run);
+  sync();
+  const Sample ran = RunChild({options.quorvane}, run, true, false);
+  sync();
+  const Sample one = SortAndSync(hub.Records(), hub.base, true);
+  sync();
+  const Sample all = SortAndSync(hub.Records(), hub.base, false);
+  if (!ran.ok || !one.ok || !all.ok) return false;
+  hub.quorvane.Add(ran);
+  hub.sort_one.Add(one);
+  hub.sort_all.Add(all);
+  return true;
+}
+
+void PrintHub(const Measured& hub) {
+  std::printf("hub %s, %.1f MB of report files:\n", hub.name.c_str(), static_cast<double>(hub.report_bytes) / kMegabyte);
+  PrintSeries("quorvane", hub.quorvane);
+  PrintSeries("sort --parallel=1+sync", hub.sort_one);
+  PrintSeries("sort+sync", hub.sort_all);
+  std::printf("  quorvane/sort (medians) %.2f, against sort with its threads %.2f; quorvane's peak %.2fx the report files\n",
+              hub.quorvane.Median() / hub.sort_one.Median(), hub.quorvane.Median() / hub.sort_all.Median(),
+              hub.quorvane.peak_megabytes * kMegabyte / static_cast<double>(hub.report_bytes));
+}
+
+const Measured* Find(const std::vector<Measured>& hubs, const std::string& name) {
+  for (const Measured& hub : hubs) {
+    if (hub.name == name) return &hub;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -357,21 +380,30 @@ int main(int argc, char** argv) {
   }
   std::printf("whole_run: %s, %ld cores, %d interleaved rounds, report files in %s case\n", options.quorvane.c_str(),
               sysconf(_SC_NPROCESSORS_ONLN), options.runs, options.lower_case_names ? "lower" : "upper");
-  std::optional<double> five_hundred;
-  std::optional<double> ten_thousand;
+  // Every hub is made first and the rounds go over all of them, so that
+  // hubs compared with each other are measured in the same sitting too.
+  std::vector<Measured> hubs;
   bool failed = false;
   for (const std::string& name : options.hubs) {
     for (const Hub& hub : AllHubs()) {
       if (hub.name != name) continue;
-      const std::optional<double> median = MeasureHub(hub, options, work);
-      failed = failed || !median;
-      if (name == "1m") five_hundred = median;
-      if (name == "1m-files") ten_thousand = median;
+      std::optional<Measured> made = Generate(hub, options, work);
+      failed = failed || !made;
+      if (made) hubs.push_back(std::move(*made));
     }
   }
-  if (five_hundred && ten_thousand) {
-    std::printf("10,000 report files against 500, the same 1,000,000 lines: %.2f (medians %.3f s and %.3f s)\n",
-                *ten_thousand / *five_hundred, *ten_thousand, *five_hundred);
+  for (int round = 0; round < options.runs && !failed; ++round) {
+    for (Measured& hub : hubs) failed = failed || !RunRound(hub, options);
+  }
+  if (!failed) {
+    for (const Measured& hub : hubs) PrintHub(hub);
+    const Measured* five_hundred = Find(hubs, "1m");
+    const Measured* ten_thousand = Find(hubs, "1m-files");
+    if (five_hundred != nullptr && ten_thousand != nullptr) {
+      std::printf("10,000 report files against 500, the same 1,000,000 lines: %.2f (medians %.3f s and %.3f s)\n",
+                  ten_thousand->quorvane.Median() / five_hundred->quorvane.Median(), ten_thousand->quorvane.Median(),
+                  five_hundred->quorvane.Median());
+    }
   }
   if (options.directory.empty()) fs::remove_all(work);
   return failed ? 1 : 0;
