@@ -109,7 +109,7 @@ std::vector<Hub> AllHubs() {
       {"1m", false, false, PathFirst(1'000'000, 2000)},
       {"1m-files", false, false, PathFirst(1'000'000, 100)},
       {"10m", true, false, PathFirst(10'000'000, 2000)},
-      {"big-file", false, true, PathFirst(3'700'000, 3'700'000)},
+      {"big-file", false, true, PathFirst(3'860'000, 3'860'000)},
       {"long-line", false, true, WriteLongLineHub},
       {"big-area", false, true, PathFirst(1'000'000, 2000, 1)},
   };
