@@ -7,6 +7,8 @@ DEB ?= build-deb
 FUZZ ?= build-fuzz
 # How long make fuzz explores with each target.
 FUZZ_SECONDS ?= 60
+# What make bench passes to the whole-run benchmark.
+BENCH_ARGS ?=
 FUZZ_TARGETS := text_forms report_file control_file whole_run
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -63,9 +65,12 @@ fuzz-corpus: fuzz-build
 	  $(FUZZ)/fuzz/$${target}_fuzzer -runs=0 -artifact_prefix=$(FUZZ)/findings/$$target/ fuzz/corpus/$$target; \
 	done
 
+# The Release build, then whole runs against sort on the default hubs (a few
+# minutes); BENCH_ARGS go to bench/whole_run (--runs N, --hubs 10m, hostile).
 bench:
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF
 	cmake --build $(RELEASE) -j $(JOBS)
+	$(RELEASE)/whole_run $(BENCH_ARGS)
 
 # bin/quorvane, bin/qvcmd, the manual pages and share/doc/quorvane under
 # PREFIX; DESTDIR stages the whole tree elsewhere. The list of what was

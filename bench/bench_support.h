@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace quorvane::bench {
 
@@ -57,6 +58,53 @@ inline bool InChild(const std::function<void()>& body) {
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Writes bytes to a file in pieces, so that a large report file is never
+// held whole.
+class FileWriter {
+ public:
+  explicit FileWriter(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
+    if (file_ == nullptr) {
+      std::perror(path.c_str());
+      std::exit(1);
+    }
+  }
+  ~FileWriter() {
+    Flush();
+    if (std::fclose(file_) != 0) {
+      std::perror("fclose");
+      std::exit(1);
+    }
+  }
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  FileWriter& operator<<(std::string_view bytes) {
+    pending_ += bytes;
+    if (pending_.size() >= kChunk) Flush();
+    return *this;
+  }
+  FileWriter& operator<<(long long number) { return *this << std::string_view(std::to_string(number)); }
+
+ private:
+  static constexpr std::size_t kChunk = 1 << 20;
+  void Flush() {
+    if (std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) {
+      std::perror("fwrite");
+      std::exit(1);
+    }
+    pending_.clear();
+  }
+  std::FILE* file_;
+  std::string pending_;
+};
+
+// The size of a file in bytes; -1 when it cannot be had.
+inline long long FileBytes(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  return error ? -1 : static_cast<long long>(size);
 }
 
 }  // namespace quorvane::bench

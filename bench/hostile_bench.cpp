@@ -48,6 +48,8 @@
 
 namespace {
 
+using quorvane::bench::FileBytes;
+using quorvane::bench::FileWriter;
 using quorvane::bench::InChild;
 using quorvane::bench::PeakMegabytes;
 using quorvane::bench::Stopwatch;
@@ -59,46 +61,6 @@ struct Shape {
   // Writes the report files into the directory; returns the control file's
   // report-file lines.
   std::function<std::string(const std::string& directory, long long size)> write;
-};
-
-// Writes bytes to a file in pieces, so that a large report file is never
-// held whole.
-class FileWriter {
- public:
-  explicit FileWriter(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
-    if (file_ == nullptr) {
-      std::perror(path.c_str());
-      std::exit(1);
-    }
-  }
-  ~FileWriter() {
-    Flush();
-    if (std::fclose(file_) != 0) {
-      std::perror("fclose");
-      std::exit(1);
-    }
-  }
-  FileWriter(const FileWriter&) = delete;
-  FileWriter& operator=(const FileWriter&) = delete;
-
-  FileWriter& operator<<(std::string_view bytes) {
-    pending_ += bytes;
-    if (pending_.size() >= kChunk) Flush();
-    return *this;
-  }
-  FileWriter& operator<<(long long number) { return *this << std::string_view(std::to_string(number)); }
-
- private:
-  static constexpr std::size_t kChunk = 1 << 20;
-  void Flush() {
-    if (std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) {
-      std::perror("fwrite");
-      std::exit(1);
-    }
-    pending_.clear();
-  }
-  std::FILE* file_;
-  std::string pending_;
 };
 
 constexpr const char* kOneReportFile = "250-1.QVL";
@@ -151,12 +113,6 @@ void WriteHub(const std::string& directory, const Shape& shape, long long size) 
   const std::string report_files = shape.write(directory, size);
   FileWriter control(directory + "/CRUISE.CTL");
   control << "% hostile hub\r\nZONE 1\r\nMYNETNODE 250/12\r\nMYNETHUB 250/0\r\n" << report_files;
-}
-
-long long FileBytes(const std::string& path) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  return error ? -1 : static_cast<long long>(size);
 }
 
 // The phases as a whole run calls them, in the same order on the same

@@ -43,6 +43,16 @@ NameParts SplitExtension(std::string_view name) {
   return {.base = name.substr(0, dot), .extension = name.substr(dot + 1)};
 }
 
+// The folded forms (UpperCase) of every name that a name without wildcards
+// matches as a pattern: the name itself, and when it has no extension, the
+// name with and without a point at its end.
+std::vector<std::string> FoldedSpellings(std::string_view name) {
+  const NameParts parts = SplitExtension(name);
+  if (!parts.extension.empty()) return {UpperCase(name)};
+  const std::string base = UpperCase(parts.base);
+  return {base, base + "."};
+}
+
 std::string_view WithoutNul(std::string_view text) {
   if (!text.empty() && text.back() == '\0') text.remove_suffix(1);
   return text;
@@ -111,7 +121,9 @@ bool IsReplacementTemporaryName(std::string_view name, std::string_view final_na
 }
 
 DosFiles::DosFiles(host::FileSystem& file_system, std::string_view host_directory)
-    : file_system_(&file_system), host_directory_(host::WithoutTrailingSeparators(host_directory)) {}
+    : file_system_(&file_system),
+      host_directory_(host::WithoutTrailingSeparators(host_directory)),
+      listings_(std::make_shared<DirectoryListings>(file_system)) {}
 
 DosFiles::DosFiles(const std::string& host_directory)
     : DosFiles(host::RealFileSystem(), std::string_view(host_directory)) {}
@@ -164,18 +176,14 @@ HostName DosFiles::ResolveDirectory(const Split& split) const {
       path = exact;
       continue;
     }
-    bool found = false;
-    for (const std::string& entry : file_system_->ListDirectory(path)) {
-      if (EqualIgnoringCase(entry, component) && file_system_->IsDirectory(host::JoinPath(path, entry))) {
-        path = host::JoinPath(path, entry);
-        found = true;
-        break;
-      }
-    }
-    if (!found) {
+    const std::optional<std::string> entry = FirstListed(path, {UpperCase(component)}, [&](const std::string& name) {
+      return EqualIgnoringCase(name, component) && file_system_->IsDirectory(host::JoinPath(path, name));
+    });
+    if (!entry) {
       result.error = DosError::kPathNotFound;
       return result;
     }
+    path = host::JoinPath(path, *entry);
   }
   result.ok = true;
   result.path = path;
@@ -192,11 +200,32 @@ HostName DosFiles::ResolveExisting(std::string_view name) const {
   const std::string& last = split.components.back();
   std::string exact = host::JoinPath(directory.path, last);
   if (last == "." || last == ".." || file_system_->Exists(exact)) return HostName{true, DosError::kFileNotFound, exact};
-  for (const std::string& entry : file_system_->ListDirectory(directory.path)) {
-    if (EqualIgnoringCase(entry, last))
-      return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, entry)};
+  const std::optional<std::string> entry =
+      FirstListed(directory.path, {UpperCase(last)}, [&](const std::string& name) { return EqualIgnoringCase(name, last); });
+  if (!entry) return HostName{false, DosError::kFileNotFound, {}};
+  return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, *entry)};
+}
+
+std::optional<std::string> DosFiles::FirstListed(const std::string& directory,
+                                                 const std::vector<std::string>& folded_forms,
+                                                 const std::function<bool(const std::string&)>& accept) const {
+  for (const bool anew : {false, true}) {
+    const DirectoryListings::Listed listed = listings_->Of(directory, anew);
+    const std::vector<std::string_view> candidates =
+        folded_forms.empty() ? std::vector<std::string_view>(listed.listing->names().begin(), listed.listing->names().end())
+                             : listed.listing->FoldedTo(folded_forms);
+    bool gone = false;
+    for (const std::string_view candidate : candidates) {
+      std::string name(candidate);
+      if (listed.kept && !file_system_->StatLink(host::JoinPath(directory, name))) {
+        gone = true;
+        break;
+      }
+      if (accept(name)) return name;
+    }
+    if (!gone) break;
   }
-  return HostName{false, DosError::kFileNotFound, {}};
+  return std::nullopt;
 }
 
 HostName DosFiles::ResolveForCreate(std::string_view name) const {
@@ -244,21 +273,23 @@ int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int
   // make a control file naming thousands of report files take time growing
   // with the square of their number.
   std::string path;
-  if (!HasWildcard(wanted) && wanted != "." && wanted != "..") {
+  const bool plain_name = !HasWildcard(wanted);
+  if (plain_name && wanted != "." && wanted != "..") {
     if (const std::optional<host::FileInfo> info = acceptable(wanted, path)) {
       FillEntry(path, *info, entry);
       return 0;
     }
   }
-  const std::vector<std::string> names = file_system_->ListDirectory(directory.path);
-  for (const std::string& name : names) {
-    if (!DosPatternMatches(wanted, name)) continue;
-    if (const std::optional<host::FileInfo> info = acceptable(name, path)) {
-      FillEntry(path, *info, entry);
-      return 0;
-    }
-  }
-  return 18;
+  std::optional<host::FileInfo> info;
+  const std::optional<std::string> found = FirstListed(
+      directory.path, plain_name ? FoldedSpellings(wanted) : std::vector<std::string>{}, [&](const std::string& name) {
+        if (!DosPatternMatches(wanted, name)) return false;
+        info = acceptable(name, path);
+        return info.has_value();
+      });
+  if (!found) return 18;
+  FillEntry(path, *info, entry);
+  return 0;
 }
 
 void DosFiles::DeleteFiles(std::string_view pattern) const {

@@ -7,12 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dos/directory_listings.h"
 #include "host/file_system.h"
 #include "util/dos_error.h"
 #include "util/text_forms.h"
@@ -82,7 +84,9 @@ class DosFiles {
   // components; empty at the root.
   std::string CurrentDirectory() const;
 
-  // The host path of an existing file or directory.
+  // The host path of an existing file or directory. The exact name is
+  // looked up first; only when it is not there is the directory listed (or
+  // a listing kept from an earlier lookup used, while valid).
   HostName ResolveExisting(std::string_view name) const;
   // The host path for a file to create or replace: its directory must exist;
   // an existing file of that name in another letter case is reused.
@@ -137,6 +141,13 @@ class DosFiles {
   // Walks all components but the last as directories. Path not found when
   // one is missing.
   HostName ResolveDirectory(const Split& split) const;
+  // The first name in the directory's listing, in its bytewise order, whose
+  // folded form is one of folded_forms (any name when there are none) and
+  // that accept takes. A kept listing serves while the directory's stamp is
+  // unchanged, each name it offers checked to be still there; one that is
+  // gone has the directory listed anew and the search made again.
+  std::optional<std::string> FirstListed(const std::string& directory, const std::vector<std::string>& folded_forms,
+                                         const std::function<bool(const std::string&)>& accept) const;
   // Removes the file at a host path; the DOS error when it cannot.
   std::optional<DosError> RemoveFile(const std::string& path) const;
   // The search's entry for the file at path.
@@ -147,6 +158,8 @@ class DosFiles {
 
   host::FileSystem* file_system_;
   std::string host_directory_;
+  // Shared by the copies, which look names up on the same file system.
+  std::shared_ptr<DirectoryListings> listings_;
 };
 
 }  // namespace quorvane

@@ -26,6 +26,8 @@ DosError ToDosError(FileError error, DosError not_found) {
   return DosError::kAccessError;
 }
 
+std::optional<DirectoryStamp> FileSystem::SettledStamp(const std::string&) { return std::nullopt; }
+
 bool FileSystem::Exists(const std::string& path) { return Stat(path).has_value(); }
 
 bool FileSystem::IsDirectory(const std::string& path) {

@@ -3,6 +3,7 @@
 // Paths are host paths, put together with host/path.h.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -98,6 +99,17 @@ struct FileInfo {
   FileIdentity identity;
 };
 
+// A directory's entries as the host marks them: of two equal stamps of one
+// directory, the later taken after the earlier, no name was added to the
+// directory, taken from it or renamed in it between the two.
+struct DirectoryStamp {
+  FileIdentity identity;
+  // What the host changes with every change of the directory's entries (on
+  // POSIX its status-change and modification times to the nanosecond).
+  std::array<std::int64_t, 4> marks{};
+  bool operator==(const DirectoryStamp&) const = default;
+};
+
 // A file open for reading; closed when it goes.
 class InputFile {
  public:
@@ -178,6 +190,13 @@ class FileSystem {
   // The names in a directory (without "." and ".."), sorted bytewise; empty
   // when it cannot be read.
   virtual std::vector<std::string> ListDirectory(const std::string& path) = 0;
+  // The directory's stamp, when the next change of its entries is sure to
+  // give it another one, however soon it comes; nothing when the host cannot
+  // promise that (the directory changed so recently that a change now could
+  // get the same marks, or the host keeps no such marks) or the path is no
+  // directory. Without a stamp a listing cannot be kept between lookups.
+  // This default keeps no marks.
+  virtual std::optional<DirectoryStamp> SettledStamp(const std::string& path);
   // Seconds since 1970 as the host's local clock shows them.
   virtual DosDateTime LocalTime(std::int64_t seconds) = 0;
   // The process's current directory, an absolute path.

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "fakes/fakes.h"
+#include "fakes/memory_file_system.h"
 #include "fakes/test_disk.h"
+#include "host/path.h"
 
 namespace quorvane::testing {
 namespace {
@@ -199,7 +201,7 @@ TEST_P(DosFilesTest, FileMissing) {
 
 TEST_P(DosFilesTest, FindFirstFileCodes) {
   for (const char* name : {"250-12.QVL", "250-13.qvl", "150-1.QVL", "README", "notes.txt", ".hidden.QVL", "250-14.QVL",
-                           "250-14.qvl", "dir2.qvl"}) {
+                           "250-14.qvl", "dir2.qvl", "ZZ."}) {
     scratch.Write(name, "x");
   }
   scratch.Write("Hub/250-99.QVL", "x");
@@ -216,6 +218,8 @@ TEST_P(DosFilesTest, FindFirstFileCodes) {
       {"name in another case", z("250-13.QVL"), 0, "250-13.qvl"},
       {"the exact name wins over one in another case", z("250-14.qvl"), 0, "250-14.qvl"},
       {"a directory of the exact name gives way to a file in another case", z("DIR2.QVL"), 0, "dir2.qvl"},
+      {"a name without extension finds one ending in a point", z("zz"), 0, "ZZ."},
+      {"and so does the name with the point", z("zz."), 0, "ZZ."},
       {"star in the name", z("*.QVL"), 0, "150-1.QVL"},
       {"question mark in the name", z("250-1?.QVL"), 0, "250-12.QVL"},
       {"question mark matches the end of the name", z("150-1?.QVL"), 0, "150-1.QVL"},
@@ -247,6 +251,119 @@ TEST_P(DosFilesTest, FindFirstFileCodes) {
     EXPECT_EQ(files.FindFirstFile(entry, c.pattern, 0), c.code) << c.description;
     EXPECT_EQ(entry.name, c.code == 0 ? c.name : "SENTINEL") << c.description;
   }
+}
+
+// The host name a DOS name resolves to and the name the directory search
+// finds for it, when they agree; what each gave otherwise.
+std::string LookedUp(const DosFiles& files, const std::string& name) {
+  const HostName resolved = files.ResolveExisting(name);
+  const std::string resolved_name = resolved.ok ? std::string(host::LastPathComponent(resolved.path)) : "";
+  DirectoryEntry entry;
+  const std::string found_name = files.FindFirstFile(entry, name + std::string(1, '\0'), 0) == 0 ? entry.name : "";
+  if (resolved_name == found_name) return resolved_name;
+  return "resolved " + resolved_name + ", found " + found_name;
+}
+
+// The mailer or the operator may add, remove and rename files between two
+// lookups of a run: the second one sees the directory as it is then, however
+// soon it comes. The first lookup waits until the directory's stamp has
+// settled, so that it may keep its listing.
+TEST_P(DosFilesTest, LookupsSeeTheDirectoryAsItIsNow) {
+  using Change = std::function<void(TestDisk&)>;
+  auto nothing = [](TestDisk&) {};
+  auto add = [](std::string name) { return [name](TestDisk& disk) { disk.Write(name, "x"); }; };
+  auto remove = [](std::string name) {
+    return [name](TestDisk& disk) { ASSERT_TRUE(disk.file_system().Remove(disk.PathOf(name)).ok()) << name; };
+  };
+  auto rename = [](std::string from, std::string to) {
+    return [from, to](TestDisk& disk) {
+      ASSERT_TRUE(disk.file_system().Rename(disk.PathOf(from), disk.PathOf(to)).ok()) << from;
+    };
+  };
+  struct Case {
+    const char* description;
+    std::vector<std::string> present;
+    std::string name;  // looked up before and after the change
+    Change change;
+    std::string before;  // the host name found, empty for none
+    std::string after;
+  } cases[] = {
+      {"exact name", {"250-1.QVL", "250-2.qvl"}, "250-1.QVL", nothing, "250-1.QVL", "250-1.QVL"},
+      {"only another case", {"250-1.qvl"}, "250-1.QVL", nothing, "250-1.qvl", "250-1.qvl"},
+      {"both cases: the exact one", {"250-1.QVL", "250-1.qvl"}, "250-1.qvl", nothing, "250-1.qvl", "250-1.qvl"},
+      {"both, neither exact: the first bytewise", {"250-1.qvl", "250-1.QVL"}, "250-1.Qvl", nothing, "250-1.QVL",
+       "250-1.QVL"},
+      {"the file found is removed", {"250-1.qvl", "250-2.qvl"}, "250-1.QVL", remove("250-1.qvl"), "250-1.qvl", ""},
+      {"removed, another case left", {"250-1.Qvl", "250-1.qvl"}, "250-1.QVL", remove("250-1.Qvl"), "250-1.Qvl",
+       "250-1.qvl"},
+      {"added after a miss", {"250-2.qvl"}, "250-1.QVL", add("250-1.qvl"), "", "250-1.qvl"},
+      {"added in a case that sorts first", {"250-1.qvl"}, "250-1.QVL", add("250-1.Qvl"), "250-1.qvl", "250-1.Qvl"},
+      {"the exact name added", {"250-1.qvl"}, "250-1.QVL", add("250-1.QVL"), "250-1.qvl", "250-1.QVL"},
+      {"renamed to another case", {"250-1.qvl"}, "250-1.QVL", rename("250-1.qvl", "250-1.qVl"), "250-1.qvl",
+       "250-1.qVl"},
+      {"replaced by a file renamed over it", {"250-1.qvl", "new.tmp"}, "250-1.QVL", rename("new.tmp", "250-1.qvl"),
+       "250-1.qvl", "250-1.qvl"},
+      {"its directory renamed away", {"Hub/250-1.qvl"}, "HUB\\250-1.QVL", rename("Hub", "Old"), "250-1.qvl", ""},
+      {"a directory in another case added", {"Old/250-1.qvl"}, "HUB\\250-1.QVL", rename("Old", "hub"), "",
+       "250-1.qvl"},
+  };
+  for (const Case& c : cases) {
+    TestDisk here(GetParam());
+    DosFiles dos(here.file_system(), here.path());
+    for (const std::string& name : c.present) here.Write(name, "x");
+    ASSERT_TRUE(here.WaitForSettledStamp()) << c.description;
+    EXPECT_EQ(LookedUp(dos, c.name), c.before) << c.description;
+    EXPECT_EQ(LookedUp(dos, c.name), c.before) << c.description << ", looked up again";
+    c.change(here);
+    EXPECT_EQ(LookedUp(dos, c.name), c.after) << c.description;
+  }
+}
+
+// Thousands of report files in another letter case than the control file's
+// names cost one listing, not one for each name; a change lists once more.
+TEST(DosFilesListingTest, NamesInAnotherCaseListTheDirectoryOnce) {
+  MemoryFileSystem memory;
+  memory.MakeDirectory("/hub");
+  for (int i = 1; i <= 300; ++i) memory.WriteFile("/hub/250-" + std::to_string(i) + ".qvl", "x");
+  const DosFiles files(memory, "/hub");
+  memory.ResetCounts();
+  auto look_up_all = [&] {
+    for (int i = 1; i <= 300; ++i) {
+      const std::string name = "250-" + std::to_string(i) + ".QVL";
+      ASSERT_EQ(LookedUp(files, name), "250-" + std::to_string(i) + ".qvl");
+      ASSERT_EQ(files.FileMissing(name + "\0"), 0);
+      ASSERT_EQ(LookedUp(files, "150-" + std::to_string(i) + ".QVL"), "") << "a missing name";
+    }
+  };
+  look_up_all();
+  EXPECT_EQ(memory.counts().listings, 1);
+  memory.WriteFile("/hub/JUNKYARD.QVL", "");
+  look_up_all();
+  EXPECT_EQ(memory.counts().listings, 2);
+}
+
+// A host whose stamp of a directory never moves: only the check of the name
+// taken from a kept listing stands between a lookup and a file that is gone.
+class FrozenStampFileSystem : public MemoryFileSystem {
+ public:
+  std::optional<host::DirectoryStamp> SettledStamp(const std::string&) override { return host::DirectoryStamp{}; }
+};
+
+TEST(DosFilesListingTest, AFileGoneFromAKeptListingIsNotFound) {
+  FrozenStampFileSystem memory;
+  memory.MakeDirectory("/hub");
+  memory.WriteFile("/hub/250-1.Qvl", "x");
+  memory.WriteFile("/hub/250-1.qvl", "x");
+  memory.MakeDirectory("/hub/Sub");
+  const DosFiles files(memory, "/hub");
+  EXPECT_EQ(LookedUp(files, "250-1.QVL"), "250-1.Qvl");
+  EXPECT_EQ(LookedUp(files, "SUB\\250-2.QVL"), "");
+  ASSERT_TRUE(memory.Remove("/hub/250-1.Qvl").ok());
+  ASSERT_TRUE(memory.Rename("/hub/Sub", "/hub/sub2").ok());
+  memory.MakeDirectory("/hub/sub");
+  memory.WriteFile("/hub/sub/250-2.qvl", "x");
+  EXPECT_EQ(LookedUp(files, "250-1.QVL"), "250-1.qvl");
+  EXPECT_EQ(LookedUp(files, "SUB\\250-2.QVL"), "250-2.qvl");
 }
 
 TEST_P(DosFilesTest, DirectoryEntryFromTheModificationTime) {

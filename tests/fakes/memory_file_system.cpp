@@ -19,6 +19,7 @@ struct MemoryFileSystem::Node {
   std::uint32_t group = 0;
   std::int64_t modified = 0;
   std::uint64_t number = 0;
+  std::int64_t entries_changed = 0;  // of a directory: the count of changes at its last one
   std::optional<host::FileError> read_fault;
   const void* lock_holder = nullptr;  // the open file that holds the advisory lock
 };
@@ -259,6 +260,7 @@ MemoryFileSystem::Place MemoryFileSystem::SetUp(const std::string& path, host::F
     place.value().node =
         NewNode(kind, kind == host::FileKind::kDirectory ? kDirectoryPermissions : host::kReadWriteForAll);
     place.value().directory->entries[place.value().name] = place.value().node;
+    EntriesChanged(*place.value().directory);
   }
   EXPECT_EQ(place.value().node->kind, kind) << path << " is already something else";
   return place.value();
@@ -403,7 +405,19 @@ bool MemoryFileSystem::Writable(const std::string& path) {
   return info && (info->permissions & kOwnerWrite) != 0;
 }
 
+void MemoryFileSystem::EntriesChanged(Node& directory) { directory.entries_changed = ++changes_; }
+
+std::optional<host::DirectoryStamp> MemoryFileSystem::SettledStamp(const std::string& path) {
+  host::FileResult<std::shared_ptr<Node>> node = Find(path);
+  if (!node.ok() || node.value()->kind != host::FileKind::kDirectory) return std::nullopt;
+  host::DirectoryStamp stamp;
+  stamp.identity = host::FileIdentity{kDevice, node.value()->number};
+  stamp.marks[0] = node.value()->entries_changed;
+  return stamp;
+}
+
 std::vector<std::string> MemoryFileSystem::ListDirectory(const std::string& path) {
+  ++counts_.listings;
   std::vector<std::string> names;
   host::FileResult<std::shared_ptr<Node>> node = Find(path);
   if (!node.ok() || node.value()->kind != host::FileKind::kDirectory) return names;
@@ -427,6 +441,7 @@ host::FileResult<std::unique_ptr<host::OutputFile>> MemoryFileSystem::CreateOrTr
   if (node == nullptr) {
     node = NewNode(host::FileKind::kOrdinary, host::kReadWriteForAll);
     place.value().directory->entries[place.value().name] = node;
+    EntriesChanged(*place.value().directory);
   } else if (node->kind == host::FileKind::kDirectory) {
     return host::FileError::kAccessDenied;
   } else if (node->kind != host::FileKind::kOrdinary) {
@@ -446,6 +461,7 @@ host::FileResult<std::unique_ptr<host::OutputFile>> MemoryFileSystem::CreateExcl
   if (place.value().node != nullptr) return host::FileError::kExists;
   std::shared_ptr<Node> node = NewNode(host::FileKind::kOrdinary, permissions);
   place.value().directory->entries[place.value().name] = node;
+  EntriesChanged(*place.value().directory);
   return std::unique_ptr<host::OutputFile>(std::make_unique<MemoryOutputFile>(*this, node));
 }
 
@@ -459,6 +475,7 @@ host::FileResult<std::unique_ptr<host::UpdateFile>> MemoryFileSystem::OpenForUpd
     if (how == host::UpdateOpen::kExisting) return host::FileError::kNotFound;
     node = NewNode(host::FileKind::kOrdinary, permissions);
     place.value().directory->entries[place.value().name] = node;
+    EntriesChanged(*place.value().directory);
   } else if (how == host::UpdateOpen::kNew) {
     return host::FileError::kExists;
   } else if (node->kind == host::FileKind::kDirectory) {
@@ -486,7 +503,9 @@ host::FileStatus MemoryFileSystem::Rename(const std::string& from, const std::st
     return host::FileError::kAccessDenied;
   }
   target.value().directory->entries[target.value().name] = source.value().node;
+  EntriesChanged(*target.value().directory);
   source.value().directory->entries.erase(source.value().name);
+  EntriesChanged(*source.value().directory);
   return {};
 }
 
@@ -496,6 +515,7 @@ host::FileStatus MemoryFileSystem::Remove(const std::string& path) {
   if (place.value().node == nullptr) return host::FileError::kNotFound;
   if (place.value().node->kind == host::FileKind::kDirectory) return host::FileError::kAccessDenied;
   place.value().directory->entries.erase(place.value().name);
+  EntriesChanged(*place.value().directory);
   return {};
 }
 
@@ -507,6 +527,7 @@ host::FileStatus MemoryFileSystem::Link(const std::string& existing, const std::
   if (!place.ok()) return place.error();
   if (place.value().node != nullptr) return host::FileError::kExists;
   place.value().directory->entries[place.value().name] = node.value();
+  EntriesChanged(*place.value().directory);
   return {};
 }
 

@@ -33,6 +33,7 @@ class MemoryFileSystem : public host::FileSystem {
     int closes = 0;   // files closed, by Close or by going away
     int syncs = 0;    // Sync calls and SyncDirectory
     int renames = 0;  // Rename calls
+    int listings = 0;  // ListDirectory calls
     std::uint64_t bytes_written = 0;
   };
 
@@ -88,6 +89,9 @@ class MemoryFileSystem : public host::FileSystem {
   std::optional<host::FileInfo> Stat(const std::string& path) override;
   std::optional<host::FileInfo> StatLink(const std::string& path) override;
   bool Writable(const std::string& path) override;
+  // Counts every change of a directory's entries, so that no two changes
+  // share a stamp: every stamp is settled.
+  std::optional<host::DirectoryStamp> SettledStamp(const std::string& path) override;
   std::vector<std::string> ListDirectory(const std::string& path) override;
   DosDateTime LocalTime(std::int64_t seconds) override;
   std::string CurrentDirectory() override { return current_directory_; }
@@ -127,12 +131,15 @@ class MemoryFileSystem : public host::FileSystem {
   // The place of a name to set up, made when missing.
   Place SetUp(const std::string& path, host::FileKind kind);
   std::shared_ptr<Node> NewNode(host::FileKind kind, std::uint32_t permissions);
+  // A name was added to the directory, taken from it or made to name another file.
+  void EntriesChanged(Node& directory);
 
   std::shared_ptr<Node> root_;
   std::string current_directory_;
   std::uint32_t creation_mask_ = 022;
   std::int64_t now_ = 0;
   std::uint64_t next_number_ = 1;
+  std::int64_t changes_ = 0;  // of directories' entries
   std::optional<std::uint64_t> space_left_;
   std::optional<int> write_fault_;  // writes to go
   std::optional<std::pair<int, host::FileError>> sync_fault_;    // calls to go, error

@@ -39,6 +39,10 @@ class TestDisk {
   void SetModified(const std::string& relative, const DosDateTime& when);
   // The host names in the directory or one below it, sorted.
   std::vector<std::string> Listing(const std::string& relative = "");
+  // Waits until the file system gives the directory (or one below it) a
+  // settled stamp, as it does a moment after its last change; false when
+  // none came within a few seconds.
+  bool WaitForSettledStamp(const std::string& relative = "");
 
  private:
   std::unique_ptr<ScratchDirectory> scratch_;  // on the real disk

@@ -300,6 +300,57 @@ TEST_P(FileSystemTest, BothAnswerAlike) {
   }
 }
 
+// A listing kept under a directory's stamp is as good as the stamp: every
+// change of the entries must move it, however soon it follows, and writing
+// into a file (as a run does all the time) must not.
+TEST_P(FileSystemTest, ADirectorysStampMovesWithEveryChangeOfItsEntries) {
+  struct Case {
+    const char* description;
+    std::function<host::FileStatus(host::FileSystem&, TestDisk&)> change;
+    bool moves;
+  } cases[] = {
+      {"a file created",
+       [](host::FileSystem& fs, TestDisk& disk) {
+         host::FileResult<std::unique_ptr<host::OutputFile>> made = fs.CreateOrTruncate(disk.PathOf("new.qvl"));
+         return made.ok() ? made.value()->Close() : made.error();
+       },
+       true},
+      {"a file removed", [](host::FileSystem& fs, TestDisk& disk) { return fs.Remove(disk.PathOf("250-1.qvl")); },
+       true},
+      {"a file renamed in another case",
+       [](host::FileSystem& fs, TestDisk& disk) { return fs.Rename(disk.PathOf("250-1.qvl"), disk.PathOf("250-1.QVL")); },
+       true},
+      {"a file renamed in from below",
+       [](host::FileSystem& fs, TestDisk& disk) { return fs.Rename(disk.PathOf("sub/x"), disk.PathOf("x")); }, true},
+      {"a second name made",
+       [](host::FileSystem& fs, TestDisk& disk) { return fs.Link(disk.PathOf("250-1.qvl"), disk.PathOf("250-2.qvl")); },
+       true},
+      {"bytes written into a file",
+       [](host::FileSystem& fs, TestDisk& disk) {
+         host::FileResult<std::unique_ptr<host::OutputFile>> opened = fs.CreateOrTruncate(disk.PathOf("250-1.qvl"));
+         if (!opened.ok()) return host::FileStatus(opened.error());
+         const host::FileStatus written = opened.value()->Write("more bytes");
+         return written.ok() ? opened.value()->Close() : written;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    TestDisk disk(GetParam());
+    host::FileSystem& fs = disk.file_system();
+    disk.Write("250-1.qvl", "x");
+    disk.Write("sub/x", "x");
+    EXPECT_FALSE(fs.SettledStamp(disk.PathOf("250-1.qvl"))) << "a file has no stamp";
+    EXPECT_FALSE(fs.SettledStamp(disk.PathOf("none"))) << "nor has a missing name";
+    ASSERT_TRUE(disk.WaitForSettledStamp()) << c.description;
+    const std::optional<host::DirectoryStamp> before = fs.SettledStamp(disk.path());
+    ASSERT_TRUE(c.change(fs, disk).ok()) << c.description;
+    const std::optional<host::DirectoryStamp> at_once = fs.SettledStamp(disk.path());
+    EXPECT_EQ(at_once == before, !c.moves) << c.description << ", at once";
+    ASSERT_TRUE(disk.WaitForSettledStamp()) << c.description;
+    EXPECT_EQ(fs.SettledStamp(disk.path()) == before, !c.moves) << c.description << ", settled";
+  }
+}
+
 TEST(MemoryFileSystemTest, FaultsOnDemand) {
   struct Case {
     const char* description;

@@ -50,6 +50,10 @@ namespace {
 
 FileError LastError() { return FileErrorFromErrno(errno); }
 
+FileIdentity IdentityOf(const struct stat& status) {
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 FileInfo InfoOf(const struct stat& status) {
   FileInfo info;
   if (S_ISREG(status.st_mode)) {
@@ -66,8 +70,29 @@ FileInfo InfoOf(const struct stat& status) {
   info.owner = static_cast<std::uint32_t>(status.st_uid);
   info.group = static_cast<std::uint32_t>(status.st_gid);
   info.modified = static_cast<std::int64_t>(status.st_mtime);
-  info.identity = FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  info.identity = IdentityOf(status);
   return info;
+}
+
+// A file system stamps a change with the time of its clock, which may lag
+// the real-time clock by a tick (10 ms at most) and keeps a whole second or
+// two on some file systems (which then show no nanoseconds). A stamp older
+// than the moment it is taken by more than that grain differs from that of
+// any change to come; a younger one could be shared by a change in the same
+// grain. Until a stamp settles every lookup of a name in another letter case
+// lists the directory, so the grain is kept small.
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+constexpr std::int64_t kFineStampGrain = kNanosecondsPerSecond / 20;
+constexpr std::int64_t kCoarseStampGrain = 3 * kNanosecondsPerSecond;
+
+std::int64_t Nanoseconds(const timespec& moment) {
+  return static_cast<std::int64_t>(moment.tv_sec) * kNanosecondsPerSecond + moment.tv_nsec;
+}
+
+// Whether a change stamped at changed lies far enough before now.
+bool SettledBefore(const timespec& changed, const timespec& now) {
+  const std::int64_t grain = changed.tv_nsec != 0 ? kFineStampGrain : kCoarseStampGrain;
+  return Nanoseconds(changed) + grain < Nanoseconds(now);
 }
 
 // Opens, trying again when a signal interrupts the call.
@@ -269,6 +294,22 @@ class PosixFileSystem : public FileSystem {
     closedir(directory);
     std::sort(names.begin(), names.end());
     return names;
+  }
+
+  std::optional<DirectoryStamp> SettledStamp(const std::string& path) override {
+    // The clock is read before the directory: a change after the stat is
+    // stamped no earlier than this moment less one tick.
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return std::nullopt;
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
+    // The status-change time moves with every change of the entries and,
+    // unlike the modification time, cannot be set back by anyone.
+    if (!SettledBefore(status.st_ctim, now)) return std::nullopt;
+    DirectoryStamp stamp;
+    stamp.identity = IdentityOf(status);
+    stamp.marks = {status.st_ctim.tv_sec, status.st_ctim.tv_nsec, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+    return stamp;
   }
 
   DosDateTime LocalTime(std::int64_t seconds) override {

@@ -1,0 +1,62 @@
+// Directory listings kept between lookups while the directory's stamp shows
+// them valid.
+#include "dos/directory_listings.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "util/strings.h"
+
+namespace quorvane {
+
+DirectoryListing::DirectoryListing(std::vector<std::string> names, bool indexed)
+    : names_(std::move(names)), indexed_(indexed) {
+  if (!indexed_) return;
+  for (std::size_t i = 0; i < names_.size(); ++i) by_folded_name_[UpperCase(names_[i])].push_back(i);
+}
+
+std::vector<std::string_view> DirectoryListing::FoldedTo(const std::vector<std::string>& folded_forms) const {
+  if (!indexed_) {
+    // Used once: one pass over the names costs less than an index.
+    std::vector<std::string_view> names;
+    for (const std::string& name : names_) {
+      if (std::any_of(folded_forms.begin(), folded_forms.end(),
+                      [&](const std::string& folded) { return EqualIgnoringCase(name, folded); })) {
+        names.emplace_back(name);
+      }
+    }
+    return names;
+  }
+  std::vector<std::size_t> places;
+  for (const std::string& folded : folded_forms) {
+    const auto found = by_folded_name_.find(folded);
+    if (found != by_folded_name_.end()) places.insert(places.end(), found->second.begin(), found->second.end());
+  }
+  std::sort(places.begin(), places.end());
+  places.erase(std::unique(places.begin(), places.end()), places.end());
+  std::vector<std::string_view> names;
+  names.reserve(places.size());
+  for (const std::size_t place : places) names.emplace_back(names_[place]);
+  return names;
+}
+
+DirectoryListings::Listed DirectoryListings::Of(const std::string& directory, bool anew) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  // Stamped before it is listed: a change while it is listed moves the stamp.
+  const std::optional<host::DirectoryStamp> stamp = file_system_.SettledStamp(directory);
+  const auto kept = kept_.find(directory);
+  if (!anew && stamp && kept != kept_.end() && kept->second.stamp == *stamp) {
+    return Listed{.listing = kept->second.listing, .kept = true};
+  }
+  auto listing = std::make_shared<const DirectoryListing>(file_system_.ListDirectory(directory), stamp.has_value());
+  if (!stamp) {
+    if (kept != kept_.end()) kept_.erase(kept);
+  } else {
+    if (kept == kept_.end() && kept_.size() >= kMostDirectories) kept_.clear();
+    kept_[directory] = Kept{.stamp = *stamp, .listing = listing};
+  }
+  return Listed{.listing = std::move(listing), .kept = false};
+}
+
+}  // namespace quorvane

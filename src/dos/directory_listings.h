@@ -1,0 +1,68 @@
+// Directory listings kept between lookups of names in another letter case,
+// so that a hub whose thousands of report files stand in lower case (as a
+// mailer may leave them) is not listed once for every name. A kept listing
+// is used only while the host's stamp of the directory is the one it was
+// listed under; the caller checks that a name it takes from one is still
+// there (DosFiles does).
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/file_system.h"
+
+namespace quorvane {
+
+// The names in a directory, sorted bytewise as ListDirectory gives them, with
+// an index by the name with its letters folded to capitals (UpperCase) when
+// the listing is to serve many lookups.
+class DirectoryListing {
+ public:
+  DirectoryListing(std::vector<std::string> names, bool indexed);
+
+  const std::vector<std::string>& names() const { return names_; }
+  // The names whose folded form is one of folded_forms, in the listing's
+  // order.
+  std::vector<std::string_view> FoldedTo(const std::vector<std::string>& folded_forms) const;
+
+ private:
+  std::vector<std::string> names_;
+  bool indexed_;
+  std::unordered_map<std::string, std::vector<std::size_t>> by_folded_name_;
+};
+
+class DirectoryListings {
+ public:
+  explicit DirectoryListings(host::FileSystem& file_system) : file_system_(file_system) {}
+
+  struct Listed {
+    std::shared_ptr<const DirectoryListing> listing;
+    bool kept = false;  // an earlier listing, still valid by the directory's stamp
+  };
+
+  // The names in a directory: the kept listing while the directory's stamp
+  // is unchanged, else a new one, which is kept when the host gives a stamp.
+  // anew: list the directory whatever its stamp says.
+  Listed Of(const std::string& directory, bool anew);
+
+ private:
+  struct Kept {
+    host::DirectoryStamp stamp;
+    std::shared_ptr<const DirectoryListing> listing;
+  };
+  // A run looks names up in a few directories only; past this many the kept
+  // listings are dropped.
+  static constexpr std::size_t kMostDirectories = 16;
+
+  host::FileSystem& file_system_;
+  std::mutex mutex_;  // lookups may come from more than one thread
+  std::map<std::string, Kept> kept_;
+};
+
+}  // namespace quorvane
