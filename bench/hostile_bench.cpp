@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,21 +145,26 @@ void MeasureRun(const std::string& directory, const Shape& shape, long long size
       control = quorvane::ReadControlFile(control_file, files, clock, junkyard);
       control_file.Close();
     });
+    // The area records stay in memory from the feeds to the node sort, as
+    // in a run.
     quorvane::FeedCounts feeds;
+    auto area_lines = std::make_unique<quorvane::TextTable>();
     timed("feeds", [&] {
-      feeds = quorvane::ReadFeeds(control, quorvane::FeedFiles{open_files, work_file, junkyard}, console);
+      feeds = quorvane::ReadFeeds(control, quorvane::FeedFiles{open_files, work_file, junkyard, area_lines.get()},
+                                  console);
       work_file.Close();
       junkyard.Close();
       quorvane::ShowFeedSummary(console, control.missing_files || feeds.unreadable_files);
     });
-    quorvane::SortedAreas sorted;
-    quorvane::CombinedAreas combined;
-    timed("sort", [&] { sorted = quorvane::SortAreaLines(open_files, feeds.area_records, console); });
-    timed("combine", [&] {
-      combined = quorvane::CombineLikeAreas(sorted.area_lines, feeds.area_records, open_files, console);
-      sorted = quorvane::SortedAreas{};
+    std::optional<quorvane::CombinedTable> combined;
+    timed("sort", [&] { quorvane::SortAreaTable(*area_lines, feeds.area_records, console); });
+    timed("combine",
+          [&] { combined = quorvane::CombineAreaTable(*area_lines, feeds.area_records, open_files, console); });
+    timed("nodes", [&] {
+      quorvane::SortDistributionTable(combined->lines, combined->counts.records_written, open_files, console);
+      combined.reset();
+      area_lines.reset();
     });
-    timed("nodes", [&] { quorvane::SortDistributionNodes(open_files, combined.records_written, console); });
     timed("reports", [&] {
       quorvane::WriteReports(control, open_files, clock, console);
       console.Locate(24, 1);

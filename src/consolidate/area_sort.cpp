@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <functional>
 #include <utility>
 
 #include "util/words.h"
@@ -28,43 +32,139 @@ class FenwickTree {
   std::vector<long long> counts_;
 };
 
-}  // namespace
+// The entries' places are kept in 32 bits: a table of more entries than
+// that would not fit in memory anyway, and the sort says so rather than
+// sorting wrongly.
+using Place = std::uint32_t;
 
-std::string_view AreaSortKey(std::string_view line) { return WordCursor(line).Next(); }
-
-long long SortAreaRange(std::vector<std::string>& table, long long first, long long last) {
-  if (last <= first) return 1;
-  const auto begin = static_cast<std::size_t>(first);
-  const std::size_t count = static_cast<std::size_t>(last - first) + 1;
-
-  struct Keyed {
-    std::string_view key;
-    std::size_t position;  // within the range, from 0
-  };
-  std::vector<Keyed> order(count);
-  for (std::size_t i = 0; i < count; ++i) order[i] = {AreaSortKey(table[begin + i]), i};
-  std::stable_sort(order.begin(), order.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-
-  // Equal keys share a rank, so only strictly greater keys count as before.
-  std::vector<std::size_t> rank(count);
-  std::size_t current = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0 && order[i - 1].key != order[i].key) ++current;
-    rank[order[i].position] = current;
+// Numbers the distinct keys in the order they first come: an open-addressing
+// table of the keys' numbers, probed one slot after another.
+class KeyNumbers {
+ public:
+  Place NumberOf(std::string_view key) {
+    if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
+    // Half the hash is enough to tell keys apart before they are compared.
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
+    for (std::size_t slot = hash & Mask();; slot = (slot + 1) & Mask()) {
+      Slot& at = slots_[slot];
+      if (at.number == kFree) {
+        at = {.hash = hash, .number = static_cast<Place>(keys_.size())};
+        keys_.push_back(key);
+        return at.number;
+      }
+      if (at.hash == hash && keys_[at.number] == key) return at.number;
+    }
   }
-  FenwickTree seen(current + 1);
+  // The keys by number; the table is empty afterwards.
+  std::vector<std::string_view> TakeKeys() {
+    slots_ = {};
+    return std::move(keys_);
+  }
+
+ private:
+  static constexpr Place kFree = std::numeric_limits<Place>::max();
+  struct Slot {
+    std::uint32_t hash = 0;
+    Place number = kFree;
+  };
+  std::size_t Mask() const { return slots_.size() - 1; }
+  void Grow() {
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(64, slots_.size() * 2)));
+    for (const Slot& entry : old) {
+      if (entry.number == kFree) continue;
+      std::size_t slot = entry.hash & Mask();
+      while (slots_[slot].number != kFree) slot = (slot + 1) & Mask();
+      slots_[slot] = entry;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::vector<std::string_view> keys_;
+};
+
+// Areas are few beside their lines: each distinct key gets a number once and
+// the numbers are ranked by the keys' byte order. The rank of each line;
+// distinct: how many keys differ.
+std::vector<Place> KeyRanks(std::span<const std::string_view> lines, std::size_t& distinct) {
+  std::vector<Place> rank(lines.size());
+  std::vector<std::pair<std::string_view, Place>> by_order;
+  {
+    KeyNumbers numbers;
+    for (std::size_t i = 0; i < lines.size(); ++i) rank[i] = numbers.NumberOf(AreaSortKey(lines[i]));
+    std::vector<std::string_view> keys = numbers.TakeKeys();
+    by_order.reserve(keys.size());
+    for (std::size_t n = 0; n < keys.size(); ++n) by_order.emplace_back(keys[n], static_cast<Place>(n));
+  }
+  // The keys are distinct: their order is the order of the pairs.
+  std::sort(by_order.begin(), by_order.end());
+  std::vector<Place> rank_of_number(by_order.size());
+  for (std::size_t r = 0; r < by_order.size(); ++r) rank_of_number[by_order[r].second] = static_cast<Place>(r);
+  for (Place& r : rank) r = rank_of_number[r];
+  distinct = by_order.size();
+  return rank;
+}
+
+// One more than the largest number of earlier lines with a strictly greater
+// rank that any line has: equal keys share a rank, so only strictly greater
+// keys count as before.
+long long ExchangePasses(const std::vector<Place>& rank, std::size_t distinct) {
+  FenwickTree seen(distinct);
   long long most_greater_before = 0;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < rank.size(); ++i) {
     const long long greater_before = static_cast<long long>(i) - seen.CountUpTo(rank[i]);
     most_greater_before = std::max(most_greater_before, greater_before);
     seen.Add(rank[i]);
   }
-
-  // The views point into the table: move the lines out before moving them back.
-  std::vector<std::string> sorted(count);
-  for (std::size_t i = 0; i < count; ++i) sorted[i] = std::move(table[begin + order[i].position]);
-  for (std::size_t i = 0; i < count; ++i) table[begin + i] = std::move(sorted[i]);
   return most_greater_before + 1;
+}
+
+// A counting sort that turns each line's rank into its place in the sorted
+// order, equal ranks in the order they stand.
+void RanksToPlaces(std::vector<Place>& rank, std::size_t distinct) {
+  std::vector<Place> start(distinct + 1, 0);
+  for (Place r : rank) ++start[r + 1];
+  for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+  for (Place& r : rank) r = start[r]++;
+}
+
+// Moves each line to its place in place, one cycle of the permutation at a
+// time; a line in its place has its own index as its place.
+void MoveToPlaces(std::span<std::string_view> lines, std::vector<Place>& place) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    while (place[i] != i) {
+      const Place to = place[i];
+      std::swap(lines[i], lines[to]);
+      std::swap(place[i], place[to]);
+    }
+  }
+}
+
+}  // namespace
+
+std::string_view AreaSortKey(std::string_view line) { return WordCursor(line).Next(); }
+
+long long SortAreaViews(std::span<std::string_view> lines) {
+  if (lines.size() < 2) return 1;
+  if (lines.size() > std::numeric_limits<Place>::max()) throw std::bad_alloc();
+  std::size_t distinct = 0;
+  std::vector<Place> rank = KeyRanks(lines, distinct);
+  const long long passes = ExchangePasses(rank, distinct);
+  RanksToPlaces(rank, distinct);
+  MoveToPlaces(lines, rank);
+  return passes;
+}
+
+long long SortAreaRange(std::vector<std::string>& table, long long first, long long last) {
+  if (last <= first) return 1;
+  const auto begin = table.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto end = table.begin() + static_cast<std::ptrdiff_t>(last) + 1;
+  std::vector<std::string_view> views(begin, end);
+  const long long passes = SortAreaViews(views);
+  // The views point into the table: the lines are copied out before the
+  // table takes them back.
+  std::vector<std::string> sorted(views.begin(), views.end());
+  std::move(sorted.begin(), sorted.end(), begin);
+  return passes;
 }
 
 long long SortPercentage(long long pass, long long records_read) {

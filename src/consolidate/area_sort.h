@@ -1,6 +1,7 @@
 // Sorting the area lines by area name, and the progress the sort shows.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,10 @@ std::string_view AreaSortKey(std::string_view line);
 // a strictly greater key that any entry has. One pass for an empty range or
 // a single entry. O(n log n). Entries outside the range are not touched.
 long long SortAreaRange(std::vector<std::string>& table, long long first, long long last);
+
+// The same on views: the views are put in order in place (the texts they
+// show do not move) and the passes returned.
+long long SortAreaViews(std::span<std::string_view> lines);
 
 // The percentage shown at the start of a sorting pass: the integer part of
 // pass * 100 / records_read, limited to 100; 100 when no record was read.

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/text_table.h"
+
 namespace quorvane {
 
 // The combine key of a line: its characters up to and including the first
@@ -25,6 +27,51 @@ std::string_view CombineKey(std::string_view line);
 // entries are not rescanned, so the cost is linear in the number of entries
 // and the bytes appended.
 void CombineRuns(std::vector<std::string>& table, std::size_t count);
+
+// The same on a table of area lines, without copying them: an entry that
+// takes others in is kept as its own text followed by the tails of the
+// entries it took in, and is put together only when asked for; only an
+// entry without a key that takes others in gets a joined text of its own.
+// The table must outlive the result and stay as it is.
+class CombinedLines {
+ public:
+  CombinedLines(const TextTable& lines, std::size_t count);
+
+  // The entries, those after the first count as they are.
+  std::size_t size() const { return lines_->size(); }
+  // The text of entry k as combining left it: a view of the table's own
+  // bytes when the entry took nothing in, else put together in scratch. The
+  // view is valid until scratch changes.
+  std::string_view TextOf(std::size_t k, std::string& scratch) const;
+
+ private:
+  // An entry with a key that took in the entries first to end - 1, each
+  // from tail_from on.
+  struct Run {
+    std::size_t base = 0;
+    std::size_t first = 0;
+    std::size_t end = 0;
+    std::size_t tail_from = 0;
+  };
+  std::string_view Current(std::size_t k) const { return emptied_[k] ? std::string_view() : (*lines_)[k]; }
+  // Take in what follows base, which has a key or has none; return the
+  // first entry not taken in.
+  std::size_t TakeInWithKey(std::size_t base);
+  std::size_t TakeInWithoutKey(std::size_t base);
+
+  const TextTable* lines_;
+  std::size_t count_;  // of the entries combined
+  // Every entry after the base and before this one has been emptied by an
+  // earlier base's look-ahead (that base stood before the current one and
+  // emptied everything from its successor up to there).
+  std::size_t emptied_end_ = 0;
+  std::vector<bool> emptied_;
+  std::vector<Run> runs_;  // by base
+  // The joined texts of the entries without a key that took others in, by
+  // entry, in order.
+  std::vector<std::size_t> joined_entries_;
+  TextTable joined_;
+};
 
 // How many of the entries still hold text once trailing blanks are removed:
 // the separate areas combining leaves.

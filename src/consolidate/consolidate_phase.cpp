@@ -1,15 +1,15 @@
 // The three consolidation phases: area sort, combining, node sort.
 #include "consolidate/consolidate_phase.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <span>
+#include <string_view>
 
 #include "consolidate/area_sort.h"
 #include "consolidate/combine.h"
 #include "consolidate/node_sort.h"
 #include "control/work_files.h"
 #include "util/numbers.h"
-#include "util/strings.h"
 
 namespace quorvane {
 namespace {
@@ -19,15 +19,38 @@ namespace {
 constexpr int kTrailingEmptyEntries = 2;
 
 // Work-file records are read back whole (the inverse of the write form), so
-// a record holding a double quote is still one record. expected: how many
-// the phase before wrote, so the table is made once.
-std::vector<std::string> ReadRecords(OpenFiles& open_files, std::size_t expected) {
-  std::vector<std::string> records;
-  records.reserve(expected);
+// a record holding a double quote is still one record.
+TextTable ReadRecords(OpenFiles& open_files) {
+  TextTable records;
   TextInputFile work;
   work.Open(open_files, kWorkFileName);
-  while (!work.AtEnd()) records.push_back(work.ReadRecord());
+  while (!work.AtEnd()) records.Add(work.ReadRecordView());
   return records;
+}
+
+// The node sort's status line. Showing the line the box already shows
+// changes nothing on the screen, so the emptied entries that follow each
+// area's first line cost nothing there.
+class StatusLine {
+ public:
+  explicit StatusLine(Console& console) : console_(console) {}
+  void Show(std::string_view area_name) {
+    if (shown_ && area_name == area_name_) return;
+    area_name_.assign(area_name);
+    shown_ = true;
+    console_.ShowMessage(kStatusRow, DistributionStatusLine(area_name));
+  }
+
+ private:
+  static constexpr int kStatusRow = 14;
+  Console& console_;
+  std::string area_name_;
+  bool shown_ = false;
+};
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
 std::size_t CountOf(long long area_record_count) {
@@ -36,20 +59,20 @@ std::size_t CountOf(long long area_record_count) {
 
 }  // namespace
 
-SortedAreas SortAreaLines(OpenFiles& open_files, long long area_record_count, Console& console) {
+AreaSortCounts SortAreaTable(TextTable& area_lines, long long area_record_count, Console& console) {
   console.ShowTitleLine(TitleVariant::kAreaSort);
   console.DrawBox("Sorting Areas Sent", 5, 2);
   console.ShowMessage(6, {"Sorting a total of", NumberItem(area_record_count), "Areas sent in all QVL files"});
 
-  SortedAreas sorted;
+  AreaSortCounts sorted;
   const std::size_t count = CountOf(area_record_count);
-  sorted.area_lines = ReadRecords(open_files, count);
-  sorted.records_read = static_cast<long long>(sorted.area_lines.size());
-  if (sorted.area_lines.size() < count) sorted.area_lines.resize(count);
+  sorted.records_read = static_cast<long long>(area_lines.size());
+  // An empty entry stands for every record counted but missing.
+  if (area_lines.size() < count) area_lines.Resize(count);
 
   // The passes an exchange sort would make are known from the table itself,
   // so the screen shows the same percentages without the quadratic work.
-  sorted.sort_passes = SortAreaRange(sorted.area_lines, 0, static_cast<long long>(count) - 1);
+  sorted.sort_passes = SortAreaViews(area_lines.entries().first(count));
   const SortProgress progress{.first_pass = 1, .last_pass = sorted.sort_passes, .records_read = sorted.records_read};
   for (long long percent : ShownPercentages(progress)) {
     console.ShowPercentage(7, Percent{percent});
@@ -58,7 +81,13 @@ SortedAreas SortAreaLines(OpenFiles& open_files, long long area_record_count, Co
   return sorted;
 }
 
-CombinedAreas CombineLikeAreas(std::vector<std::string>& area_lines, long long area_record_count, OpenFiles& open_files,
+SortedAreas SortAreaLines(OpenFiles& open_files, long long area_record_count, Console& console) {
+  TextTable lines = ReadRecords(open_files);
+  const AreaSortCounts counts = SortAreaTable(lines, area_record_count, console);
+  return SortedAreas{.area_lines = lines.Texts(), .records_read = counts.records_read, .sort_passes = counts.sort_passes};
+}
+
+CombinedTable CombineAreaTable(TextTable& area_lines, long long area_record_count, OpenFiles& open_files,
                                Console& console) {
   console.ShowTitleLine(TitleVariant::kCombine);
   console.DrawBox("Combining Like Areas", 9, 2);
@@ -66,43 +95,65 @@ CombinedAreas CombineLikeAreas(std::vector<std::string>& area_lines, long long a
 
   const std::size_t count = CountOf(area_record_count);
   // The entry after the last area line is written too.
-  if (area_lines.size() < count + 1) area_lines.resize(count + 1);
-  CombineRuns(area_lines, count);
+  if (area_lines.size() < count + 1) area_lines.Resize(count + 1);
+  CombinedTable combined{.counts = {}, .lines = CombinedLines(area_lines, count)};
 
-  CombinedAreas combined;
   TextOutputFile work;
   work.Open(open_files, kWorkFileName, OutputMode::kOutput);
+  std::string text;
   for (std::size_t k = 0; k <= count; ++k) {
-    work.WriteRecord(TrimRight(area_lines[k]));
-    ++combined.records_written;
+    const std::string_view record = WithoutTrailingBlanks(combined.lines.TextOf(k, text));
+    work.WriteRecord(record);
+    ++combined.counts.records_written;
+    if (k < count && !record.empty()) ++combined.counts.separate_areas;
   }
   work.Close();
 
-  combined.separate_areas = EntriesHoldingText(std::span<const std::string>(area_lines).first(count));
-  console.ShowMessage(11, {"A total of", NumberItem(combined.separate_areas), "separate areas were found"});
+  console.ShowMessage(11, {"A total of", NumberItem(combined.counts.separate_areas), "separate areas were found"});
   console.ShowElapsedSeconds(11);
   return combined;
 }
 
-long long SortDistributionNodes(OpenFiles& open_files, long long combined_records, Console& console) {
-  const std::vector<std::string> records = ReadRecords(open_files, CountOf(combined_records));
+CombinedAreas CombineLikeAreas(std::vector<std::string>& area_lines, long long area_record_count, OpenFiles& open_files,
+                               Console& console) {
+  TextTable lines = TextTable::Of(area_lines);
+  const CombinedTable combined = CombineAreaTable(lines, area_record_count, open_files, console);
+  area_lines.resize(lines.size());
+  std::string text;
+  for (std::size_t k = 0; k < lines.size(); ++k) area_lines[k] = combined.lines.TextOf(k, text);
+  return combined.counts;
+}
+
+long long SortDistributionTable(const CombinedLines& lines, long long combined_records, OpenFiles& open_files,
+                                Console& console) {
   TextOutputFile distribution;
   distribution.Open(open_files, kWorkFileName, OutputMode::kOutput);
   console.ShowTitleLine(TitleVariant::kNodeSort);
   console.DrawBox("Sorting Distribution Nodes", 13, 1);
 
+  const std::size_t records = std::min(CountOf(combined_records), lines.size());
+  StatusLine status(console);
+  std::string scratch;
   std::string record;
-  for (const std::string& line : records) {
-    console.ShowMessage(14, DistributionStatusLine(AreaSortKey(line)));
+  for (std::size_t k = 0; k < records; ++k) {
+    const std::string_view line = lines.TextOf(k, scratch);
+    status.Show(AreaSortKey(line));
     if (DistributionRecordOf(line, record)) distribution.WriteRecord(record);
   }
   // An empty entry names no area and no node: only its status line shows.
-  for (int k = 0; k < kTrailingEmptyEntries; ++k) console.ShowMessage(14, DistributionStatusLine({}));
+  for (int k = 0; k < kTrailingEmptyEntries; ++k) status.Show({});
 
   console.ShowMessage(14, " Distribution is now sorted for all Nodes in all areas");
   distribution.Close();
   console.ShowElapsedSeconds(14);
-  return static_cast<long long>(records.size());
+  return static_cast<long long>(records);
+}
+
+long long SortDistributionNodes(OpenFiles& open_files, long long /*combined_records*/, Console& console) {
+  // Every record the work file holds is read, whatever combining counted.
+  const TextTable records = ReadRecords(open_files);
+  const CombinedLines lines(records, 0);
+  return SortDistributionTable(lines, static_cast<long long>(records.size()), open_files, console);
 }
 
 }  // namespace quorvane

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "consolidate/combine.h"
 #include "dos/text_files.h"
+#include "util/text_table.h"
 
 namespace quorvane {
 
@@ -26,6 +28,17 @@ struct SortedAreas {
 // and the percentage after each pass an exchange sort would make.
 SortedAreas SortAreaLines(OpenFiles& open_files, long long area_record_count, Console& console);
 
+// What the area sort found.
+struct AreaSortCounts {
+  long long records_read = 0;
+  long long sort_passes = 0;
+};
+
+// The same on the records held in memory, as the work file holds them: the
+// table is made up to area_record_count entries with empty ones and its
+// first area_record_count entries are put in order.
+AreaSortCounts SortAreaTable(TextTable& area_lines, long long area_record_count, Console& console);
+
 // What combining left.
 struct CombinedAreas {
   long long records_written = 0;  // to the work file: one more than the count
@@ -38,10 +51,25 @@ struct CombinedAreas {
 CombinedAreas CombineLikeAreas(std::vector<std::string>& area_lines, long long area_record_count, OpenFiles& open_files,
                                Console& console);
 
+// The same on the sorted table, which is made up to one entry more than the
+// count and must outlive the result; the lines keep what combining made of
+// the table for the node sort.
+struct CombinedTable {
+  CombinedAreas counts;
+  CombinedLines lines;
+};
+CombinedTable CombineAreaTable(TextTable& area_lines, long long area_record_count, OpenFiles& open_files,
+                               Console& console);
+
 // Reads the combined records back (combined_records: how many combining
 // wrote) and rewrites the work file with the distribution record of each
 // record that names a node (see DistributionRecordOf), showing each area's
 // status line. Returns the number of records read.
 long long SortDistributionNodes(OpenFiles& open_files, long long combined_records, Console& console);
+
+// The same on the first combined_records entries of what combining left,
+// the records it wrote to the work file.
+long long SortDistributionTable(const CombinedLines& lines, long long combined_records, OpenFiles& open_files,
+                                Console& console);
 
 }  // namespace quorvane

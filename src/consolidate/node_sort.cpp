@@ -2,6 +2,13 @@
 #include "consolidate/node_sort.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "util/words.h"
@@ -15,21 +22,100 @@ std::string DistributionStatusLine(std::string_view area_name) {
   return line;
 }
 
+namespace {
+
+// A word of the line, by its place, with its first eight bytes as a number
+// whose order is their byte order (zero bytes after a shorter word), so
+// that most comparisons take one instruction. Places are kept in 32 bits:
+// a line longer than that is more than the run can hold in memory anyway,
+// and is told so rather than sorted wrongly.
+struct NodeWord {
+  std::uint64_t head = 0;
+  std::uint32_t at = 0;
+  std::uint32_t size = 0;
+};
+
+constexpr std::size_t kHeadBytes = sizeof(std::uint64_t);
+
+std::uint64_t HeadOf(std::string_view word) {
+  unsigned char bytes[kHeadBytes] = {};
+  std::memcpy(bytes, word.data(), std::min(word.size(), kHeadBytes));
+  std::uint64_t head = 0;
+  for (const unsigned char byte : bytes) head = (head << CHAR_BIT) | byte;
+  return head;
+}
+
+// Up to this many nodes an area is sorted by its heads a byte at a time,
+// which needs a second table of them; a longer list is sorted in place.
+constexpr std::size_t kRadixLimit = std::size_t{1} << 16;
+constexpr std::size_t kDigitValues = std::size_t{1} << CHAR_BIT;
+
+std::size_t DigitOf(const NodeWord& node, std::size_t digit) {
+  return static_cast<std::size_t>(node.head >> (digit * CHAR_BIT)) & (kDigitValues - 1);
+}
+
+// A stable sort by head, last byte first; a byte that every head has alike
+// is passed over.
+void SortByHead(std::vector<NodeWord>& nodes) {
+  std::array<std::array<std::uint32_t, kDigitValues>, kHeadBytes> counts{};
+  for (const NodeWord& node : nodes) {
+    for (std::size_t digit = 0; digit < kHeadBytes; ++digit) ++counts[digit][DigitOf(node, digit)];
+  }
+  std::vector<NodeWord> spare(nodes.size());
+  for (std::size_t digit = 0; digit < kHeadBytes; ++digit) {
+    std::array<std::uint32_t, kDigitValues>& count = counts[digit];
+    if (count[DigitOf(nodes.front(), digit)] == nodes.size()) continue;
+    std::uint32_t start = 0;
+    for (std::uint32_t& c : count) start += std::exchange(c, start);
+    for (const NodeWord& node : nodes) spare[count[DigitOf(node, digit)]++] = node;
+    nodes.swap(spare);
+  }
+}
+
+}  // namespace
+
 bool DistributionRecordOf(std::string_view line, std::string& record) {
   record.clear();
-  std::vector<std::string_view> words = Words(line);
-  if (words.size() < 2) return false;
-  // Equal node texts are the same bytes, so the order among them cannot show.
-  std::sort(words.begin() + 1, words.end());
-  std::size_t size = 2;
-  for (std::string_view word : words) size += word.size() + 1;
-  record.reserve(size);
-  record.append(words[0]);
-  for (std::size_t i = 1; i < words.size(); ++i) {
-    record.push_back(' ');
-    record.append(words[i]);
+  if (line.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  WordCursor cursor(line);
+  const std::string_view area_name = cursor.Next();
+  std::vector<NodeWord> nodes;
+  for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) {
+    nodes.push_back({HeadOf(word), static_cast<std::uint32_t>(word.data() - line.data()),
+                     static_cast<std::uint32_t>(word.size())});
   }
-  record.append("  ");
+  if (nodes.empty()) return false;
+  const auto text = [line](const NodeWord& w) { return line.substr(w.at, w.size); };
+  // Equal heads fall back to the whole words: a tie there is rare unless the
+  // words are equal, and equal node texts are the same bytes, so the order
+  // among them cannot show.
+  const auto before = [&text](const NodeWord& a, const NodeWord& b) {
+    return a.head != b.head ? a.head < b.head : text(a) < text(b);
+  };
+  if (nodes.size() > kRadixLimit) {
+    std::sort(nodes.begin(), nodes.end(), before);
+  } else {
+    SortByHead(nodes);
+    for (auto run = nodes.begin(); run != nodes.end();) {
+      const auto run_end = std::find_if(run, nodes.end(), [&run](const NodeWord& w) { return w.head != run->head; });
+      if (run_end - run > 1) std::sort(run, run_end, before);
+      run = run_end;
+    }
+  }
+  // The record is never longer than the line and its two closing blanks.
+  record.resize(line.size() + 2);
+  char* out = record.data();
+  const auto put = [&out](std::string_view bytes) {
+    std::memcpy(out, bytes.data(), bytes.size());
+    out += bytes.size();
+  };
+  put(area_name);
+  for (const NodeWord& node : nodes) {
+    *out++ = ' ';
+    put(text(node));
+  }
+  put("  ");
+  record.resize(static_cast<std::size_t>(out - record.data()));
   return true;
 }
 

@@ -19,6 +19,45 @@ constexpr std::size_t kAppendTailBytes = 128;
 // What is gathered before it is written to a file being added to.
 constexpr std::size_t kAppendBufferBytes = 1 << 16;
 
+// What a sink gathers before it writes to its file: each write goes to the
+// host in pieces of about this size, not record by record.
+constexpr std::size_t kGatherBytes = 1 << 18;
+
+// The bytes a sink gathers for its file.
+class Gathering {
+ public:
+  // Adds bytes; put writes out what was gathered first when the bytes
+  // would fill the gathering, and a long text straight from where it is,
+  // without another copy.
+  template <typename Put>
+  void Add(std::string_view bytes, Put&& put) {
+    if (gathered_.size() + bytes.size() < kGatherBytes) {
+      gathered_.append(bytes);
+      return;
+    }
+    Drain(put);
+    if (bytes.size() >= kGatherBytes) {
+      put(bytes);
+    } else {
+      gathered_.append(bytes);
+    }
+  }
+  // Hands what is gathered to put, emptied also when put stops the run:
+  // nothing is written twice.
+  template <typename Put>
+  void Drain(Put&& put) {
+    if (gathered_.empty()) return;
+    struct Emptied {
+      std::string& bytes;
+      ~Emptied() { bytes.clear(); }
+    } emptied{gathered_};
+    put(std::string_view(gathered_));
+  }
+
+ private:
+  std::string gathered_;
+};
+
 [[noreturn]] void Stop(host::FileError error, DosError not_found, const std::string& subject) {
   throw RunError(host::ToDosError(error, not_found), subject);
 }
@@ -42,25 +81,34 @@ class OutputSink : public ByteSink {
  public:
   OutputSink(std::unique_ptr<host::OutputFile> file, std::string subject)
       : file_(std::move(file)), subject_(std::move(subject)) {}
-  void Write(std::string_view bytes) override {
-    if (bytes.empty()) return;
-    Check(file_->Write(bytes));
+  // What is gathered is still written; a failure can no longer be reported.
+  ~OutputSink() override {
+    if (file_ != nullptr) gathering_.Drain([this](std::string_view bytes) { (void)file_->Write(bytes); });
   }
-  void Flush() override { Check(file_->Flush()); }
+  OutputSink(const OutputSink&) = delete;
+  OutputSink& operator=(const OutputSink&) = delete;
+  void Write(std::string_view bytes) override { gathering_.Add(bytes, [this](std::string_view piece) { Put(piece); }); }
+  void Flush() override {
+    gathering_.Drain([this](std::string_view piece) { Put(piece); });
+    Check(file_->Flush());
+  }
   // A file system may report a full disk only when the file is closed.
   void Close() override {
     if (file_ == nullptr) return;
+    gathering_.Drain([this](std::string_view piece) { Put(piece); });
     const host::FileStatus closed = file_->Close();
     file_.reset();
     Check(closed);
   }
 
  private:
+  void Put(std::string_view bytes) { Check(file_->Write(bytes)); }
   void Check(const host::FileStatus& status) const {
     if (!status.ok()) Stop(status.error(), DosError::kAccessError, subject_);
   }
   std::unique_ptr<host::OutputFile> file_;
   std::string subject_;
+  Gathering gathering_;
 };
 
 // Output added at the end of an existing file, gathered and written at its
@@ -122,6 +170,7 @@ class ReplacementSink : public ByteSink {
   ReplacementSink(const ReplacementSink&) = delete;
   ReplacementSink& operator=(const ReplacementSink&) = delete;
 
+  // Written through at once: a full disk is reported at the write that met it.
   void Write(std::string_view bytes) override {
     if (bytes.empty()) return;
     const host::FileStatus written = file_->Write(bytes);

@@ -83,6 +83,8 @@ bool TextInputFile::AtEnd() { return Reader().AtEnd(); }
 std::string TextInputFile::ReadLine() { return Reader().ReadLine(); }
 std::string TextInputFile::ReadField() { return Reader().ReadField(); }
 std::string TextInputFile::ReadRecord() { return Reader().ReadRecord(); }
+std::string_view TextInputFile::ReadLineView() { return Reader().ReadLineView(); }
+std::string_view TextInputFile::ReadRecordView() { return Reader().ReadRecordView(); }
 
 void TextOutputFile::Open(OpenFiles& open_files, std::string_view name, OutputMode mode) {
   std::string subject(name);

@@ -90,6 +90,10 @@ class TextInputFile {
   std::string ReadLine();
   std::string ReadField();
   std::string ReadRecord();
+  // The line and record forms as views, valid until the next call on the
+  // file (see TextReader::ReadLineView).
+  std::string_view ReadLineView();
+  std::string_view ReadRecordView();
 
  private:
   TextReader& Reader();

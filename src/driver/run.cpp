@@ -75,17 +75,25 @@ bool Run::RunPhases() {
   control_file_.Close();
   bool complete = true;
   if (ReportFilesGiven(control)) {
-    const FeedCounts feeds = ReadFeeds(control, FeedFiles{open_files_, work_file_, junkyard_}, console_);
-    work_file_.Close();
-    junkyard_.Close();
-    ShowFeedSummary(console_, control.missing_files || feeds.unreadable_files);
-    CombinedAreas combined;
+    // The area records stay in memory from the feeds to the node sort; each
+    // phase still writes the work file as it always has, so that it holds
+    // the same at the end and wherever a run stops. It is not read back in
+    // between: a record never holds a CR, LF, NUL or Ctrl-Z (report lines
+    // end at CR and LF, NUL bytes are dropped, a Ctrl-Z ends the file, and
+    // the sender's name comes from a control-file line read the same way),
+    // and the write form's enclosing quotes are all that reading takes off,
+    // so what would be read is what was written.
     {
-      // The table of area lines is held from the area sort to combining.
-      SortedAreas sorted = SortAreaLines(open_files_, feeds.area_records, console_);
-      combined = CombineLikeAreas(sorted.area_lines, feeds.area_records, open_files_, console_);
+      TextTable area_lines;
+      const FeedCounts feeds =
+          ReadFeeds(control, FeedFiles{open_files_, work_file_, junkyard_, &area_lines}, console_);
+      work_file_.Close();
+      junkyard_.Close();
+      ShowFeedSummary(console_, control.missing_files || feeds.unreadable_files);
+      SortAreaTable(area_lines, feeds.area_records, console_);
+      const CombinedTable combined = CombineAreaTable(area_lines, feeds.area_records, open_files_, console_);
+      SortDistributionTable(combined.lines, combined.counts.records_written, open_files_, console_);
     }
-    SortDistributionNodes(open_files_, combined.records_written, console_);
     const ReportNames reports = WriteReports(control, open_files_, clock(), console_);
     const ControlSettings& settings = control.settings;
     if (settings.uplink_given &&

@@ -24,8 +24,9 @@ bool OpenReport(TextInputFile& report, std::string_view report_file, const FeedF
 long long ReadAreaLines(TextInputFile& report, const FeedRules& rules, const FeedFiles& files) {
   long long area_records = 0;
   bool first_area_line = true;
+  ReportLineExaminer examiner(rules);
   while (!report.AtEnd()) {
-    const LineVerdict verdict = ExamineReportLine(report.ReadLine(), rules);
+    const LineVerdict& verdict = examiner.Examine(report.ReadLineView());
     if (verdict.outcome == LineOutcome::kTowed) {
       files.junkyard.PrintLine(verdict.text);
       continue;
@@ -39,6 +40,7 @@ long long ReadAreaLines(TextInputFile& report, const FeedRules& rules, const Fee
     if (verdict.outcome == LineOutcome::kRecord) {
       ++area_records;
       files.work_file.WriteRecord(verdict.text);
+      if (files.area_records != nullptr) files.area_records->Add(verdict.text);
     }
   }
   return area_records;

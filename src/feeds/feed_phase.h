@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "control/control_file.h"
 #include "dos/text_files.h"
+#include "util/text_table.h"
 
 namespace quorvane {
 
@@ -20,6 +21,9 @@ struct FeedFiles {
   OpenFiles& open_files;
   TextOutputFile& work_file;
   TextOutputFile& junkyard;
+  // Where the area records are also kept in memory, in the order they are
+  // written; none when they are only written.
+  TextTable* area_records = nullptr;
 };
 
 // What reading report files gave.

@@ -2,6 +2,8 @@
 // area records, and the sender's address taken from the file's name.
 #include "feeds/feed_reader.h"
 
+#include <optional>
+
 #include "util/strings.h"
 #include "util/words.h"
 
@@ -26,12 +28,13 @@ int FirstNodeWord(AreaShape shape) {
   return 3;
 }
 
-LineVerdict Towed(std::string_view upper_line, TowReason reason) {
-  LineVerdict verdict;
-  verdict.outcome = LineOutcome::kTowed;
-  verdict.reason = reason;
-  verdict.text = TowedLine(upper_line, reason);
-  return verdict;
+// Why an upper-cased line goes to the junkyard; none for an area line.
+std::optional<TowReason> TowReasonOf(std::string_view line) {
+  if (!line.empty() && line[0] == '-') return TowReason::kPointBoss;
+  if (!line.empty() && line[0] == ';') return TowReason::kComment;
+  if (line.empty()) return TowReason::kBlankLine;
+  if (!Contains(line, "/")) return TowReason::kNoNodeAddress;
+  return std::nullopt;
 }
 
 // An empty entry (an EXCLUDE line without a value) excludes nothing: as a
@@ -64,53 +67,71 @@ AreaShape ShapeOf(std::string_view w1, std::string_view w2, std::string_view w3)
   return AreaShape::kNumberOnly;
 }
 
-LineVerdict ExamineReportLine(std::string_view line_as_read, const FeedRules& rules) {
-  std::string line = UpperCase(line_as_read);
-  if (!line.empty() && line[0] == '-') return Towed(line, TowReason::kPointBoss);
-  if (!line.empty() && line[0] == ';') return Towed(line, TowReason::kComment);
-  if (line.empty()) return Towed(line, TowReason::kBlankLine);
-  if (!Contains(line, "/")) return Towed(line, TowReason::kNoNodeAddress);
+const LineVerdict& ReportLineExaminer::Examine(std::string_view line_as_read) {
+  line_.assign(line_as_read);
+  for (char& c : line_) c = UpperCaseByte(c);
+  if (const std::optional<TowReason> reason = TowReasonOf(line_)) {
+    Tow(*reason);
+    return verdict_;
+  }
 
-  if (rules.include_sender) line += " " + rules.sender_node;
+  if (rules_.include_sender) {
+    line_ += ' ';
+    line_ += rules_.sender_node;
+  }
   // Tabs are deleted, not read as blanks: words only a tab parted run together.
-  RemoveChar(line, "\t");
+  if (Contains(line_, "\t")) RemoveChar(line_, "\t");
 
-  LineVerdict verdict;
-  WordCursor heads(line);
+  WordCursor heads(line_);
   const std::string_view w1 = heads.Next();
   const std::string_view w2 = heads.Next();
   const std::string_view w3 = heads.Next();
-  verdict.shape = ShapeOf(w1, w2, w3);
-  const int first_node_word = FirstNodeWord(verdict.shape);
+  verdict_.shape = ShapeOf(w1, w2, w3);
+  const int first_node_word = FirstNodeWord(verdict_.shape);
   const std::string_view heads_in_order[] = {w1, w2, w3};
   const std::string_view area_name = heads_in_order[first_node_word - 2];
 
-  if (Excluded(area_name, rules.excludes)) {
-    verdict.outcome = LineOutcome::kExcluded;
-    return verdict;
+  if (Excluded(area_name, rules_.excludes)) {
+    verdict_.outcome = LineOutcome::kExcluded;
+    return verdict_;
   }
+  verdict_.outcome = LineOutcome::kRecord;
+  verdict_.text.assign(area_name);
+  BuildRecord(first_node_word);
+  return verdict_;
+}
 
-  verdict.outcome = LineOutcome::kRecord;
-  std::string& record = verdict.text;
-  record.assign(area_name);
-  const std::string& zone = rules.zone_prefix;
-  std::string last_net;  // empty at the start of every line
-  WordCursor words(line);
+void ReportLineExaminer::Tow(TowReason reason) {
+  verdict_.outcome = LineOutcome::kTowed;
+  verdict_.reason = reason;
+  verdict_.text = TowedLine(line_, reason);
+}
+
+// The nodes after the area name, each after one blank: the zone prefix
+// dropped, a bare node number given the net of the node before it.
+void ReportLineExaminer::BuildRecord(int first_node_word) {
+  std::string& record = verdict_.text;
+  const std::string& zone = rules_.zone_prefix;
+  std::string_view last_net;  // empty at the start of every line
+  WordCursor words(line_);
   for (int n = 1; n < first_node_word; ++n) words.Next();
   for (std::string_view word = words.Next(); !word.empty(); word = words.Next()) {
     if (word == "#" || word == "E" || word == "^1") continue;
     if (!zone.empty() && word == zone) continue;
     if (!zone.empty() && word.substr(0, 2) == zone) word.remove_prefix(2);
     record += ' ';
-    const std::size_t slash = word.find('/');
+    const std::size_t slash = FindInWord(word, '/');
     if (slash == std::string_view::npos) {
       record += last_net;
     } else {
-      last_net.assign(word.substr(0, slash + 1));
+      last_net = word.substr(0, slash + 1);
     }
     record += word;
   }
-  return verdict;
+}
+
+LineVerdict ExamineReportLine(std::string_view line_as_read, const FeedRules& rules) {
+  return ReportLineExaminer(rules).Examine(line_as_read);
 }
 
 }  // namespace quorvane

@@ -47,8 +47,26 @@ struct LineVerdict {
   std::string text;
 };
 
-// Examines one report line as read (it is upper-cased here). Each line is
-// judged on its own: nothing carries over from the line before.
+// Examines report lines as read (they are upper-cased here), reusing its
+// buffers from line to line, so that reading a file costs no allocation per
+// line. Each line is judged on its own: nothing carries over from the line
+// before. The rules must outlive the examiner.
+class ReportLineExaminer {
+ public:
+  explicit ReportLineExaminer(const FeedRules& rules) : rules_(rules) {}
+  // The verdict on one line, valid until the next call.
+  const LineVerdict& Examine(std::string_view line_as_read);
+
+ private:
+  void Tow(TowReason reason);
+  void BuildRecord(int first_node_word);
+
+  const FeedRules& rules_;
+  std::string line_;  // the line upper-cased, tabs deleted
+  LineVerdict verdict_;
+};
+
+// The verdict on one line by an examiner of its own.
 LineVerdict ExamineReportLine(std::string_view line_as_read, const FeedRules& rules);
 
 }  // namespace quorvane

@@ -40,6 +40,13 @@ static_assert(kRowWrap.continuation_indent < kRowWrap.wrap_column - 1);
 // The area name and the count together fill 29 columns after the leading blank.
 constexpr long long kNameAndCountWidth = 29;
 
+// The net part of a node keeps its "/"; a node without one has an empty net
+// part.
+std::string_view NetPart(std::string_view node) {
+  const std::size_t slash = FindInWord(node, '/');
+  return slash == std::string_view::npos ? std::string_view() : node.substr(0, slash + 1);
+}
+
 std::string FrameLine(const char* left, const char* tee, const char* right) {
   return std::string(" ") + left + std::string(kAreaColumnWidth, kDoubleHorizontal) + tee +
          std::string(kCountColumnWidth, kDoubleHorizontal) + tee + std::string(kNodeColumnWidth, kDoubleHorizontal) +
@@ -84,12 +91,29 @@ void CollectDistinctNodes(std::string_view record, std::vector<std::string>& nod
 void AbbreviateNodes(std::vector<std::string>& nodes) {
   std::string last_net;
   for (std::string& node : nodes) {
-    const std::size_t slash = node.find('/');
-    // The net part keeps its "/"; a node without one has an empty net part.
-    std::string net = slash == std::string::npos ? std::string() : node.substr(0, slash + 1);
+    std::string net(NetPart(node));
     if (net == last_net) node.erase(0, net.size());
     last_net = std::move(net);
   }
+}
+
+long long DistinctNodeText(std::string_view record, std::string& node_text) {
+  node_text.clear();
+  long long count = 0;
+  WordCursor words(record);
+  words.Next();  // the area name
+  std::string_view previous;
+  std::string_view last_net;
+  for (std::string_view node = words.Next(); !node.empty(); node = words.Next()) {
+    if (node == previous) continue;
+    previous = node;
+    ++count;
+    const std::string_view net = NetPart(node);
+    node_text.append(net == last_net ? node.substr(net.size()) : node);
+    node_text.push_back(' ');
+    last_net = net;
+  }
+  return count;
 }
 
 std::string NodeText(const std::vector<std::string>& nodes) {

@@ -28,6 +28,11 @@ void AbbreviateNodes(std::vector<std::string>& nodes);
 // ("250/100 104 260/5 "); empty when there is none.
 std::string NodeText(const std::vector<std::string>& nodes);
 
+// The three above in one pass over the record, without a string per node:
+// node_text gets the text NodeText gives for the abbreviated distinct nodes;
+// returns how many distinct nodes there are.
+long long DistinctNodeText(std::string_view record, std::string& node_text);
+
 // The row of an area before wrapping: a blank, the area name padded to leave
 // the last digit of the count in column 32, two blanks, then zone_prefix and
 // node_text from column 35. An area name too long for its column is not

@@ -71,19 +71,16 @@ std::string OpenUplinkReport(const ControlSettings& settings, TextOutputFile& up
 // One area at a time: read, turn into its row and hub line, write.
 void WriteAreas(const ControlSettings& settings, TextInputFile& work, TextOutputFile& master_report,
                 TextOutputFile& uplink_report) {
-  std::vector<std::string> nodes;
+  std::string node_text;
   while (!work.AtEnd()) {
-    const std::string record = work.ReadRecord();
-    CollectDistinctNodes(record, nodes);
-    const std::string area_name = NthWord(record, 1);
-    if (area_name.empty() || nodes.empty()) continue;
-    AbbreviateNodes(nodes);
-    const std::string node_text = NodeText(nodes);
+    const std::string_view record = work.ReadRecordView();
+    const long long node_count = DistinctNodeText(record, node_text);
+    const std::string_view area_name = WordCursor(record).Next();
+    if (area_name.empty() || node_count == 0) continue;
     if (uplink_report.is_open()) {
       uplink_report.PrintLine(HubLine(settings.my_hub, area_name, settings.zone_prefix, node_text));
     }
     if (!master_report.is_open()) continue;
-    const long long node_count = static_cast<long long>(nodes.size());
     WrapRow(RowText(area_name, node_count, settings.zone_prefix, node_text),
             [&master_report](std::string_view line) { master_report.PrintLine(line); });
   }

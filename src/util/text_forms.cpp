@@ -9,8 +9,24 @@
 namespace quorvane {
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 16;
+constexpr std::size_t kBufferSize = 1 << 18;
 constexpr int kCtrlZ = 0x1A;
+// Lines up to this size reach the sink in one write.
+constexpr std::size_t kJoinedBytes = 1 << 12;
+
+// The first byte of [from, to) equal to c, or to.
+const char* FindByte(const char* from, const char* to, char c) {
+  const void* found = std::memchr(from, c, static_cast<std::size_t>(to - from));
+  return found == nullptr ? to : static_cast<const char*>(found);
+}
+
+// Appends the bytes of [from, to) without their NUL bytes.
+void AppendWithoutNul(std::string& out, const char* from, const char* to) {
+  for (const char* nul = FindByte(from, to, '\0'); from < to; nul = FindByte(from, to, '\0')) {
+    out.append(from, nul);
+    from = nul == to ? to : nul + 1;
+  }
+}
 
 class StringByteSource : public ByteSource {
  public:
@@ -49,16 +65,16 @@ std::unique_ptr<ByteSource> StringSource(std::string bytes) {
 TextReader::TextReader(std::unique_ptr<ByteSource> source, std::string name)
     : source_(std::move(source)), name_(std::move(name)), buffer_(new char[kBufferSize]) {}
 
+bool TextReader::Refill() {
+  if (exhausted_) return false;
+  begin_ = 0;
+  end_ = source_->Read(buffer_.get(), kBufferSize);
+  if (end_ == 0) exhausted_ = true;
+  return end_ != 0;
+}
+
 int TextReader::Peek() {
-  if (begin_ == end_) {
-    if (exhausted_) return -1;
-    begin_ = 0;
-    end_ = source_->Read(buffer_.get(), kBufferSize);
-    if (end_ == 0) {
-      exhausted_ = true;
-      return -1;
-    }
-  }
+  if (begin_ == end_ && !Refill()) return -1;
   return static_cast<unsigned char>(buffer_[begin_]);
 }
 
@@ -77,19 +93,40 @@ void TextReader::CheckNotAtEnd() {
   if (AtEnd()) throw RunError(DosError::kInputPastEnd, name_);
 }
 
-std::string TextReader::ReadLine() {
+std::string TextReader::ReadLine() { return std::string(ReadLineView()); }
+
+std::string_view TextReader::ReadLineView() {
   CheckNotAtEnd();
-  std::string line;
-  while (!AtEnd()) {
-    int c = Get();
-    if (c == '\r') {
-      if (Peek() == '\n') Get();
-      break;
+  // Each buffer is searched for the first CR, LF or Ctrl-Z with memchr; a
+  // line that lies whole in the buffer and holds no NUL is handed on as it
+  // stands there.
+  line_.clear();
+  bool gathered = false;
+  while (begin_ != end_ || Refill()) {
+    const char* from = buffer_.get() + begin_;
+    const char* to = buffer_.get() + end_;
+    const char* stop = FindByte(from, to, '\n');
+    stop = FindByte(from, stop, '\r');
+    stop = FindByte(from, stop, static_cast<char>(kCtrlZ));
+    begin_ = static_cast<std::size_t>(stop - buffer_.get());
+    const bool has_nul = FindByte(from, stop, '\0') != stop;
+    // The line goes on in the next buffer, or ends at a CR that may have
+    // its LF there: what the buffer holds of it is kept before the refill.
+    const bool refill_follows = stop == to || (*stop == '\r' && begin_ + 1 == end_);
+    if (gathered || has_nul || refill_follows) {
+      AppendWithoutNul(line_, from, stop);
+      gathered = true;
     }
-    if (c == '\n') break;
-    if (c != 0) line.push_back(static_cast<char>(c));
+    if (stop == to) continue;
+    // A Ctrl-Z stays where it is: it ends the file.
+    if (*stop != kCtrlZ) {
+      ++begin_;
+      if (*stop == '\r' && Peek() == '\n') ++begin_;
+    }
+    if (!gathered) return {from, static_cast<std::size_t>(stop - from)};
+    break;
   }
-  return line;
+  return line_;
 }
 
 std::string TextReader::ReadField() {
@@ -129,8 +166,10 @@ std::string TextReader::ReadField() {
   return item.substr(first, last - first + 1);
 }
 
-std::string TextReader::ReadRecord() {
-  std::string line = ReadLine();
+std::string TextReader::ReadRecord() { return std::string(ReadRecordView()); }
+
+std::string_view TextReader::ReadRecordView() {
+  std::string_view line = ReadLineView();
   if (line.size() >= 2 && line.front() == '"' && line.back() == '"') return line.substr(1, line.size() - 2);
   if (!line.empty() && line.front() == '"') return line.substr(1);
   return line;
@@ -140,15 +179,21 @@ TextWriter::TextWriter(std::unique_ptr<ByteSink> sink) : sink_(std::move(sink)) 
 
 void TextWriter::Print(std::string_view text) { sink_->Write(text); }
 
-void TextWriter::PrintLine(std::string_view text) {
-  sink_->Write(text);
-  sink_->Write("\r\n");
-}
+void TextWriter::PrintLine(std::string_view text) { WriteEnclosed(text, {.before = {}, .after = "\r\n"}); }
 
-void TextWriter::WriteRecord(std::string_view text) {
-  sink_->Write("\"");
-  sink_->Write(text);
-  sink_->Write("\"\r\n");
+void TextWriter::WriteRecord(std::string_view text) { WriteEnclosed(text, {.before = "\"", .after = "\"\r\n"}); }
+
+void TextWriter::WriteEnclosed(std::string_view text, const Enclosure& enclosure) {
+  if (text.size() > kJoinedBytes) {
+    sink_->Write(enclosure.before);
+    sink_->Write(text);
+    sink_->Write(enclosure.after);
+    return;
+  }
+  joined_.assign(enclosure.before);
+  joined_.append(text);
+  joined_.append(enclosure.after);
+  sink_->Write(joined_);
 }
 
 void TextWriter::Flush() { sink_->Flush(); }

@@ -38,7 +38,7 @@ std::unique_ptr<ByteSink> StringSink(std::string& out);
 // lone CR or at a lone LF, so files from DOS and from Linux editors read
 // alike; NUL bytes are dropped; a Ctrl-Z ends the file. Reading when AtEnd()
 // is true stops the run with "Input past end of file". Only the current
-// line is held, whatever the size of the file.
+// line and one buffer are held, whatever the size of the file.
 class TextReader {
  public:
   // name is what an error report names.
@@ -49,6 +49,10 @@ class TextReader {
 
   // Line form: the bytes up to the line end, without it.
   std::string ReadLine();
+  // The same line as a view that stays valid until the next call on the
+  // reader (AtEnd included): most lines are handed on straight from the
+  // read buffer, with no copy.
+  std::string_view ReadLineView();
 
   // Field form: one item. Blanks before it are skipped; a quoted item runs to
   // the next double quote (commas and line ends included), and what follows
@@ -60,11 +64,15 @@ class TextReader {
   // double quotes removed, the exact inverse of WriteRecord even when the
   // text itself holds double quotes or commas.
   std::string ReadRecord();
+  // The same record as a view, valid as ReadLineView's.
+  std::string_view ReadRecordView();
 
  private:
   int Peek();
   int Get();
   void CheckNotAtEnd();
+  // Refills an empty buffer; false at the physical end.
+  bool Refill();
 
   std::unique_ptr<ByteSource> source_;
   std::string name_;
@@ -72,6 +80,8 @@ class TextReader {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool exhausted_ = false;
+  // A line that spans buffers or holds NUL bytes is put together here.
+  std::string line_;
 };
 
 // Writes a DOS text file in the print form: strings byte for byte, lines
@@ -88,7 +98,17 @@ class TextWriter {
   void Close();
 
  private:
+  // What a line form puts around its text.
+  struct Enclosure {
+    std::string_view before;
+    std::string_view after;
+  };
+  // Hands the sink the text and what encloses it as one write, so that a
+  // line costs one call; a long text goes in three, without a copy.
+  void WriteEnclosed(std::string_view text, const Enclosure& enclosure);
+
   std::unique_ptr<ByteSink> sink_;
+  std::string joined_;
 };
 
 }  // namespace quorvane

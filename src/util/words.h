@@ -52,6 +52,15 @@ class WordCursor {
   std::size_t at_ = 0;
 };
 
+// Where the first c stands in a word, or npos: a plain loop, which for the
+// few bytes of a word costs less than a call to a library search.
+constexpr std::size_t FindInWord(std::string_view word, char c) {
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (word[i] == c) return i;
+  }
+  return std::string_view::npos;
+}
+
 // The n-th word (counted from 1) of text. Empty when there is no n-th word,
 // also for n below 1.
 std::string NthWord(std::string_view text, long long n, const WordSeparators& separators = kBlankOnly);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -24,6 +26,11 @@ TEST(NodeSortTest, DistributionRecords) {
       {"blanks alone are not written", "   ", false, ""},
       {"extra blanks do not survive", "  ECHO  250/2   250/1 ", true, "ECHO 250/1 250/2  "},
       {"zones and capitals by byte", "A 250/1 1:250/1 Z/1 a/1", true, "A 1:250/1 250/1 Z/1 a/1  "},
+      {"a word before its longer forms, past eight bytes too", "A 2:250/100 2:250/1 2:250/10000 2:250/1000 2:250/100",
+       true, "A 2:250/1 2:250/100 2:250/100 2:250/1000 2:250/10000  "},
+      {"long words differing only after eight bytes", "A 12345678/9 12345678/10 12345678/1", true,
+       "A 12345678/1 12345678/10 12345678/9  "},
+      {"high bytes after the ASCII ones", "A \xB3/1 z/1 \x80/1", true, "A z/1 \x80/1 \xB3/1  "},
   };
   for (const Case& c : cases) {
     std::string record = "stale";
@@ -40,6 +47,25 @@ TEST(NodeSortTest, SixHundredNodesAllSorted) {
   std::string record;
   ASSERT_TRUE(DistributionRecordOf(line, record));
   EXPECT_EQ(record, expected + "  ");
+}
+
+TEST(NodeSortTest, AreasOfEveryLengthAllSorted) {
+  // Short lists and lists far longer than any ordinary area are sorted in
+  // different ways; both give byte order, with repeats side by side.
+  for (const int count : {2, 3, 255, 257, 70000, 140000}) {
+    std::string line = "BIG";
+    std::vector<std::string> nodes;
+    for (int i = count - 1; i >= 0; --i) {
+      nodes.push_back(std::to_string(i % 7) + ":" + std::to_string(i % 1000) + "/" + std::to_string(i));
+      line += " " + nodes.back();
+    }
+    std::sort(nodes.begin(), nodes.end());
+    std::string expected = "BIG";
+    for (const std::string& node : nodes) expected += " " + node;
+    std::string record;
+    ASSERT_TRUE(DistributionRecordOf(line, record)) << count << " nodes";
+    EXPECT_TRUE(record == expected + "  ") << count << " nodes";
+  }
 }
 
 TEST(NodeSortTest, StatusLine) {

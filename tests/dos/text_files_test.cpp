@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fakes/fakes.h"
+#include "fakes/memory_file_system.h"
 
 namespace quorvane::testing {
 namespace {
@@ -193,6 +194,50 @@ TEST_F(TextFilesTest, AHandleMovesWithItsFile) {
       << "the moved handle still holds the file";
   moved.Close();
   EXPECT_EQ(open_files.size(), 0u);
+}
+
+// Output is gathered and written in large pieces: what reaches the disk is
+// every byte once, in order, also when the disk fills up on the way and the
+// handle is closed or abandoned after the failure.
+TEST(TextFilesGatheringTest, EveryByteReachesTheFileOnceAndInOrder) {
+  std::string records;
+  for (int i = 0; i < 40000; ++i) records += "\"AREA" + std::to_string(i) + " 250/" + std::to_string(i) + "\"\r\n";
+  struct Case {
+    const char* description;
+    int failing_write;  // 0: none
+    bool abandoned;
+  } cases[] = {
+      {"closed", 0, false},
+      {"abandoned", 0, true},
+      {"the disk fills at the first write, closed", 1, false},
+      {"the disk fills at the second write, abandoned", 2, true},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem memory;
+    memory.WriteFile("/hub/CRUISE.CTL", "");
+    DosFiles files(memory, "/hub");
+    OpenFiles open_files(files);
+    TextOutputFile work;
+    work.Open(open_files, "MASTER.QVL", OutputMode::kOutput);
+    if (c.failing_write != 0) memory.FailWrite(c.failing_write);
+    const std::string outcome = Outcome([&] {
+      for (int i = 0; i < 40000; ++i) work.WriteRecord("AREA" + std::to_string(i) + " 250/" + std::to_string(i));
+      if (c.abandoned) {
+        work.Abandon();
+      } else {
+        work.Close();
+      }
+    });
+    EXPECT_EQ(outcome, c.failing_write == 0 ? "" : "error: Disk full") << c.description;
+    work.Abandon();
+    const std::string on_disk = memory.Contents("/hub/MASTER.QVL").value_or("missing");
+    if (c.failing_write == 0) {
+      EXPECT_EQ(on_disk, records) << c.description;
+    } else {
+      EXPECT_LT(on_disk.size(), records.size()) << c.description;
+      EXPECT_EQ(on_disk, records.substr(0, on_disk.size())) << c.description << ": nothing written twice";
+    }
+  }
 }
 
 // /dev/full accepts an open and fails every write with ENOSPC.

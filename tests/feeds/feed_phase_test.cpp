@@ -84,12 +84,17 @@ class FeedPhaseTest : public ::testing::Test, protected PhaseRig {
   // work files so that their bytes can be compared.
   FeedCounts ReadFeeds(const std::vector<std::string>& names) {
     control.report_files = names;
-    const FeedCounts counts = quorvane::ReadFeeds(control, FeedFiles{open_files, work_file, junkyard}, console);
+    kept = TextTable();
+    const FeedCounts counts =
+        quorvane::ReadFeeds(control, FeedFiles{open_files, work_file, junkyard, &kept}, console);
     EXPECT_EQ(open_files.size(), 2u) << "report file left open";
     work_file.Close();
     junkyard.Close();
     return counts;
   }
+
+  // The area records the feeds kept in memory beside the work file.
+  TextTable kept;
 
   std::string Junkyard() const { return scratch.Read("JUNKYARD.QVL"); }
   std::string Master() const { return scratch.Read("MASTER.QVL"); }
@@ -209,6 +214,7 @@ TEST_F(FeedPhaseTest, EachFormAndRuleGivesItsSectionAndRecords) {
     const FeedCounts counts = ReadFeeds({c.name});
     EXPECT_EQ(Junkyard(), DosLines(c.junk)) << c.description;
     EXPECT_EQ(Master(), Records(c.records)) << c.description;
+    EXPECT_EQ(kept.Texts(), c.records) << c.description << ": the records kept are the records written";
     EXPECT_EQ(counts.area_records, static_cast<long long>(c.records.size())) << c.description;
     EXPECT_FALSE(counts.unreadable_files) << c.description;
   }

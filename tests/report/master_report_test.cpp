@@ -76,6 +76,9 @@ TEST(AreaRowTest, DistinctNodesAndSameNetAbbreviation) {
     const Row row = RowOf(c.record);
     EXPECT_EQ(row.node_count, c.node_count) << c.description;
     EXPECT_EQ(row.node_text, c.node_text) << c.description;
+    std::string node_text = "stale";
+    EXPECT_EQ(DistinctNodeText(c.record, node_text), c.node_count) << c.description << ", in one pass";
+    EXPECT_EQ(node_text, c.node_text) << c.description << ", in one pass";
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +60,48 @@ TEST(TextFormsTest, LineForm) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadAll(c.bytes, [](TextReader& r) { return r.ReadLine(); }), c.lines) << c.description;
+  }
+}
+
+// Hands out its bytes a few at a time, as a slow file or a pipe would, so
+// that every place a read can break at is met.
+class ChunkedSource : public ByteSource {
+ public:
+  ChunkedSource(std::string bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min({size, chunk_, bytes_.size() - at_});
+    bytes_.copy(buffer, n, at_);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t chunk_;
+  std::size_t at_ = 0;
+};
+
+TEST(TextFormsTest, LinesReadAlikeWhereverTheReadsBreak) {
+  struct Case {
+    const char* description;
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"CR LF, lone CR, lone LF", "ab\r\ncd\ref\n\r\ngh", {"ab", "cd", "ef", "", "gh"}},
+      {"NUL bytes anywhere", Bytes("\0a\0\0b\r\0\n\0", 9), {"ab", "", ""}},
+      {"Ctrl-Z after a CR", "one\r\x1A\ntwo", {"one"}},
+      {"Ctrl-Z in a long line", std::string(40, 'x') + "\x1A" + "y", {std::string(40, 'x')}},
+      {"a line over many reads", std::string(100, 'q') + "\r\n" + std::string(3, 'r'), {std::string(100, 'q'), "rrr"}},
+      {"quoted records", "\"A 1/1\"\r\n\"\"\r\n", {"\"A 1/1\"", "\"\""}},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{64}}) {
+      TextReader reader(std::make_unique<ChunkedSource>(c.bytes, chunk), "TEST.TXT");
+      Lines lines;
+      // A view lasts until the next call on the reader: each is kept as a copy.
+      while (!reader.AtEnd() && lines.size() < 1000) lines.emplace_back(reader.ReadLineView());
+      EXPECT_EQ(lines, c.lines) << c.description << ", read " << chunk << " bytes at a time";
+    }
   }
 }
 
@@ -142,6 +185,7 @@ TEST(TextFormsTest, RecordFormRoundTrip) {
   writer.Close();
   EXPECT_EQ(bytes.substr(0, 20), "\"ECHO 150/1 150/2\"\r\n") << "quoted, then CR LF";
   EXPECT_EQ(ReadAll(bytes, [](TextReader& r) { return r.ReadRecord(); }), texts);
+  EXPECT_EQ(ReadAll(bytes, [](TextReader& r) { return std::string(r.ReadRecordView()); }), texts) << "as views";
 }
 
 TEST(TextFormsTest, WriteFormKeepsInnerQuotes) {
