@@ -5,13 +5,16 @@ RELEASE ?= build-release
 SANITIZE ?= build-sanitize
 DEB ?= build-deb
 FUZZ ?= build-fuzz
+WINDOWS ?= build-windows
+WINDOWS_TEST ?= build-windows-test
 # How long make fuzz explores with each target.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := text_forms report_file control_file whole_run
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all demo test test-sanitize fuzz-build fuzz fuzz-corpus bench install uninstall deb clean
+.PHONY: all demo test test-sanitize fuzz-build fuzz fuzz-corpus bench install uninstall deb windows test-windows \
+  windows-dist clean
 
 all:
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF
@@ -81,5 +84,13 @@ deb:
 	scripts/install-test-deps deb
 	JOBS=$(JOBS) scripts/make-deb $(DEB)
 
+# The Windows programs, cross-built with mingw-w64 and linked statically:
+# $(WINDOWS)/quorvane.exe and $(WINDOWS)/qvcmd.exe need no DLL beside them.
+windows:
+	scripts/install-test-deps windows
+	cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DQUORVANE_TESTS=OFF
+	cmake --build $(WINDOWS) -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(RELEASE) $(SANITIZE) $(DEB) $(FUZZ)
+	rm -rf $(BUILD) $(RELEASE) $(SANITIZE) $(DEB) $(FUZZ) $(WINDOWS) $(WINDOWS_TEST)

@@ -121,7 +121,7 @@ DosFiles DosFiles::ForProcess() {
   return DosFiles(file_system, file_system.CurrentDirectory());
 }
 
-std::string DosFiles::CurrentDrive() const { return "C:"; }
+std::string DosFiles::CurrentDrive() const { return host::DriveOf(host_directory_); }
 
 std::string DosFiles::CurrentDirectory() const {
   std::string directory(host::PathBelowRoot(host_directory_));
@@ -133,16 +133,23 @@ DosFiles::Split DosFiles::SplitName(std::string_view name) const {
   Split split;
   if (name.empty() || name.find('\0') != std::string_view::npos) return split;
   std::string_view rest = name;
+  // A name on another drive than the current one begins at that drive's
+  // root, with or without a backslash.
+  std::string root = host::RootOf(host_directory_);
+  bool current_drive = true;
   if (rest.size() >= 2 && rest[1] == ':') {
     char drive = UpperCaseByte(rest[0]);
     if (drive < 'A' || drive > 'Z') return split;
-    if (drive != 'C') {
+    std::optional<std::string> drive_root = host::DriveRoot(drive);
+    if (!drive_root) {
       split.error = DosError::kPathNotFound;
       return split;
     }
+    current_drive = EqualIgnoringCase(std::string(1, drive) + ":", CurrentDrive());
+    if (!current_drive) root = *drive_root;
     rest.remove_prefix(2);
   }
-  split.start = (!rest.empty() && IsSeparator(rest[0])) ? std::string(host::RootPath()) : host_directory_;
+  split.start = (!current_drive || (!rest.empty() && IsSeparator(rest[0]))) ? root : host_directory_;
   std::size_t at = 0;
   while (at < rest.size()) {
     std::size_t end = at;

@@ -112,6 +112,8 @@ TEST_P(DosFilesTest, OpeningExistingFilesByDosName) {
 
 // A FIFO would wait for a writer and a device may never end: only regular
 // files are read, and opening anything else returns at once.
+// FIFOs, symbolic links and /dev/zero are POSIX's.
+#ifndef _WIN32
 TEST_F(DosFilesRealDiskTest, NothingWaitsForAFifoOrADevice) {
   alarm(20);  // a run that waits for ever fails the test instead of hanging it
   ASSERT_EQ(mkfifo(scratch.PathOf("FIFO.QVL").c_str(), 0644), 0);
@@ -139,6 +141,7 @@ TEST_F(DosFilesRealDiskTest, NothingWaitsForAFifoOrADevice) {
             "error: Path/File access error");
   alarm(0);
 }
+#endif  // _WIN32
 
 TEST_P(DosFilesTest, CreatingFiles) {
   scratch.Write("master.qvl", "earlier run\r\n");
