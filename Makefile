@@ -92,5 +92,23 @@ windows:
 	  -DQUORVANE_TESTS=OFF
 	cmake --build $(WINDOWS) -j $(JOBS)
 
+# $(WINDOWS)/quorvane-<version>-windows-x86_64.zip: the two programs, the
+# README and the manual pages as text.
+windows-dist: windows
+	scripts/make-windows-dist $(WINDOWS)
+
+# The unit tests and the whole-run tests that need no Linux-only peer, as
+# quorvane_tests.exe under Wine (cmake/windows_tests.cmake lists what is
+# left out and why), then a whole run of the sample hub under Wine held
+# against the Linux build's outputs.
+test-windows:
+	scripts/install-test-deps windows
+	cmake -S . -B $(WINDOWS_TEST) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(WINDOWS_TEST) -j $(JOBS)
+	cd $(WINDOWS_TEST) && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF
+	cmake --build $(RELEASE) -j $(JOBS)
+	scripts/compare-windows-run $(RELEASE)/quorvane $(WINDOWS_TEST)/quorvane.exe
+
 clean:
 	rm -rf $(BUILD) $(RELEASE) $(SANITIZE) $(DEB) $(FUZZ) $(WINDOWS) $(WINDOWS_TEST)

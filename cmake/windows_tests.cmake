@@ -15,6 +15,37 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${QUORVANE_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 include(GoogleTest)
 
+# Cases of the portable tests that check what only a POSIX host does, and
+# why (the Windows host's own answers are in tests/host/windows_host_test.cpp):
+set(QUORVANE_WINDOWS_EXCLUDED_CASES
+    # A file system whose names keep their letter case: two files told apart
+    # by case alone, a name in another case that does not exist, a flag in
+    # capitals that a mailer would not see.
+    */DosFilesTest.OpeningExistingFilesByDosName/*
+    */LineAppendTest.MissingFileIsCreatedAndAnotherCaseReused/Real
+    OutboundPhaseTest.ModeExtensionAndAnEarlierLineKept
+    BusyFlagTest.UpperCaseFlagDoesNotCount
+    HubLockTest.LockFileInOtherLettersIsUsedAndTheControlFileComesFirst
+    */DosFilesTest.FindFirstFileCodes/*
+    */DosFilesTest.DeleteFiles/Real
+    # Control bytes in a report file's name, which Windows refuses.
+    RunScreenTest.ReportFileBytesReachTheTerminalOnlyAsGlyphs
+    # The POSIX host's answers, row by row: bytes in names, a rename over a
+    # file another program has open, C: as the root.
+    */FileSystemTest.BothAnswerAlike/*
+    DosFilesHostTest.CurrentDriveAndDirectory
+    # Process 1 (init) always runs on Linux.
+    BusyFlagTest.FlagsOfLiveProcessesAndOfTheMailerAreHonoured
+    # The POSIX host's standard PATH, and its COMSPEC taken (EnvironmentTest
+    # covers both hosts' choices).
+    ProgramSearchPathTest.ThePathVariableOrTheStandardList
+    ArchivePhaseTest.CommandProcessorFromTheEnvironment
+    # /dev/full.
+    TextFilesDiskFullTest.*
+    # The memory disk's whole runs in /hub, a POSIX path.
+    FaultTableTest.*
+)
+
 set(QUORVANE_WINE_LOADER /usr/lib/wine/wine64 CACHE FILEPATH "The Wine loader (Debian: wine64)")
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   if(NOT EXISTS ${QUORVANE_WINE_LOADER})
@@ -22,8 +53,11 @@ if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
                         "sudo scripts/install-test-deps windows")
   endif()
   # Never the user's ~/.wine: a prefix made for this tree on the first run.
+  # GTEST_FILTER leaves out the cases below from the listing that CTest
+  # takes its tests from (a test's own --gtest_filter wins over it).
+  list(JOIN QUORVANE_WINDOWS_EXCLUDED_CASES ":" excluded_cases)
   set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all
-                                    ${QUORVANE_WINE_LOADER})
+                                    GTEST_FILTER=-${excluded_cases} ${QUORVANE_WINE_LOADER})
 endif()
 
 # A Linux path as the Windows programs under Wine see it.
@@ -56,7 +90,7 @@ set(QUORVANE_WINDOWS_EXCLUDED_TESTS
     tests/dos/replacement_test.cpp
     tests/dos/qvcmd_test.cpp              # programs as executable files without a suffix
     tests/dos/program_runner_test.cpp
-    tests/driver/hub_lock_test.cpp
+    tests/driver/hub_lock_binary_test.cpp
 )
 file(GLOB_RECURSE QUORVANE_POSIX_HOST_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/posix/*_test.cpp)
 

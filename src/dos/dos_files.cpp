@@ -167,8 +167,12 @@ HostName DosFiles::ResolveDirectory(const Split& split) const {
   for (std::size_t i = 0; i + 1 < split.components.size(); ++i) {
     const std::string& component = split.components[i];
     std::string exact = host::JoinPath(path, component);
-    if (component == "." || component == ".." || file_system_->IsDirectory(exact)) {
+    if (component == "." || component == "..") {
       path = exact;
+      continue;
+    }
+    if (file_system_->IsDirectory(exact)) {
+      path = host::JoinPath(path, file_system_->StoredName(exact));
       continue;
     }
     bool found = false;
@@ -198,7 +202,10 @@ HostName DosFiles::ResolveExisting(std::string_view name) const {
   if (!directory.ok) return directory;
   const std::string& last = split.components.back();
   std::string exact = host::JoinPath(directory.path, last);
-  if (last == "." || last == ".." || file_system_->Exists(exact)) return HostName{true, DosError::kFileNotFound, exact};
+  if (last == "." || last == "..") return HostName{true, DosError::kFileNotFound, exact};
+  if (file_system_->Exists(exact)) {
+    return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, file_system_->StoredName(exact))};
+  }
   for (const std::string& entry : file_system_->ListDirectory(directory.path)) {
     if (EqualIgnoringCase(entry, last))
       return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, entry)};
@@ -253,7 +260,7 @@ int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int
   std::string path;
   if (!HasWildcard(wanted) && wanted != "." && wanted != "..") {
     if (const std::optional<host::FileInfo> info = acceptable(wanted, path)) {
-      FillEntry(path, *info, entry);
+      FillEntry(host::JoinPath(directory.path, file_system_->StoredName(path)), *info, entry);
       return 0;
     }
   }

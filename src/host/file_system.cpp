@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "host/path.h"
+
 namespace quorvane::host {
 
 DosError ToDosError(FileError error, DosError not_found) {
@@ -25,6 +27,8 @@ DosError ToDosError(FileError error, DosError not_found) {
   }
   return DosError::kAccessError;
 }
+
+std::string FileSystem::StoredName(const std::string& path) { return std::string(LastPathComponent(path)); }
 
 bool FileSystem::Exists(const std::string& path) { return Stat(path).has_value(); }
 

@@ -15,6 +15,7 @@
 
 #include "fakes/fakes.h"
 #include "fakes/test_disk.h"
+#include "host/path.h"
 
 namespace quorvane::testing {
 namespace {
@@ -168,7 +169,10 @@ TEST_P(DosFilesTest, CreatingFiles) {
       std::unique_ptr<ByteSink> sink = files.OpenOutput(c.name, false, &host_path);
       sink->Write("new\r\n");
       sink->Close();
-      return host_path.substr(scratch.path().size() + 1);
+      // Below the scratch directory, "/" between the parts on every host.
+      std::string below = host_path.substr(scratch.path().size() + 1);
+      std::replace(below.begin(), below.end(), host::PathSeparator(), '/');
+      return below;
     });
     EXPECT_EQ(outcome, c.expected) << c.description;
     if (outcome.rfind("error", 0) != 0) {

@@ -11,11 +11,14 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+
+#include "host/path.h"
 
 namespace quorvane::testing {
 
@@ -139,6 +142,12 @@ void ScratchDirectory::Write(const std::string& relative, const std::string& byt
 std::string ReadHostFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ScratchDirectory::PathOf(const std::string& relative) const {
+  std::string path = host::JoinPath(path_, relative);
+  std::replace(path.begin(), path.end(), '/', host::PathSeparator());
+  return path;
 }
 
 std::string ScratchDirectory::Read(const std::string& relative) const { return ReadHostFile(PathOf(relative)); }

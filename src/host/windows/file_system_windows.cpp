@@ -74,9 +74,30 @@ std::optional<FileInfo> InfoOfHandle(HANDLE handle, bool link_itself) {
   return InfoOf(status, file_type);
 }
 
+// Whether a name is one of the DOS devices (CON, NUL, COM1...), with or
+// without an extension. Through the long form of a path Windows would make
+// a file of that name, which its own tools then cannot remove; through the
+// short form, the console a run would wait on. Neither is a report file.
+bool IsDeviceName(std::string_view path) {
+  std::string_view base = LastPathComponent(path);
+  base = base.substr(0, base.find('.'));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  std::string upper(base);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
+         upper[3] <= '9';
+}
+
 OwnedHandle OpenHandle(const std::string& path, DWORD access, DWORD disposition, DWORD flags) {
+  if (IsDeviceName(path)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return OwnedHandle();
+  }
   return OwnedHandle(
-      CreateFileW(Widen(path).c_str(), access, kShareAll, nullptr, disposition, flags | FILE_ATTRIBUTE_NORMAL, nullptr));
+      CreateFileW(WidePath(path).c_str(), access, kShareAll, nullptr, disposition, flags | FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // Opens a name only to look at it: files and directories alike.
@@ -87,7 +108,7 @@ OwnedHandle OpenForLooking(const std::string& path, bool link_itself) {
 }
 
 bool IsDirectoryName(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -212,10 +233,13 @@ class WindowsUpdateFile : public UpdateFile {
     return {};
   }
   FileResult<LockOutcome> TryLock() override {
+    // A lock on Windows does not stack: this handle holds it already.
+    if (locked_) return LockOutcome::kTaken;
     OVERLAPPED place{};
     place.Offset = kLockOffsetLow;
     place.OffsetHigh = kLockOffsetHigh;
     if (LockFileEx(handle_.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place) != 0) {
+      locked_ = true;
       return LockOutcome::kTaken;
     }
     if (GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING) {
@@ -231,6 +255,7 @@ class WindowsUpdateFile : public UpdateFile {
  private:
   OwnedHandle handle_;
   FileInfo info_;
+  bool locked_ = false;
 };
 
 // An open file refused unless it is an ordinary file on a disk.
@@ -240,12 +265,29 @@ FileResult<FileInfo> OrdinaryFileInfo(const OwnedHandle& handle) {
   return *info;
 }
 
-// The error of a failed open: a directory where a file is needed is no
-// ordinary file, not a refusal.
-FileError OpenError(const std::string& path) {
-  const FileError error = LastFileError();
-  if (error == FileError::kAccessDenied && IsDirectoryName(path)) return FileError::kNotOrdinaryFile;
-  return error;
+// Whether the nearest existing name on the way to path is no directory.
+bool FileOnTheWay(const std::string& path) {
+  for (std::string parent = ParentPath(path), previous = path; parent != previous;
+       previous = parent, parent = ParentPath(parent)) {
+    const DWORD attributes = GetFileAttributesW(WidePath(parent).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+  return false;
+}
+
+// How an open is meant, for the error of a failed one.
+enum class OpenPurpose { kReading, kWriting };
+
+// The error of a failed open in the terms of the POSIX host: a directory
+// opened for reading is no ordinary file, one opened for writing a refusal;
+// a file where a directory should be is not a missing name.
+FileError OpenError(const std::string& path, OpenPurpose purpose) {
+  const DWORD code = GetLastError();
+  if (code == ERROR_ACCESS_DENIED && purpose == OpenPurpose::kReading && IsDirectoryName(path)) {
+    return FileError::kNotOrdinaryFile;
+  }
+  if (code == ERROR_PATH_NOT_FOUND && FileOnTheWay(path)) return FileError::kNotDirectory;
+  return FileErrorFromWin32(code);
 }
 
 class WindowsFileSystem : public FileSystem {
@@ -263,14 +305,22 @@ class WindowsFileSystem : public FileSystem {
   }
 
   bool Writable(const std::string& path) override {
-    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+  }
+
+  std::string StoredName(const std::string& path) override {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(WidePath(path).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return std::string(LastPathComponent(path));
+    FindClose(search);
+    return Narrow(found.cFileName);
   }
 
   std::vector<std::string> ListDirectory(const std::string& path) override {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(Widen(JoinPath(path, "*")).c_str(), &found);
+    HANDLE search = FindFirstFileW(WidePath(JoinPath(path, "*")).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
       const std::wstring_view name = found.cFileName;
@@ -315,33 +365,37 @@ class WindowsFileSystem : public FileSystem {
   }
 
   FileResult<std::unique_ptr<InputFile>> OpenForReading(const std::string& path) override {
+    if (IsDeviceName(path)) return FileError::kNotOrdinaryFile;
     OwnedHandle handle = OpenHandle(path, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
-    if (!handle.valid()) return OpenError(path);
+    if (!handle.valid()) return OpenError(path, OpenPurpose::kReading);
     const FileResult<FileInfo> info = OrdinaryFileInfo(handle);
     if (!info.ok()) return info.error();
     return std::unique_ptr<InputFile>(std::make_unique<WindowsInputFile>(std::move(handle), info.value()));
   }
 
   FileResult<std::unique_ptr<OutputFile>> CreateOrTruncate(const std::string& path) override {
+    if (IsDeviceName(path)) return FileError::kNotOrdinaryFile;
     OwnedHandle handle = OpenHandle(path, GENERIC_WRITE, CREATE_ALWAYS, 0);
-    if (!handle.valid()) return OpenError(path);
+    if (!handle.valid()) return OpenError(path, OpenPurpose::kWriting);
     return std::unique_ptr<OutputFile>(std::make_unique<WindowsOutputFile>(std::move(handle)));
   }
 
   FileResult<std::unique_ptr<OutputFile>> CreateExclusive(const std::string& path,
                                                           std::uint32_t /*permissions*/) override {
+    if (IsDeviceName(path)) return FileError::kNotOrdinaryFile;
     OwnedHandle handle = OpenHandle(path, GENERIC_WRITE, CREATE_NEW, 0);
-    if (!handle.valid()) return OpenError(path);
+    if (!handle.valid()) return OpenError(path, OpenPurpose::kWriting);
     return std::unique_ptr<OutputFile>(std::make_unique<WindowsOutputFile>(std::move(handle)));
   }
 
   FileResult<std::unique_ptr<UpdateFile>> OpenForUpdate(const std::string& path, UpdateOpen how,
                                                         std::uint32_t /*permissions*/) override {
+    if (IsDeviceName(path)) return FileError::kNotOrdinaryFile;
     DWORD disposition = OPEN_EXISTING;
     if (how == UpdateOpen::kNew) disposition = CREATE_NEW;
     if (how == UpdateOpen::kExistingOrNew) disposition = OPEN_ALWAYS;
     OwnedHandle handle = OpenHandle(path, GENERIC_READ | GENERIC_WRITE, disposition, 0);
-    if (!handle.valid()) return OpenError(path);
+    if (!handle.valid()) return OpenError(path, OpenPurpose::kWriting);
     const FileResult<FileInfo> info = OrdinaryFileInfo(handle);
     if (!info.ok()) return info.error();
     return std::unique_ptr<UpdateFile>(std::make_unique<WindowsUpdateFile>(std::move(handle), info.value()));
@@ -350,19 +404,19 @@ class WindowsFileSystem : public FileSystem {
   FileStatus Rename(const std::string& from, const std::string& to) override {
     // Written through: the rename is on the disk when the call returns,
     // which is what the sync of the directory gives on POSIX.
-    if (MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
       return LastFileError();
     }
     return {};
   }
 
   FileStatus Remove(const std::string& path) override {
-    if (DeleteFileW(Widen(path).c_str()) == 0) return LastFileError();
+    if (DeleteFileW(WidePath(path).c_str()) == 0) return LastFileError();
     return {};
   }
 
   FileStatus Link(const std::string& existing, const std::string& new_name) override {
-    if (CreateHardLinkW(Widen(new_name).c_str(), Widen(existing).c_str(), nullptr) == 0) return LastFileError();
+    if (CreateHardLinkW(WidePath(new_name).c_str(), WidePath(existing).c_str(), nullptr) == 0) return LastFileError();
     return {};
   }
 

@@ -178,7 +178,7 @@ struct ChildPipe {
 }  // namespace
 
 bool IsRunnableFile(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
   // Windows runs programs by their suffix; a batch file it would hand to
   // cmd.exe, so it is no program here.

@@ -100,7 +100,7 @@ int RemoveOnSignal(std::string_view host_path) {
   for (int index = 0; index < kSlotCount; ++index) {
     Slot& slot = State().slots[static_cast<std::size_t>(index)];
     if (slot.used) continue;
-    slot.path = Widen(host_path);
+    slot.path = WidePath(host_path);
     slot.used = true;
     return index;
   }

@@ -1,6 +1,10 @@
 // DOS text and Win32 error codes at the Windows host's wall.
 #include "host/windows/wide.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "host/path.h"
 #include "util/cp437.h"
 
 namespace quorvane::host {
@@ -20,6 +24,34 @@ std::string Narrow(std::wstring_view wide) {
     text.push_back(byte ? static_cast<char>(*byte) : '?');
   }
   return text;
+}
+
+std::wstring WidePath(std::string_view path) {
+  if (!IsAbsolutePath(path)) return Widen(path);
+  const std::string root = RootOf(path);
+  std::vector<std::string_view> components;
+  std::string_view rest = PathBelowRoot(path);
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find_first_of("\\/"), rest.size());
+    const std::string_view component = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      if (!components.empty()) components.pop_back();
+      continue;
+    }
+    components.push_back(component);
+  }
+  // "\\server\share\" becomes "\\?\UNC\server\share\".
+  std::wstring wide = root[0] == '\\' || root[0] == '/' ? L"\\\\?\\UNC\\" + Widen(root.substr(2)) : L"\\\\?\\" + Widen(root);
+  for (wchar_t& character : wide) {
+    if (character == L'/') character = L'\\';
+  }
+  for (std::size_t index = 0; index < components.size(); ++index) {
+    if (index > 0) wide += L'\\';
+    wide += Widen(components[index]);
+  }
+  return wide;
 }
 
 FileError FileErrorFromWin32(DWORD error) {

@@ -18,6 +18,13 @@ std::wstring Widen(std::string_view dos_text);
 // becomes "?", which no file name holds, so such a name is never opened.
 std::string Narrow(std::wstring_view wide);
 
+// A host path for the file calls: an absolute path in its long form
+// ("\\?\D:\...", "." and ".." taken out, "/" made "\"), so that Windows
+// takes each name as it is written: a trailing blank or point stays part of
+// the name (DOS tells "A.QVL " from "A.QVL"), and CON or NUL in a directory
+// are files there, never the devices. A relative path stays as it is.
+std::wstring WidePath(std::string_view path);
+
 FileError FileErrorFromWin32(DWORD error);
 // The host error of GetLastError().
 FileError LastFileError();
