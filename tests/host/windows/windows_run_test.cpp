@@ -96,5 +96,23 @@ TEST_F(WindowsRunTest, CmdExeRunsWhatTheHubDirectoryHoldsWhenTheOperatorNamesIt)
   EXPECT_TRUE(hub.Exists("RAN.TXT")) << "then ZIP.BAT: " << ran.output;
 }
 
+TEST(WindowsQvcmdTest, FindsProgramsOnTheWindowsPath) {
+  // cmd.exe is on Wine's PATH as on Windows': CMD finds CMD.EXE there, and
+  // the program's exit code is qvcmd's.
+  ScratchDirectory scratch;
+  scratch.Write("RUN.BAT", DosLines({"@REM found on PATH, separated by ;", "cmd /c echo from cmd", "CMD.EXE /C exit 7"}));
+  std::string output;
+  host::Supervision supervision;
+  supervision.time_limit_seconds = 60;
+  supervision.output = [&](std::string_view bytes) { output += bytes; };
+  supervision.errors = supervision.output;
+  const host::ChildResult result = host::RunSupervised(QVCMD_BINARY, {"qvcmd.exe", "/C", "RUN"}, scratch.path(),
+                                                       supervision);
+  ASSERT_TRUE(result.started());
+  EXPECT_EQ(result.exit_code, 7) << output;
+  EXPECT_NE(output.find("from cmd"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Bad command"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace quorvane::testing
