@@ -7,26 +7,14 @@
 #include <chrono>
 #include <thread>
 
+#include "host/windows/wide.h"
+
 namespace quorvane {
-namespace {
-
-constexpr int kMillisecondsPerHundredth = 10;
-
-}  // namespace
 
 DosDateTime SystemClock::Now() {
   SYSTEMTIME local{};
   GetLocalTime(&local);
-  DosDateTime now;
-  now.year = local.wYear;
-  now.month = local.wMonth;
-  now.day = local.wDay;
-  now.weekday = local.wDayOfWeek;
-  now.hour = local.wHour;
-  now.minute = local.wMinute;
-  now.second = local.wSecond;
-  now.hundredths = local.wMilliseconds / kMillisecondsPerHundredth;
-  return now;
+  return host::DosDateTimeOf(local);
 }
 
 void SystemClock::Sleep(double seconds) {

@@ -336,19 +336,12 @@ class WindowsFileSystem : public FileSystem {
     FILETIME universal{static_cast<DWORD>(ticks & 0xFFFFFFFFU), static_cast<DWORD>(ticks >> 32)};
     SYSTEMTIME utc{};
     SYSTEMTIME local{};
-    DosDateTime when;
     if (FileTimeToSystemTime(&universal, &utc) == 0 || SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local) == 0) {
-      return when;
+      return DosDateTime{};
     }
-    when.year = local.wYear;
-    when.month = local.wMonth;
-    when.day = local.wDay;
-    when.weekday = local.wDayOfWeek;
-    when.hour = local.wHour;
-    when.minute = local.wMinute;
-    when.second = local.wSecond;
-    when.hundredths = 0;
-    return when;
+    // File times are shown to the second.
+    local.wMilliseconds = 0;
+    return DosDateTimeOf(local);
   }
 
   std::string CurrentDirectory() override {

@@ -54,6 +54,20 @@ std::wstring WidePath(std::string_view path) {
   return wide;
 }
 
+DosDateTime DosDateTimeOf(const SYSTEMTIME& time) {
+  constexpr int kMillisecondsPerHundredth = 10;
+  DosDateTime when;
+  when.year = time.wYear;
+  when.month = time.wMonth;
+  when.day = time.wDay;
+  when.weekday = time.wDayOfWeek;
+  when.hour = time.wHour;
+  when.minute = time.wMinute;
+  when.second = time.wSecond;
+  when.hundredths = time.wMilliseconds / kMillisecondsPerHundredth;
+  return when;
+}
+
 FileError FileErrorFromWin32(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:

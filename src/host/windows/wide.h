@@ -1,6 +1,7 @@
 // What the Windows half of the host shares: DOS text (code page 437 bytes)
 // turned into the wide characters of the Win32 calls and back, handles that
-// close themselves, and the host error of a Win32 error code.
+// close themselves, the host error of a Win32 error code, and a Windows
+// date and time as DOS shows it.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "host/file_system.h"
+#include "util/dates.h"
 
 namespace quorvane::host {
 
@@ -24,6 +26,9 @@ std::string Narrow(std::wstring_view wide);
 // the name (DOS tells "A.QVL " from "A.QVL"), and CON or NUL in a directory
 // are files there, never the devices. A relative path stays as it is.
 std::wstring WidePath(std::string_view path);
+
+// The date and time to the hundredth of a second.
+DosDateTime DosDateTimeOf(const SYSTEMTIME& time);
 
 FileError FileErrorFromWin32(DWORD error);
 // The host error of GetLastError().
