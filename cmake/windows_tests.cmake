@@ -40,6 +40,9 @@ set(QUORVANE_WINDOWS_EXCLUDED_CASES
     # covers both hosts' choices).
     ProgramSearchPathTest.ThePathVariableOrTheStandardList
     ArchivePhaseTest.CommandProcessorFromTheEnvironment
+    # Wine 8 has no FileRenameInfoEx: a report cannot be renamed over a
+    # file another program has open there, as it can on Windows 10.
+    WindowsFileSystemTest.AReportIsReplacedWhileTheMailerReadsIt
     # /dev/full.
     TextFilesDiskFullTest.*
     # The memory disk's whole runs in /hub, a POSIX path.
@@ -117,5 +120,9 @@ quorvane_wine_path(source_dir ${CMAKE_SOURCE_DIR})
 target_compile_definitions(quorvane_tests PRIVATE QUORVANE_BINARY="${quorvane_binary}"
                                                   QVCMD_BINARY="${qvcmd_binary}" QUORVANE_SOURCE_DIR="${source_dir}")
 add_dependencies(quorvane_tests quorvane qvcmd)
+# The list of what is left out changes what CTest finds: the test program is
+# linked again, and its tests listed again, when it does.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/windows_excluded_cases.txt CONTENT "${CMAKE_CROSSCOMPILING_EMULATOR}\n")
+set_property(TARGET quorvane_tests APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/windows_excluded_cases.txt)
 # The first start of Wine in a new prefix takes a while.
 gtest_discover_tests(quorvane_tests DISCOVERY_TIMEOUT 300 PROPERTIES TIMEOUT 600)

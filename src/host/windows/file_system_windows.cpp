@@ -31,6 +31,9 @@ constexpr std::int64_t kFileTimeTicksTo1970 = 116'444'736'000'000'000;
 constexpr DWORD kLockOffsetLow = 0xFFFFFFFE;
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 constexpr std::size_t kLongestWrite = 1 << 30;
+// FileRenameInfoEx of Windows 10 (1607), which mingw-w64's headers declare
+// only for a _WIN32_WINNT in another form than the one they take elsewhere.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 
 std::int64_t SecondsOf(const FILETIME& time) {
   const std::int64_t ticks =
@@ -258,6 +261,28 @@ class WindowsUpdateFile : public UpdateFile {
   bool locked_ = false;
 };
 
+// Renames from over to with POSIX's meaning, which Windows 10 has: the old
+// file goes even while another program (a mailer sending it) has it open,
+// and that program goes on reading what it opened. The rename is then
+// flushed to the disk with the file.
+FileStatus RenameOverOpenFile(const std::string& from, const std::string& to) {
+  const OwnedHandle file = OpenHandle(from, DELETE | GENERIC_WRITE, OPEN_EXISTING, 0);
+  if (!file.valid()) return LastFileError();
+  const std::wstring target = WidePath(to);
+  const std::size_t name_bytes = target.size() * sizeof(wchar_t);
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes, '\0');
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::copy(target.begin(), target.end(), rename->FileName);
+  if (SetFileInformationByHandle(file.get(), kFileRenameInfoEx, rename, static_cast<DWORD>(buffer.size())) == 0) {
+    return LastFileError();
+  }
+  if (FlushFileBuffers(file.get()) == 0) return LastFileError();
+  return {};
+}
+
 // An open file refused unless it is an ordinary file on a disk.
 FileResult<FileInfo> OrdinaryFileInfo(const OwnedHandle& handle) {
   const std::optional<FileInfo> info = InfoOfHandle(handle.get(), false);
@@ -397,10 +422,14 @@ class WindowsFileSystem : public FileSystem {
   FileStatus Rename(const std::string& from, const std::string& to) override {
     // Written through: the rename is on the disk when the call returns,
     // which is what the sync of the directory gives on POSIX.
-    if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-      return LastFileError();
+    if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+      return {};
     }
-    return {};
+    // MoveFileExW refuses to replace a file that is open.
+    if (GetLastError() != ERROR_ACCESS_DENIED) return LastFileError();
+    const FileStatus renamed = RenameOverOpenFile(from, to);
+    if (!renamed.ok()) SetLastError(ERROR_ACCESS_DENIED);
+    return renamed.ok() ? renamed : FileStatus(FileError::kAccessDenied);
   }
 
   FileStatus Remove(const std::string& path) override {

@@ -151,6 +151,22 @@ TEST(WindowsFileSystemTest, LockExclusiveCreateAndReplace) {
   EXPECT_FALSE(scratch.Exists("new.tmp"));
 }
 
+TEST(WindowsFileSystemTest, AReportIsReplacedWhileTheMailerReadsIt) {
+  ScratchDirectory scratch;
+  host::FileSystem& disk = host::RealFileSystem();
+  scratch.Write("250-10.QVL", "yesterday");
+  scratch.Write("250-10.tmp", "today");
+  auto mailer = disk.OpenForReading(scratch.PathOf("250-10.QVL"));
+  ASSERT_TRUE(mailer.ok());
+  const host::FileStatus renamed = disk.Rename(scratch.PathOf("250-10.tmp"), scratch.PathOf("250-10.QVL"));
+  ASSERT_TRUE(renamed.ok()) << "replacing an open file";
+  EXPECT_EQ(scratch.Read("250-10.QVL"), "today");
+  char bytes[16] = {};
+  const host::FileResult<std::size_t> got = mailer.value()->Read(bytes, sizeof bytes);
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(std::string(bytes, got.value()), "yesterday") << "the mailer reads what it opened";
+}
+
 // The command interpreter Wine provides.
 std::string CommandInterpreter() {
   const std::optional<std::string> comspec = HostEnvironment().Get("COMSPEC");
