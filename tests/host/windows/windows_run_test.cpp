@@ -96,6 +96,56 @@ TEST_F(WindowsRunTest, CmdExeRunsWhatTheHubDirectoryHoldsWhenTheOperatorNamesIt)
   EXPECT_TRUE(hub.Exists("RAN.TXT")) << "then ZIP.BAT: " << ran.output;
 }
 
+TEST(WindowsConsoleEventTest, CtrlCEndsTheArchiversTreeAndTakesTheBatchFileAway) {
+  // quorvane in a console of its own, which the test then joins to send the
+  // event, and in a job of ours, to count what is left of its processes.
+  ScratchDirectory hub;
+  // The archiver: a command interpreter on PATH that loops for ever.
+  hub.Write("CRUISE.CTL", DosLines({"ZONE 1", "MYNETNODE 250/10", "ARCHIVE CMD /C for /l %i in (1,0,2) do @rem",
+                                    "250-12.QVL"}));
+  hub.Write("250-12.QVL", DosLines({"ECHO 250/12 13"}));
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  ASSERT_NE(job, nullptr);
+  std::wstring command_line = L"quorvane.exe";
+  const std::wstring binary(QUORVANE_BINARY, QUORVANE_BINARY + std::string(QUORVANE_BINARY).size());
+  const std::wstring directory = std::filesystem::path(hub.path()).wstring();
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION created{};
+  ASSERT_NE(CreateProcessW(binary.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                           CREATE_NEW_CONSOLE | CREATE_SUSPENDED, nullptr, directory.c_str(), &startup, &created),
+            0);
+  AssignProcessToJobObject(job, created.hProcess);
+  ResumeThread(created.hThread);
+  CloseHandle(created.hThread);
+
+  // Until the archiver runs: FLATOUT.BAT is there while it does.
+  for (int wait = 0; wait < 600 && !hub.Exists("FLATOUT.BAT"); ++wait) Sleep(50);
+  ASSERT_TRUE(hub.Exists("FLATOUT.BAT")) << "the archive step never began";
+  Sleep(500);
+  FreeConsole();
+  ASSERT_NE(AttachConsole(created.dwProcessId), 0) << "cannot join quorvane's console: " << GetLastError();
+  SetConsoleCtrlHandler(nullptr, TRUE);  // the test itself goes on
+  ASSERT_NE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0), 0);
+  ASSERT_EQ(WaitForSingleObject(created.hProcess, 60000), WAIT_OBJECT_0) << "quorvane did not end";
+  DWORD code = 0;
+  GetExitCodeProcess(created.hProcess, &code);
+  CloseHandle(created.hProcess);
+  FreeConsole();
+  SetConsoleCtrlHandler(nullptr, FALSE);
+  EXPECT_EQ(code, 0xC000013AU) << "ended as Ctrl-C ends a program";
+  EXPECT_FALSE(hub.Exists("FLATOUT.BAT"));
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+  for (int wait = 0; wait < 100; ++wait) {
+    QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting, nullptr);
+    if (accounting.ActiveProcesses == 0) break;
+    Sleep(50);
+  }
+  EXPECT_EQ(accounting.ActiveProcesses, 0U) << "qvcmd or the archiver outlived the run";
+  EXPECT_GE(accounting.TotalProcesses, 3U) << "quorvane, qvcmd and the archiver ran";
+  CloseHandle(job);
+}
+
 TEST(WindowsQvcmdTest, FindsProgramsOnTheWindowsPath) {
   // cmd.exe is on Wine's PATH as on Windows': CMD finds CMD.EXE there, and
   // the program's exit code is qvcmd's.
