@@ -156,6 +156,12 @@ class WindowsInputFile : public InputFile {
 class WindowsOutputFile : public OutputFile {
  public:
   explicit WindowsOutputFile(OwnedHandle handle) : handle_(std::move(handle)) { buffer_.reserve(kBufferSize); }
+  // What is buffered still goes to the file, as a stream's close gives it.
+  ~WindowsOutputFile() override {
+    if (handle_.valid()) (void)WriteAll(handle_.get(), buffer_);
+  }
+  WindowsOutputFile(const WindowsOutputFile&) = delete;
+  WindowsOutputFile& operator=(const WindowsOutputFile&) = delete;
 
   FileStatus Write(std::string_view bytes) override {
     if (buffer_.size() + bytes.size() > kBufferSize) {

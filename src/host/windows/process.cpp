@@ -108,10 +108,16 @@ struct Started {
   OwnedHandle process;
 };
 
-// Starts the program suspended, puts it into the job (when there is one)
-// and lets it run: nothing it starts can escape the job.
+// Whether a program may run outside its job when Windows cannot put it in.
+enum class JobNeed {
+  kRequired,  // the archiver: the time limit and a console event end it through its job
+  kWanted,    // what qvcmd runs: qvcmd's own job, which quorvane made, holds it all the same
+};
+
+// Starts the program suspended, puts it into the job and lets it run:
+// nothing it starts can escape the job.
 Started StartInJob(const std::string& path, const std::vector<std::string>& arguments, const std::string& directory,
-                   STARTUPINFOW& startup, HANDLE job) {
+                   STARTUPINFOW& startup, HANDLE job, JobNeed need) {
   std::wstring command_line = CommandLineOf(path, arguments);
   const std::wstring application = Widen(path);
   const std::wstring working = Widen(directory);
@@ -123,9 +129,12 @@ Started StartInJob(const std::string& path, const std::vector<std::string>& argu
   }
   OwnedHandle thread(created.hThread);
   OwnedHandle process(created.hProcess);
-  // A job inside the job we run in needs Windows 8; where the host has no
-  // nested jobs the program stays in ours, which still ends with us.
-  if (job != nullptr) AssignProcessToJobObject(job, process.get());
+  // A job inside the job we run in (the Task Scheduler's) needs Windows 8.
+  const bool in_job = job != nullptr && AssignProcessToJobObject(job, process.get()) != 0;
+  if (!in_job && need == JobNeed::kRequired) {
+    TerminateProcess(process.get(), kKilledExitCode);
+    return {StartError::kNoResources, OwnedHandle()};
+  }
   ResumeThread(thread.get());
   return {std::nullopt, std::move(process)};
 }
@@ -196,7 +205,7 @@ ChildResult RunAndWait(const std::string& path, const std::vector<std::string>& 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   const OwnedHandle job = KillOnCloseJob();
-  Started started = StartInJob(path, arguments, directory, startup, job.get());
+  Started started = StartInJob(path, arguments, directory, startup, job.get(), JobNeed::kWanted);
   if (started.error) return {*started.error};
   WaitForSingleObject(started.process.get(), INFINITE);
   ChildResult result;
@@ -224,7 +233,7 @@ ChildResult RunSupervised(const std::string& path, const std::vector<std::string
   {
     // The job is registered before an event can see the program running.
     SignalsHeld held;
-    started = StartInJob(path, arguments, directory, startup, job.get());
+    started = StartInJob(path, arguments, directory, startup, job.get(), JobNeed::kRequired);
     if (!started.error) KillJobOnSignal(job.get());
   }
   // Only the program holds the writing ends now: the pipes end with it.
