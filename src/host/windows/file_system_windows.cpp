@@ -267,13 +267,11 @@ class WindowsUpdateFile : public UpdateFile {
   bool locked_ = false;
 };
 
-// Renames from over to with POSIX's meaning, which Windows 10 has: the old
-// file goes even while another program (a mailer sending it) has it open,
-// and that program goes on reading what it opened. The rename is then
-// flushed to the disk with the file.
-FileStatus RenameOverOpenFile(const std::string& from, const std::string& to) {
-  const OwnedHandle file = OpenHandle(from, DELETE | GENERIC_WRITE, OPEN_EXISTING, 0);
-  if (!file.valid()) return LastFileError();
+// Renames the open file over to with POSIX's meaning, which Windows 10 has:
+// the old file goes even while another program (a mailer sending it) has
+// it open, and that program goes on reading what it opened. The rename is
+// then flushed to the disk with the file.
+FileStatus RenameOverOpenFile(const OwnedHandle& file, const std::string& to) {
   const std::wstring target = WidePath(to);
   const std::size_t name_bytes = target.size() * sizeof(wchar_t);
   std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes, '\0');
@@ -433,9 +431,9 @@ class WindowsFileSystem : public FileSystem {
     }
     // MoveFileExW refuses to replace a file that is open.
     if (GetLastError() != ERROR_ACCESS_DENIED) return LastFileError();
-    const FileStatus renamed = RenameOverOpenFile(from, to);
-    if (!renamed.ok()) SetLastError(ERROR_ACCESS_DENIED);
-    return renamed.ok() ? renamed : FileStatus(FileError::kAccessDenied);
+    const OwnedHandle file = OpenHandle(from, DELETE | GENERIC_WRITE, OPEN_EXISTING, 0);
+    if (!file.valid() || !RenameOverOpenFile(file, to).ok()) return FileError::kAccessDenied;
+    return {};
   }
 
   FileStatus Remove(const std::string& path) override {
