@@ -5,6 +5,8 @@ RELEASE ?= build-release
 SANITIZE ?= build-sanitize
 DEB ?= build-deb
 FUZZ ?= build-fuzz
+WINDOWS ?= build-windows
+WINDOWS_TEST ?= build-windows-test
 # How long make fuzz explores with each target.
 FUZZ_SECONDS ?= 60
 # What make bench passes to the whole-run benchmark.
@@ -13,7 +15,8 @@ FUZZ_TARGETS := text_forms report_file control_file whole_run
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all demo test test-sanitize fuzz-build fuzz fuzz-corpus bench install uninstall deb clean
+.PHONY: all demo test test-sanitize fuzz-build fuzz fuzz-corpus bench install uninstall deb windows test-windows \
+  windows-dist clean
 
 all:
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF
@@ -86,5 +89,31 @@ deb:
 	scripts/install-test-deps deb
 	JOBS=$(JOBS) scripts/make-deb $(DEB)
 
+# The Windows programs, cross-built with mingw-w64 and linked statically:
+# $(WINDOWS)/quorvane.exe and $(WINDOWS)/qvcmd.exe need no DLL beside them.
+windows:
+	scripts/install-test-deps windows
+	cmake -S . -B $(WINDOWS) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DQUORVANE_TESTS=OFF
+	cmake --build $(WINDOWS) -j $(JOBS)
+
+# $(WINDOWS)/quorvane-<version>-windows-x86_64.zip: the two programs, the
+# README and the manual pages as text.
+windows-dist: windows
+	scripts/make-windows-dist $(WINDOWS)
+
+# The unit tests and the whole-run tests that need no Linux-only peer, as
+# quorvane_tests.exe under Wine (cmake/windows_tests.cmake lists what is
+# left out and why), then a whole run of the sample hub under Wine held
+# against the Linux build's outputs.
+test-windows:
+	scripts/install-test-deps windows
+	cmake -S . -B $(WINDOWS_TEST) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(WINDOWS_TEST) -j $(JOBS)
+	cd $(WINDOWS_TEST) && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF
+	cmake --build $(RELEASE) -j $(JOBS)
+	scripts/compare-windows-run $(RELEASE)/quorvane $(WINDOWS_TEST)/quorvane.exe
+
 clean:
-	rm -rf $(BUILD) $(RELEASE) $(SANITIZE) $(DEB) $(FUZZ)
+	rm -rf $(BUILD) $(RELEASE) $(SANITIZE) $(DEB) $(FUZZ) $(WINDOWS) $(WINDOWS_TEST)

@@ -22,11 +22,13 @@ std::vector<std::string> PathDirectories(const std::string& path_variable) {
   std::vector<std::string> directories;
   std::size_t at = 0;
   while (at <= path_variable.size()) {
-    std::size_t end = path_variable.find(':', at);
+    std::size_t end = path_variable.find(host::SearchListSeparator(), at);
     if (end == std::string::npos) end = path_variable.size();
-    // An empty entry would mean the current directory, where report files
-    // from other systems arrive: never searched for programs.
-    if (end > at) directories.push_back(path_variable.substr(at, end - at));
+    // An empty or a relative entry would mean the current directory (or one
+    // below it), where report files from other systems arrive: never
+    // searched for programs.
+    const std::string directory = path_variable.substr(at, end - at);
+    if (host::IsAbsolutePath(directory)) directories.push_back(directory);
     at = end + 1;
   }
   return directories;

@@ -41,7 +41,7 @@ class CommandProcessor {
   // way to start a program, the terminal and where errors go.
   struct Context {
     const DosFiles* files = nullptr;  // the current directory, for batch files and paths
-    std::string path_variable;        // the host PATH: directories separated by ":"
+    std::string path_variable;        // the host PATH, in the host's form (host::SearchListSeparator)
     // Starts a program file (no search) with its arguments and waits.
     std::function<host::ChildResult(const std::string& path, const std::vector<std::string>& arguments)> run;
     // CLS: clears the terminal, if there is one.
@@ -64,7 +64,9 @@ class CommandProcessor {
 
   // The program or batch file a command word names. A word holding a drive
   // or a directory is a DOS name (no search); any other word is looked up
-  // on PATH, directory by directory, without regard to letter case, and in
+  // on PATH, directory by directory (absolute directories only: an empty or
+  // a relative entry, which would reach into the hub directory, is passed
+  // over), without regard to letter case, and in
   // the current directory too when current_directory_batch is set, for batch
   // files only. Programs must be executable ordinary files.
   std::optional<FoundCommand> FindCommand(const std::string& word, bool current_directory_batch) const;

@@ -133,7 +133,7 @@ DosFiles DosFiles::ForProcess() {
   return DosFiles(file_system, file_system.CurrentDirectory());
 }
 
-std::string DosFiles::CurrentDrive() const { return "C:"; }
+std::string DosFiles::CurrentDrive() const { return host::DriveOf(host_directory_); }
 
 std::string DosFiles::CurrentDirectory() const {
   std::string directory(host::PathBelowRoot(host_directory_));
@@ -145,16 +145,23 @@ DosFiles::Split DosFiles::SplitName(std::string_view name) const {
   Split split;
   if (name.empty() || name.find('\0') != std::string_view::npos) return split;
   std::string_view rest = name;
+  // A name on another drive than the current one begins at that drive's
+  // root, with or without a backslash.
+  std::string root = host::RootOf(host_directory_);
+  bool current_drive = true;
   if (rest.size() >= 2 && rest[1] == ':') {
     char drive = UpperCaseByte(rest[0]);
     if (drive < 'A' || drive > 'Z') return split;
-    if (drive != 'C') {
+    std::optional<std::string> drive_root = host::DriveRoot(drive);
+    if (!drive_root) {
       split.error = DosError::kPathNotFound;
       return split;
     }
+    current_drive = EqualIgnoringCase(std::string(1, drive) + ":", CurrentDrive());
+    if (!current_drive) root = *drive_root;
     rest.remove_prefix(2);
   }
-  split.start = (!rest.empty() && IsSeparator(rest[0])) ? std::string(host::RootPath()) : host_directory_;
+  split.start = (!current_drive || (!rest.empty() && IsSeparator(rest[0]))) ? root : host_directory_;
   std::size_t at = 0;
   while (at < rest.size()) {
     std::size_t end = at;
@@ -172,8 +179,12 @@ HostName DosFiles::ResolveDirectory(const Split& split) const {
   for (std::size_t i = 0; i + 1 < split.components.size(); ++i) {
     const std::string& component = split.components[i];
     std::string exact = host::JoinPath(path, component);
-    if (component == "." || component == ".." || file_system_->IsDirectory(exact)) {
+    if (component == "." || component == "..") {
       path = exact;
+      continue;
+    }
+    if (file_system_->IsDirectory(exact)) {
+      path = host::JoinPath(path, file_system_->StoredName(exact));
       continue;
     }
     const std::optional<std::string> entry = FirstListed(path, {UpperCase(component)}, [&](const std::string& name) {
@@ -199,7 +210,10 @@ HostName DosFiles::ResolveExisting(std::string_view name) const {
   if (!directory.ok) return directory;
   const std::string& last = split.components.back();
   std::string exact = host::JoinPath(directory.path, last);
-  if (last == "." || last == ".." || file_system_->Exists(exact)) return HostName{true, DosError::kFileNotFound, exact};
+  if (last == "." || last == "..") return HostName{true, DosError::kFileNotFound, exact};
+  if (file_system_->Exists(exact)) {
+    return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, file_system_->StoredName(exact))};
+  }
   const std::optional<std::string> entry =
       FirstListed(directory.path, {UpperCase(last)}, [&](const std::string& name) { return EqualIgnoringCase(name, last); });
   if (!entry) return HostName{false, DosError::kFileNotFound, {}};
@@ -276,7 +290,7 @@ int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int
   const bool plain_name = !HasWildcard(wanted);
   if (plain_name && wanted != "." && wanted != "..") {
     if (const std::optional<host::FileInfo> info = acceptable(wanted, path)) {
-      FillEntry(path, *info, entry);
+      FillEntry(host::JoinPath(directory.path, file_system_->StoredName(path)), *info, entry);
       return 0;
     }
   }

@@ -1,9 +1,11 @@
-// Files by DOS name on a case-sensitive host file system.
+// Files by DOS name on the host file system.
 //
 // "\" and "/" both separate components; each component is matched against
-// what exists without regard to letter case, an exact match winning; a file
-// that does not exist yet is created with the name as given. "C:" stands for
-// the host root; any other drive letter gives "Path not found".
+// what exists without regard to letter case, an exact match winning (on a
+// case-sensitive host; a host without letter case in its names finds the
+// file itself); a file that does not exist yet is created with the name as
+// given. The drive letters are the host's (host/path.h): on a POSIX host
+// "C:" stands for the root and any other letter gives "Path not found".
 #pragma once
 
 #include <cstdint>
@@ -78,7 +80,7 @@ class DosFiles {
   // Where the files are.
   host::FileSystem& file_system() const { return *file_system_; }
 
-  // "C:".
+  // The drive of the current directory: "C:" on a host without drives.
   std::string CurrentDrive() const;
   // The current directory without drive and leading backslash, "\" between
   // components; empty at the root.

@@ -1,6 +1,8 @@
 // The program's environment and command tail.
 #include "dos/environment.h"
 
+#include <algorithm>
+
 #include "util/dos_error.h"
 #include "util/strings.h"
 
@@ -10,17 +12,27 @@ std::string DosEnvironment::EnvironmentValue(std::string_view name) const {
   if (name.empty() || name.find_first_of(" =") != std::string_view::npos) {
     throw RunError(DosError::kIllegalFunctionCall, "EnvironmentValue");
   }
-  std::optional<std::string> value = host_.Get(std::string(name));
-  if (value) return *value;
-  if (name == "COMSPEC") return default_comspec_;
-  return {};
+  if (name == "COMSPEC") return CommandProcessor();
+  return host_.Get(std::string(name)).value_or(std::string());
+}
+
+std::string DosEnvironment::CommandProcessor() const {
+  if (std::optional<std::string> chosen = host_.Get(kOperatorComspecVariable)) return *chosen;
+  if (host_comspec_ == HostComspec::kHonoured) {
+    if (std::optional<std::string> host_value = host_.Get("COMSPEC")) return *host_value;
+  }
+  return default_comspec_;
 }
 
 std::string BuildCommandTail(int argc, const char* const* argv) {
+  return BuildCommandTail(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+}
+
+std::string BuildCommandTail(const std::vector<std::string>& arguments) {
   std::string tail;
-  for (int i = 1; i < argc; ++i) {
+  for (const std::string& argument : arguments) {
     tail += ' ';
-    tail += argv[i];
+    tail += argument;
   }
   return tail;
 }

@@ -8,6 +8,7 @@
 
 #include "dos/command_processor.h"
 #include "host/environment.h"
+#include "host/executable.h"
 #include "host/process.h"
 #include "host/terminal_io.h"
 
@@ -39,8 +40,7 @@ int QvcmdMain(int argc, char** argv) {
   };
   setup.errors = &std::cerr;
   CommandProcessor processor(std::move(setup));
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  return processor.Main(arguments);
+  return processor.Main(host::ProgramArguments(argc, argv));
 }
 
 }  // namespace quorvane

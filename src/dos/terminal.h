@@ -11,14 +11,9 @@
 #include <string_view>
 
 #include "dos/text_screen.h"
+#include "util/cp437.h"
 
 namespace quorvane {
-
-// The Unicode code point that a PC shows for a code page 437 byte. The
-// control bytes 0x01-0x1F and 0x7F have their own glyphs (☺, ♪, ⌂, ...); 0x00
-// shows as a blank, 0xFF as a no-break space. No entry is a control code
-// point (below U+0020, U+007F or U+0080-U+009F).
-char32_t Cp437CodePoint(std::uint8_t byte);
 
 // The glyph of a byte as UTF-8.
 std::string_view Cp437Glyph(std::uint8_t byte);

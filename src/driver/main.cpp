@@ -35,7 +35,8 @@ quorvane::host::SignalTerminal SignalTerminalOf(quorvane::TerminalMode mode) {
 int main(int argc, char** argv) {
   // --help and --version are answered before any file or the terminal is
   // touched.
-  if (const std::optional<std::string> answer = quorvane::AnswerToCommandTail(quorvane::BuildCommandTail(argc, argv))) {
+  const std::string command_tail = quorvane::BuildCommandTail(quorvane::host::ProgramArguments(argc, argv));
+  if (const std::optional<std::string> answer = quorvane::AnswerToCommandTail(command_tail)) {
     quorvane::host::WriteStandardOutput(*answer);
     return 0;
   }
@@ -56,8 +57,9 @@ int main(int argc, char** argv) {
   std::ostringstream errors;
   // qvcmd, installed beside quorvane, is the command processor when the
   // environment names none.
-  quorvane::RunContext context = machine.Context(quorvane::BuildCommandTail(argc, argv),
-                                                 quorvane::host::PathBesideExecutable("qvcmd", argv[0]), &errors);
+  quorvane::RunContext context = machine.Context(
+      command_tail,
+      quorvane::host::PathBesideExecutable(quorvane::host::ExecutableFileName("qvcmd"), argv[0]), &errors);
 
   // The run reports its own stops; what escapes it (only its set-up can
   // throw) ends with the same names and exit codes.

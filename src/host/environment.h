@@ -27,5 +27,11 @@ namespace host {
 // the host's standard list when the variable is unset.
 std::string ProgramSearchPath(const Environment& environment);
 
+// Whether the host's own COMSPEC variable, where set, is the operator's
+// choice of command processor. A POSIX host has no COMSPEC of its own, so
+// one set there was set on purpose; Windows always sets it, to cmd.exe,
+// which would run a ZIP.BAT that a node dropped into the hub directory.
+bool HostComspecIsOperatorChoice();
+
 }  // namespace host
 }  // namespace quorvane

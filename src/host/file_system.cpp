@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "host/path.h"
+
 namespace quorvane::host {
 
 DosError ToDosError(FileError error, DosError not_found) {
@@ -27,6 +29,7 @@ DosError ToDosError(FileError error, DosError not_found) {
 }
 
 std::optional<DirectoryStamp> FileSystem::SettledStamp(const std::string&) { return std::nullopt; }
+std::string FileSystem::StoredName(const std::string& path) { return std::string(LastPathComponent(path)); }
 
 bool FileSystem::Exists(const std::string& path) { return Stat(path).has_value(); }
 

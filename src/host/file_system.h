@@ -187,6 +187,10 @@ class FileSystem {
   virtual std::optional<FileInfo> StatLink(const std::string& path) = 0;
   // Whether this process may write the file.
   virtual bool Writable(const std::string& path) = 0;
+  // The last component of an existing path as its directory holds it: on a
+  // host whose names ignore letter case, the name the file was made with
+  // ("master.qvl" for "C:\\HUB\\MASTER.QVL"); elsewhere the name asked for.
+  virtual std::string StoredName(const std::string& path);
   // The names in a directory (without "." and ".."), sorted bytewise; empty
   // when it cannot be read.
   virtual std::vector<std::string> ListDirectory(const std::string& path) = 0;

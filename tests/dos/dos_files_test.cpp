@@ -114,6 +114,8 @@ TEST_P(DosFilesTest, OpeningExistingFilesByDosName) {
 
 // A FIFO would wait for a writer and a device may never end: only regular
 // files are read, and opening anything else returns at once.
+// FIFOs, symbolic links and /dev/zero are POSIX's.
+#ifndef _WIN32
 TEST_F(DosFilesRealDiskTest, NothingWaitsForAFifoOrADevice) {
   alarm(20);  // a run that waits for ever fails the test instead of hanging it
   ASSERT_EQ(mkfifo(scratch.PathOf("FIFO.QVL").c_str(), 0644), 0);
@@ -141,6 +143,7 @@ TEST_F(DosFilesRealDiskTest, NothingWaitsForAFifoOrADevice) {
             "error: Path/File access error");
   alarm(0);
 }
+#endif  // _WIN32
 
 TEST_P(DosFilesTest, CreatingFiles) {
   scratch.Write("master.qvl", "earlier run\r\n");
@@ -167,7 +170,10 @@ TEST_P(DosFilesTest, CreatingFiles) {
       std::unique_ptr<ByteSink> sink = files.OpenOutput(c.name, false, &host_path);
       sink->Write("new\r\n");
       sink->Close();
-      return host_path.substr(scratch.path().size() + 1);
+      // Below the scratch directory, "/" between the parts on every host.
+      std::string below = host_path.substr(scratch.path().size() + 1);
+      std::replace(below.begin(), below.end(), host::PathSeparator(), '/');
+      return below;
     });
     EXPECT_EQ(outcome, c.expected) << c.description;
     if (outcome.rfind("error", 0) != 0) {

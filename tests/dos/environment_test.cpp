@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ TEST(EnvironmentTest, EnvironmentValue) {
   MapEnvironment host;
   host.values["PATH"] = "C:\\DOS";
   host.values["EMPTY"] = "";
-  DosEnvironment environment(host, "C:\\QVCMD");
+  DosEnvironment environment(host, "C:\\QVCMD", HostComspec::kHonoured);
   EXPECT_EQ(environment.EnvironmentValue("PATH"), "C:\\DOS");
   EXPECT_EQ(environment.EnvironmentValue("path"), "") << "only the exact name";
   EXPECT_EQ(environment.EnvironmentValue("EMPTY"), "");
@@ -33,6 +34,33 @@ TEST(EnvironmentTest, EnvironmentValue) {
     } catch (const RunError& error) {
       EXPECT_EQ(error.error(), DosError::kIllegalFunctionCall) << "'" << name << "'";
     }
+  }
+}
+
+TEST(EnvironmentTest, CommandProcessorChoice) {
+  struct Case {
+    const char* description;
+    std::map<std::string, std::string> variables;
+    HostComspec host_comspec;
+    std::string comspec;
+  } cases[] = {
+      {"nothing set: ours", {}, HostComspec::kHonoured, "C:\\QVCMD"},
+      {"the operator's COMSPEC", {{"COMSPEC", "C:\\DOS\\4DOS.COM"}}, HostComspec::kHonoured, "C:\\DOS\\4DOS.COM"},
+      {"Windows' own COMSPEC (cmd.exe) never", {{"COMSPEC", "C:\\WINDOWS\\SYSTEM32\\CMD.EXE"}},
+       HostComspec::kIgnored, "C:\\QVCMD"},
+      {"QUORVANE_COMSPEC before COMSPEC",
+       {{"COMSPEC", "C:\\DOS\\4DOS.COM"}, {"QUORVANE_COMSPEC", "C:\\WINDOWS\\SYSTEM32\\CMD.EXE"}},
+       HostComspec::kHonoured, "C:\\WINDOWS\\SYSTEM32\\CMD.EXE"},
+      {"QUORVANE_COMSPEC where COMSPEC is ignored", {{"QUORVANE_COMSPEC", "D:\\TOOLS\\CMD.EXE"}},
+       HostComspec::kIgnored, "D:\\TOOLS\\CMD.EXE"},
+      {"QUORVANE_COMSPEC set empty is set", {{"QUORVANE_COMSPEC", ""}, {"COMSPEC", "C:\\DOS\\4DOS.COM"}},
+       HostComspec::kHonoured, ""},
+  };
+  for (const Case& c : cases) {
+    MapEnvironment host;
+    host.values = c.variables;
+    const DosEnvironment environment(host, "C:\\QVCMD", c.host_comspec);
+    EXPECT_EQ(environment.EnvironmentValue("COMSPEC"), c.comspec) << c.description;
   }
 }
 

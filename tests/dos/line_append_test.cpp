@@ -62,6 +62,8 @@ TEST_P(LineAppendTest, MissingFileIsCreatedAndAnotherCaseReused) {
   EXPECT_FALSE(scratch.Exists("out/00FA0002.FLO"));
 }
 
+// FIFOs and a tmpfs of a small size are Linux's.
+#ifndef _WIN32
 TEST(LineAppendRealDiskTest, OnlyAnOrdinaryFileIsWrittenTo) {
   struct Case {
     const char* description;
@@ -87,9 +89,12 @@ TEST(LineAppendRealDiskTest, OnlyAnOrdinaryFileIsWrittenTo) {
     }
   }
 }
+#endif  // _WIN32
 
 // A flow file of exactly one tmpfs page: the new line needs a page the full
 // disk does not have, and whatever part of it was written goes again.
+// FIFOs and a tmpfs of a small size are Linux's.
+#ifndef _WIN32
 TEST(LineAppendRealDiskTest, FullDiskLeavesExactlyTheOldBytes) {
   struct Case {
     const char* description;
@@ -116,7 +121,10 @@ TEST(LineAppendRealDiskTest, FullDiskLeavesExactlyTheOldBytes) {
     EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), c.old_bytes) << c.description;
   }
 }
+#endif  // _WIN32
 
+// FIFOs and a tmpfs of a small size are Linux's.
+#ifndef _WIN32
 TEST(LineAppendRealDiskTest, FullDiskLeavesNoNewFlowFile) {
   ScratchDirectory scratch;
   scratch.MakeDirectory("out");
@@ -127,6 +135,7 @@ TEST(LineAppendRealDiskTest, FullDiskLeavesNoNewFlowFile) {
   EXPECT_THROW(AppendLine({.files = files, .name = "OUT\\00FA0001.FLO"}, kOurLine), RunError);
   EXPECT_FALSE(scratch.Exists("out/00FA0001.FLO"));
 }
+#endif  // _WIN32
 
 // The same without a mount: the disk in memory fills up after a given number
 // of bytes, at the first byte of the new line or in the middle of it, or the

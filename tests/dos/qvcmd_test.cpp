@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,6 +113,21 @@ TEST_F(CommandProcessorTest, FindsProgramsOnPathAsDosWould) {
     EXPECT_STREQ(found_path, expected_path) << c.description;
     EXPECT_EQ(found->batch, c.batch) << c.description;
   }
+}
+
+TEST_F(CommandProcessorTest, RelativePathEntriesAreNeverSearched) {
+  // A relative entry is taken from wherever the command processor runs, the
+  // hub directory for the archive step, where a node's files arrive. This
+  // one leads to bin1 from the directory the test runs in.
+  const std::string relative = std::filesystem::relative(scratch.PathOf("bin1")).string();
+  ASSERT_FALSE(relative.empty());
+  ASSERT_NE(relative[0], '/');
+  path_variable = ".:" + relative + ":" + scratch.PathOf("bin2");
+  CommandProcessor processor = Processor();
+  EXPECT_FALSE(processor.FindCommand("ZIP", false).has_value()) << "found through " << relative;
+  const std::optional<FoundCommand> tool = processor.FindCommand("TOOL", false);
+  ASSERT_TRUE(tool.has_value()) << "the absolute entry is searched";
+  EXPECT_EQ(tool->path, scratch.PathOf("bin2") + "/tool");
 }
 
 TEST_F(CommandProcessorTest, BatchFileFindsTheBatchFileInTheCurrentDirectory) {

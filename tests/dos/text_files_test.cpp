@@ -9,6 +9,7 @@
 
 #include "fakes/fakes.h"
 #include "fakes/memory_file_system.h"
+#include "host/path.h"
 
 namespace quorvane::testing {
 namespace {
@@ -110,7 +111,7 @@ TEST_F(TextFilesTest, FileAlreadyOpen) {
       {"output of a file open for output", Use::kAppend, "MASTER.QVL", false, Use::kOutput, "error: File already open"},
       {"another spelling of the same file", Use::kInput, ".\\master.qvl", false, Use::kOutput,
        "error: File already open"},
-      {"the same file by its full path", Use::kInput, "C:" + scratch.path() + "/MASTER.QVL", false, Use::kOutput,
+      {"the same file by its full path", Use::kInput, host::DriveOf(scratch.path()) + "\\" + std::string(host::PathBelowRoot(scratch.path())) + "/MASTER.QVL", false, Use::kOutput,
        "error: File already open"},
       {"a handle already open", Use::kInput, "OTHER.QVL", true, Use::kInput, "error: File already open"},
       {"an output handle already open", Use::kAppend, "OTHER.QVL", true, Use::kOutput, "error: File already open"},

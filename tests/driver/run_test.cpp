@@ -118,6 +118,8 @@ TEST_F(RunDriverTest, StartUpTakesTheTimerAndOpensThreeFiles) {
 }
 
 // JUNKYARD.QVL is a link to /dev/full, which fails every write with ENOSPC.
+// /dev/full is Linux's.
+#ifndef _WIN32
 TEST_F(RunDriverTest, AFullDiskStopsTheRunWithItsOwnExitCode) {
   ASSERT_EQ(symlink("/dev/full", scratch.PathOf("JUNKYARD.QVL").c_str()), 0) << "needs the Linux device /dev/full";
   scratch.Write("CRUISE.CTL", DosLines({"ZONE 1"}));
@@ -133,6 +135,7 @@ TEST_F(RunDriverTest, AFullDiskStopsTheRunWithItsOwnExitCode) {
   EXPECT_EQ(host::RealFileSystem().ListDirectory(scratch.path()),
             (std::vector<std::string>{"CRUISE.CTL", "JUNKYARD.QVL", "MASTER.QVL", "QUORVANE.LCK"}));
 }
+#endif  // _WIN32
 
 // The run's own work files exist from start-up on, so the control file can
 // name them as report files; read while being written, the junkyard would

@@ -1,16 +1,24 @@
 // Test doubles for the host.
 #include "fakes/fakes.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+
+#include "host/path.h"
 
 namespace quorvane::testing {
 
@@ -27,6 +35,24 @@ DosDateTime MakeDateTime(int year, int month, int day, int hour, int minute, int
   return d;
 }
 
+#ifdef _WIN32
+long long DeadProcessId() {
+  // A command processor that ends at once; its handles closed, its number
+  // names no process.
+  std::wstring command_line = L"cmd.exe /c exit 0";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION created{};
+  if (CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                     &startup, &created) == 0) {
+    throw std::runtime_error("cannot start cmd.exe for a dead process number");
+  }
+  WaitForSingleObject(created.hProcess, INFINITE);
+  CloseHandle(created.hThread);
+  CloseHandle(created.hProcess);
+  return static_cast<long long>(created.dwProcessId);
+}
+#else
 long long DeadProcessId() {
   const pid_t child = fork();
   if (child == 0) _exit(0);
@@ -34,6 +60,7 @@ long long DeadProcessId() {
   waitpid(child, &status, 0);
   return child;
 }
+#endif
 
 FakeClock::FakeClock() : now_(MakeDateTime(1990, 3, 7, 14, 5, 0)) {}
 
@@ -73,6 +100,23 @@ std::optional<std::string> MapEnvironment::Get(const std::string& name) const {
   return it->second;
 }
 
+#ifdef _WIN32
+ScratchDirectory::ScratchDirectory() {
+  // A new name under the temporary directory, made by whoever gets there
+  // first: create_directory answers false for a name already taken.
+  std::random_device seed;
+  std::mt19937_64 numbers(seed() ^ static_cast<unsigned long long>(GetCurrentProcessId()));
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate = base / ("quorvane-test-" + std::to_string(numbers() % 1000000000));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = std::filesystem::canonical(candidate).string();
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a scratch directory");
+}
+#else
 ScratchDirectory::ScratchDirectory() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quorvane-test-XXXXXX";
@@ -81,6 +125,7 @@ ScratchDirectory::ScratchDirectory() {
   if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
   path_ = std::filesystem::canonical(buffer.data()).string();
 }
+#endif
 
 ScratchDirectory::~ScratchDirectory() {
   std::error_code ignored;
@@ -99,6 +144,12 @@ std::string ReadHostFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string ScratchDirectory::PathOf(const std::string& relative) const {
+  std::string path = host::JoinPath(path_, relative);
+  std::replace(path.begin(), path.end(), '/', host::PathSeparator());
+  return path;
+}
+
 std::string ScratchDirectory::Read(const std::string& relative) const { return ReadHostFile(PathOf(relative)); }
 
 bool ScratchDirectory::Exists(const std::string& relative) const { return std::filesystem::exists(PathOf(relative)); }
@@ -107,6 +158,30 @@ void ScratchDirectory::MakeDirectory(const std::string& relative) const {
   std::filesystem::create_directories(PathOf(relative));
 }
 
+#ifdef _WIN32
+void ScratchDirectory::SetModified(const std::string& relative, const DosDateTime& when) const {
+  // Local time as Windows converts it, the way the file system shows it.
+  SYSTEMTIME local{};
+  local.wYear = static_cast<WORD>(when.year);
+  local.wMonth = static_cast<WORD>(when.month);
+  local.wDay = static_cast<WORD>(when.day);
+  local.wHour = static_cast<WORD>(when.hour);
+  local.wMinute = static_cast<WORD>(when.minute);
+  local.wSecond = static_cast<WORD>(when.second);
+  SYSTEMTIME universal{};
+  FILETIME stamp{};
+  if (TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal) == 0 ||
+      SystemTimeToFileTime(&universal, &stamp) == 0) {
+    throw std::runtime_error("cannot convert a file time");
+  }
+  HANDLE file = CreateFileW(std::filesystem::path(PathOf(relative)).c_str(), FILE_WRITE_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + PathOf(relative));
+  SetFileTime(file, nullptr, &stamp, &stamp);
+  CloseHandle(file);
+}
+#else
 void ScratchDirectory::SetModified(const std::string& relative, const DosDateTime& when) const {
   tm local{};
   local.tm_year = when.year - 1900;
@@ -120,6 +195,7 @@ void ScratchDirectory::SetModified(const std::string& relative, const DosDateTim
   timeval times[2] = {{stamp, 0}, {stamp, 0}};
   utimes(PathOf(relative).c_str(), times);
 }
+#endif
 
 std::string DosLines(const std::vector<std::string>& lines) {
   std::string bytes;

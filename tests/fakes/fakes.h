@@ -78,7 +78,8 @@ class ScratchDirectory {
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
   const std::string& path() const { return path_; }
-  std::string PathOf(const std::string& relative) const { return path_ + "/" + relative; }
+  // The host path of a name below the directory, "/" between its parts.
+  std::string PathOf(const std::string& relative) const;
   // Writes bytes to a file (directories made as needed).
   void Write(const std::string& relative, const std::string& bytes) const;
   std::string Read(const std::string& relative) const;

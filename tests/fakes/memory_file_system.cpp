@@ -213,8 +213,10 @@ void MemoryFileSystem::SetNow(const DosDateTime& when) { now_ = MemorySeconds(wh
 host::FileResult<MemoryFileSystem::Place> MemoryFileSystem::Walk(const std::string& path) const {
   // The directories walked so far, for "..".
   std::vector<std::shared_ptr<Node>> walked{root_};
-  const bool absolute = !path.empty() && host::IsPathSeparator(path[0]);
-  std::vector<std::string> components = ComponentsOf(absolute ? path : host::JoinPath(current_directory_, path));
+  // One disk: whatever root an absolute path begins at, it is the root.
+  const bool absolute = host::IsAbsolutePath(path);
+  std::vector<std::string> components =
+      ComponentsOf(host::PathBelowRoot(absolute ? path : host::JoinPath(current_directory_, path)));
   if (components.empty()) return Place{root_, ".", root_};
   const std::string last = components.back();
   components.pop_back();

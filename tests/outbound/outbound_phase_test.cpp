@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "fakes/fakes.h"
+#include "host/path.h"
 
 namespace quorvane::testing {
 namespace {
@@ -24,10 +25,11 @@ std::string SideWith(const std::string& message) {
 }
 
 // The hub directory as the stand-in's drive C: names it.
+// The drive and directory, "C:\\HUB", that DOS sees for a host directory.
 std::string DosDirectoryOf(const std::string& host_path) {
-  std::string directory = host_path.substr(1);
+  std::string directory(host::PathBelowRoot(host_path));
   std::replace(directory.begin(), directory.end(), '/', '\\');
-  return directory;
+  return host::DriveOf(host_path) + "\\" + directory;
 }
 
 // The steps on the fakes, each with the settings and report names a run
@@ -66,7 +68,7 @@ class OutboundPhaseTest : public OutboundFixture {
     reports = ReportNames{};
     reports.uplink_report = "250-1.QVL";
   }
-  std::string AttachLineHere(const std::string& name) { return "C:\\" + DosDirectoryOf(scratch.path()) + "\\" + name; }
+  std::string AttachLineHere(const std::string& name) { return DosDirectoryOf(scratch.path()) + "\\" + name; }
 };
 
 TEST_F(OutboundPhaseTest, WritesTheAttachInANewFlowFile) {
@@ -377,7 +379,7 @@ TEST_F(OutboundRunTest, AttachThenArchiveOfTheClosedReportsThenTheEnd) {
                                         "MODE HOLD", "ARCHIVE PACKER A", "250-12.QVL"}));
   ASSERT_EQ(ExecuteRun(), 0) << errors.str();
 
-  EXPECT_EQ(scratch.Read("OUT/00FA0001.HLO"), "C:\\" + DosDirectoryOf(scratch.path()) + "\\250-10.QVL\r\n");
+  EXPECT_EQ(scratch.Read("OUT/00FA0001.HLO"), DosDirectoryOf(scratch.path()) + "\\250-10.QVL\r\n");
   ASSERT_FALSE(report_at_archive.empty()) << "the archiver ran on a master report";
   EXPECT_EQ(report_at_archive, scratch.Read("250-10.066")) << "the master report was complete and closed";
   EXPECT_EQ(uplink_report_at_archive, scratch.Read("250-10.QVL")) << "the uplink report was complete and closed";

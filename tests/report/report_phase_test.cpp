@@ -321,6 +321,8 @@ TEST_F(ReportPhaseTest, MissingAddedInformationEndsTheReportAfterTheUpdateBlock)
 
 // An ADDINFO file that cannot be read costs only the added text, as a
 // missing one does, and the box says why; nothing waits for a FIFO or device.
+// FIFOs and symbolic links are POSIX's.
+#ifndef _WIN32
 TEST_F(ReportPhaseTest, AddedInformationThatCannotBeReadIsPassedOver) {
   alarm(20);  // a phase that waits for ever fails the test instead of hanging it
   struct Case {
@@ -360,6 +362,7 @@ TEST_F(ReportPhaseTest, AddedInformationThatCannotBeReadIsPassedOver) {
   }
   alarm(0);
 }
+#endif  // _WIN32
 
 // A run stopped in the output phase leaves yesterday's reports whole and no
 // temporary file: here the uplink report cannot be made after the master

@@ -23,5 +23,7 @@ std::string ProgramSearchPath(const Environment& environment) {
   return environment.Get("PATH").value_or(kStandardSearchPath);
 }
 
+bool HostComspecIsOperatorChoice() { return true; }
+
 }  // namespace host
 }  // namespace quorvane

@@ -29,4 +29,12 @@ std::string PathBesideExecutable(std::string_view file_name, const char* argv0) 
   return path;
 }
 
+std::string ExecutableFileName(std::string_view program) { return std::string(program); }
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int index = 1; index < argc; ++index) arguments.emplace_back(argv[index]);
+  return arguments;
+}
+
 }  // namespace quorvane::host

@@ -6,6 +6,10 @@ namespace {
 
 constexpr char kSeparator = '/';
 constexpr std::string_view kRoot = "/";
+constexpr char kSearchListSeparator = ':';
+// The one drive DOS programs see: the whole file system.
+constexpr char kOnlyDrive = 'C';
+constexpr std::string_view kOnlyDriveName = "C:";
 
 }  // namespace
 
@@ -13,7 +17,20 @@ bool IsPathSeparator(char c) { return c == kSeparator; }
 
 char PathSeparator() { return kSeparator; }
 
-std::string_view RootPath() { return kRoot; }
+char SearchListSeparator() { return kSearchListSeparator; }
+
+std::string RootPath() { return std::string(kRoot); }
+
+bool IsAbsolutePath(std::string_view path) { return path.starts_with(kRoot); }
+
+std::string RootOf(std::string_view /*path*/) { return std::string(kRoot); }
+
+std::string DriveOf(std::string_view /*path*/) { return std::string(kOnlyDriveName); }
+
+std::optional<std::string> DriveRoot(char drive) {
+  if (drive != kOnlyDrive && drive != kOnlyDrive - 'A' + 'a') return std::nullopt;
+  return std::string(kRoot);
+}
 
 std::string JoinPath(std::string_view directory, std::string_view name) {
   std::string path(directory);
