@@ -28,6 +28,12 @@ set(QUORVANE_WINDOWS_EXCLUDED_CASES
     HubLockTest.LockFileInOtherLettersIsUsedAndTheControlFileComesFirst
     */DosFilesTest.FindFirstFileCodes/*
     */DosFilesTest.DeleteFiles/Real
+    # Directory listings kept between lookups under the directory's stamp,
+    # which only the POSIX host gives: on Windows the exact lookup already
+    # finds a name in any letter case, so no listing is kept, and the table
+    # of lookups tells names apart by case alone.
+    */FileSystemTest.ADirectorysStampMovesWithEveryChangeOfItsEntries/Real
+    */DosFilesTest.LookupsSeeTheDirectoryAsItIsNow/Real
     # Control bytes in a report file's name, which Windows refuses.
     RunScreenTest.ReportFileBytesReachTheTerminalOnlyAsGlyphs
     # The POSIX host's answers, row by row: bytes in names, a rename over a
