@@ -49,7 +49,7 @@ constexpr std::string_view kUsageHead =
     "  250-10.045             the master report\n"
     "  250-10.QVL             the uplink report\n"
     "  OUTBOUND\\00FA0001.FLO  the file attach for the mailer (.CLO, .HLO by MODE)\n"
-    "  FLATOUT.BAT            runs the archiver (COMSPEC, or qvcmd beside quorvane)\n"
+    "  FLATOUT.BAT            runs the archiver (QUORVANE_COMSPEC, COMSPEC or qvcmd)\n"
     "  250-10.A45             the archive\n"
     "\n"
     "Exit codes:\n";
