@@ -7,7 +7,7 @@ DEB ?= build-deb
 FUZZ ?= build-fuzz
 # How long make fuzz explores with each target.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := text_forms report_file control_file whole_run
+FUZZ_TARGETS := text_forms report_file control_file whole_run addinfo consolidation_oracle
 PREFIX ?= /usr/local
 DESTDIR ?=
 
