@@ -1,8 +1,9 @@
 // The master report's trailer on a fuzzed ADDINFO file, ADDINFO name and
 // report-file names, through the output phase on the in-memory disk. The
 // input is the head, a line --ADDINFO--, then the ADDINFO file's bytes; the
-// head's first line is the ADDINFO line's value, its other lines are the
-// control file's report-file lines (a file is made for each). Without the
+// head's first line is the ADDINFO line's value, its other lines are
+// control-file lines, read first (a file is made for each, so most are
+// report-file lines). Without the
 // separator the whole input is the ADDINFO file, named HUBNEWS.TXT, beside
 // the sample hub's five report files.
 //
@@ -196,9 +197,11 @@ void Check(std::string_view input) {
   hub.Write(kWorkFileName, kWorkFile);
   testing::FakeClock clock(RunMoment());
   ControlFileReader reader(hub.files, clock, [](const std::vector<std::string>&) {});
+  // The head's lines come first, so that a keyword among them cannot take
+  // the report's name or the ADDINFO name away.
+  for (std::size_t i = 1; i < head_lines.size(); ++i) reader.ReadLine(head_lines[i]);
   reader.ReadLine("MYNETNODE 250/10");
   reader.ReadLine("ADDINFO " + head_lines[0]);
-  for (std::size_t i = 1; i < head_lines.size(); ++i) reader.ReadLine(head_lines[i]);
   const ControlFile control = reader.TakeResult();
   const std::string& add_info = control.settings.add_info_file;
   // The ADDINFO file is made unless its name is taken already: then what is
