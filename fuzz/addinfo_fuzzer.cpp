@@ -27,6 +27,7 @@
 
 #include "control/control_file.h"
 #include "control/work_files.h"
+#include "dos/dos_files.h"
 #include "fakes/fakes.h"
 #include "fuzz_support.h"
 #include "report/report_phase.h"
@@ -209,12 +210,16 @@ void Check(std::string_view input) {
   const HostName made = hub.files.ResolveForCreate(add_info);
   if (!add_info.empty() && made.ok && !hub.disk.Stat(made.path)) hub.disk.WriteFile(made.path, body);
   const HostName source = hub.files.ResolveExisting(add_info);
-  const bool ordinary = !add_info.empty() && source.ok && hub.disk.IsOrdinaryFile(source.path);
+  // A name with wildcards names no file to read, even when the disk holds
+  // a file spelt that way.
+  const bool ordinary =
+      !add_info.empty() && !HasWildcard(add_info) && source.ok && hub.disk.IsOrdinaryFile(source.path);
 
   OpenFiles open_files(hub.files);
   TextScreen screen;
   CheckedTerminal terminal(screen);
   Console console(screen, clock);
+  console.StartTimer();
   try {
     WriteReports(control, open_files, clock, console);
   } catch (const RunError& error) {
@@ -228,8 +233,9 @@ void Check(std::string_view input) {
   const HostName report_path = hub.files.ResolveExisting(report_name);
   // The report is never copied into itself, whatever the ADDINFO name.
   const bool added = ordinary && !hub.disk.SameFile(source.path, report_path.path);
-  const bool said_adding = ScreenText(screen).find(kAddingMessage) != std::string::npos;
-  if (added != said_adding) Fail("the box does not tell whether the ADDINFO text was added", add_info);
+  const std::string shown = ScreenText(screen);
+  const bool said_adding = shown.find(kAddingMessage) != std::string::npos;
+  if (added != said_adding) Fail("the box does not tell whether the ADDINFO text was added: " + add_info, shown);
 
   const std::string heading = "\r\n" + kBlankLine + "\r\nThis file was compiled from the following particpating Nodes:\r\n";
   const std::size_t trailer = report->find(heading);
