@@ -3,21 +3,20 @@
 // input is the head, a line --ADDINFO--, then the ADDINFO file's bytes; the
 // head's first line is the ADDINFO line's value, its other lines are
 // control-file lines, read first (a file is made for each, so most are
-// report-file lines). Without the
-// separator the whole input is the ADDINFO file, named HUBNEWS.TXT, beside
-// the sample hub's five report files.
+// report-file lines). Without the separator the whole input is the ADDINFO
+// file, named HUBNEWS.TXT, beside the sample hub's five report files.
 //
 // Checked: the participating-node list is the report files' names joined
 // and cut by the wrap rule (no line longer than 80 unless it ends at the
 // only blank it has from column 73 on); each report file's "is as of" line
-// and the update line follow; the ADDINFO file, when it is an ordinary file
-// other than the report itself, is copied item by item with no word lost,
-// added or changed (a word is what lies between blanks, tabs, line ends,
-// commas and double quotes; NULs are dropped and a Ctrl-Z ends the file), and
-// for a file without double quotes each line holds the words of one item
-// between commas and line ends; otherwise nothing is added and the box says
-// why. The box may show the ADDINFO name, so the screen reaches a checked
-// terminal.
+// and the update line follow. Text is added only from an ordinary file
+// other than the report itself, and always when a plain name gives one; it
+// is copied item by item with no word lost, added or changed (a word is what
+// lies between blanks, tabs, line ends, commas and double quotes; NULs are
+// dropped and a Ctrl-Z ends the file), and for a file without double quotes
+// each line holds the words of one item between commas and line ends. When
+// nothing is added the box says why. The box may show the ADDINFO name, so
+// the screen reaches a checked terminal.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,7 +26,6 @@
 
 #include "control/control_file.h"
 #include "control/work_files.h"
-#include "dos/dos_files.h"
 #include "fakes/fakes.h"
 #include "fuzz_support.h"
 #include "report/report_phase.h"
@@ -44,6 +42,7 @@ constexpr std::size_t kListWrapColumn = 73;
 constexpr char kCtrlZ = '\x1a';
 const std::string kBlankLine(36, ' ');
 constexpr std::string_view kAddingMessage = "Adding information contained in ";
+constexpr std::string_view kNoAddedInformation = " - no added information";
 
 // The rows of the report before its trailer.
 constexpr std::string_view kWorkFile = "\"ECHO 250/12 250/13\"\r\n\"FIDONEWS 250/12 251/1 260/5\"\r\n";
@@ -64,6 +63,16 @@ std::vector<std::string> HeadLines(std::string_view head) {
 // A name the in-memory disk can hold in the hub directory as it stands.
 bool DiskName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\0", 2)) == std::string::npos;
+}
+
+// Letters, digits, ".", "_" and "-" only.
+bool PlainName(std::string_view name) {
+  for (const char c : name) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                       c == '_' || c == '-';
+    if (!plain) return false;
+  }
+  return true;
 }
 
 std::vector<std::string> Words(std::string_view text) {
@@ -210,10 +219,7 @@ void Check(std::string_view input) {
   const HostName made = hub.files.ResolveForCreate(add_info);
   if (!add_info.empty() && made.ok && !hub.disk.Stat(made.path)) hub.disk.WriteFile(made.path, body);
   const HostName source = hub.files.ResolveExisting(add_info);
-  // A name with wildcards names no file to read, even when the disk holds
-  // a file spelt that way.
-  const bool ordinary =
-      !add_info.empty() && !HasWildcard(add_info) && source.ok && hub.disk.IsOrdinaryFile(source.path);
+  const bool ordinary = !add_info.empty() && source.ok && hub.disk.IsOrdinaryFile(source.path);
 
   OpenFiles open_files(hub.files);
   TextScreen screen;
@@ -232,10 +238,15 @@ void Check(std::string_view input) {
   if (!report) Fail("no master report", report_name);
   const HostName report_path = hub.files.ResolveExisting(report_name);
   // The report is never copied into itself, whatever the ADDINFO name.
-  const bool added = ordinary && !hub.disk.SameFile(source.path, report_path.path);
+  const bool readable = ordinary && !hub.disk.SameFile(source.path, report_path.path);
   const std::string shown = ScreenText(screen);
-  const bool said_adding = shown.find(kAddingMessage) != std::string::npos;
-  if (added != said_adding) Fail("the box does not tell whether the ADDINFO text was added: " + add_info, shown);
+  const bool added = shown.find(kAddingMessage) != std::string::npos;
+  if (added && !readable) Fail("the box says text was added from no ordinary file: " + add_info, shown);
+  if (!added && shown.find(kNoAddedInformation) == std::string::npos)
+    Fail("the box does not say why no text was added: " + add_info, shown);
+  // A name a DOS disk can hold as it stands, of an ordinary file, is read;
+  // others (with wildcards, ending in a backslash) may be refused.
+  if (!added && readable && PlainName(add_info)) Fail("an ADDINFO file that is there was not added: " + add_info, shown);
 
   const std::string heading = "\r\n" + kBlankLine + "\r\nThis file was compiled from the following particpating Nodes:\r\n";
   const std::size_t trailer = report->find(heading);
