@@ -1,7 +1,7 @@
 // A whole run of a fuzzed hub against the same hub consolidated the slow,
-// literal way. The input is the control file and up to five report files
+// literal way. The input is the control file, then up to five report files
 // (250-12.QVL, 250-13.QVL, 250-14.QVL, 251-1.QVL, 260-5.QVL, the sample
-// hub's names), each section ended by a line --QVL--. One copy of the hub
+// hub's names), each after a line --QVL--. One copy of the hub
 // gets a whole run; the other reads the same control file and report files
 // with the same phases, is consolidated by the literal passes the tests keep,
 // and gets its reports from the same output phase. The work file MASTER.QVL,
