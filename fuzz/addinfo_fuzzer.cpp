@@ -229,7 +229,10 @@ void Check(std::string_view input) {
   try {
     WriteReports(control, open_files, clock, console);
   } catch (const RunError& error) {
-    Fail("the ADDINFO file stopped the output phase", DosErrorName(error.error()));
+    // A head line may be a MYNETHUB line whose report cannot be made: that
+    // stops the run, but no ADDINFO name may.
+    if (error.subject() == add_info) Fail("the ADDINFO file stopped the output phase", DosErrorName(error.error()));
+    return;
   }
   terminal.Finish();
 
