@@ -147,7 +147,7 @@ std::string BaseName(const std::string& entry) {
 
 void CheckNodeList(ReportLines& lines, const std::vector<std::string>& report_files) {
   std::string list;
-  for (const std::string& entry : report_files) list += (list.empty() ? "" : ", ") + BaseName(entry);
+  for (std::size_t i = 0; i < report_files.size(); ++i) list += (i == 0 ? "" : ", ") + BaseName(report_files[i]);
   std::string_view rest = list;
   do {
     const std::string_view line = lines.Next("the participating nodes");
