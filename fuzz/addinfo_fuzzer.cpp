@@ -187,6 +187,25 @@ void CheckAddedText(std::string_view added, const std::optional<std::string>& so
   if (lines != expected) Fail("the ADDINFO lines are not one item each; the report has", added);
 }
 
+// The trailer after the report's rows; source: the ADDINFO file's bytes
+// when its text was added.
+void CheckTrailer(const std::string& report, const std::vector<std::string>& report_files,
+                  const std::optional<std::string>& source) {
+  const std::string heading = "\r\n" + kBlankLine + "\r\nThis file was compiled from the following particpating Nodes:\r\n";
+  const std::size_t trailer = report.find(heading);
+  if (trailer == std::string::npos) Fail("no trailer heading in the master report", report);
+  ReportLines lines(report, trailer + heading.size());
+  lines.Expect(kBlankLine, "blank line after the heading");
+  CheckNodeList(lines, report_files);
+  lines.Expect(kBlankLine, "blank line after the participating nodes");
+  for (const std::string& entry : report_files)
+    lines.Expect(BaseName(entry) + " is as of 14:05 on 03/07/90", "report file's line");
+  lines.Expect(kBlankLine, "blank line after the report files");
+  lines.Expect("Update prepared on: 03-07-1990 at: 14:05 and was compiled by Node 250/10", "update line");
+  lines.Expect(kBlankLine, "blank line after the update line");
+  CheckAddedText(lines.Rest(), source);
+}
+
 std::string ScreenText(const TextScreen& screen) {
   std::string text;
   for (int row = 1; row <= TextScreen::kRows; ++row) text += screen.RowText(row);
@@ -251,19 +270,7 @@ void Check(std::string_view input) {
   // others (with wildcards, ending in a backslash) may be refused.
   if (!added && readable && PlainName(add_info)) Fail("an ADDINFO file that is there was not added: " + add_info, shown);
 
-  const std::string heading = "\r\n" + kBlankLine + "\r\nThis file was compiled from the following particpating Nodes:\r\n";
-  const std::size_t trailer = report->find(heading);
-  if (trailer == std::string::npos) Fail("no trailer heading in the master report", *report);
-  ReportLines lines(*report, trailer + heading.size());
-  lines.Expect(kBlankLine, "blank line after the heading");
-  CheckNodeList(lines, control.report_files);
-  lines.Expect(kBlankLine, "blank line after the participating nodes");
-  for (const std::string& entry : control.report_files)
-    lines.Expect(BaseName(entry) + " is as of 14:05 on 03/07/90", "report file's line");
-  lines.Expect(kBlankLine, "blank line after the report files");
-  lines.Expect("Update prepared on: 03-07-1990 at: 14:05 and was compiled by Node 250/10", "update line");
-  lines.Expect(kBlankLine, "blank line after the update line");
-  CheckAddedText(lines.Rest(), added ? hub.disk.Contents(source.path) : std::nullopt);
+  CheckTrailer(*report, control.report_files, added ? hub.disk.Contents(source.path) : std::nullopt);
 }
 
 }  // namespace
