@@ -11,7 +11,7 @@ WINDOWS_TEST ?= build-windows-test
 FUZZ_SECONDS ?= 60
 # What make bench passes to the whole-run benchmark.
 BENCH_ARGS ?=
-FUZZ_TARGETS := text_forms report_file control_file whole_run
+FUZZ_TARGETS := text_forms report_file control_file whole_run addinfo consolidation_oracle
 PREFIX ?= /usr/local
 DESTDIR ?=
 

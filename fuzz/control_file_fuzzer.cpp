@@ -11,7 +11,6 @@
 #include "dos/dos_files.h"
 #include "dos/file_search.h"
 #include "fakes/fakes.h"
-#include "fakes/memory_file_system.h"
 #include "fuzz_support.h"
 #include "util/dos_error.h"
 #include "util/text_forms.h"
@@ -19,12 +18,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quorvane;
   using namespace quorvane::fuzzing;
-  quorvane::testing::MemoryFileSystem disk;
-  disk.MakeDirectory("/hub/OUTBOUND");
-  disk.SetCurrentDirectory(kHubDirectory);
-  for (const char* name : {"/hub/250-12.QVL", "/hub/250-13.QVL", "/hub/HUBNEWS.TXT"}) disk.WriteFile(name, "x\r\n");
-  DosFiles files(disk, kHubDirectory);
-  quorvane::testing::FakeClock clock(quorvane::testing::MakeDateTime(1990, 3, 7, 14, 5));
+  MemoryHub hub;
+  for (const char* name : {"250-12.QVL", "250-13.QVL", "HUBNEWS.TXT"}) hub.Write(name, "x\r\n");
+  const DosFiles& files = hub.files;
+  quorvane::testing::FakeClock clock(RunMoment());
   int junk_entries = 0;
   ControlFileReader reader(files, clock, [&junk_entries](const std::vector<std::string>&) { ++junk_entries; });
 

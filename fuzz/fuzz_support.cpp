@@ -2,15 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <sstream>
+#include <string>
 
-#include "dos/dos_files.h"
-#include "dos/terminal.h"
-#include "dos/text_screen.h"
 #include "driver/run.h"
 #include "fakes/fakes.h"
-#include "fakes/memory_file_system.h"
 #include "util/dos_error.h"
 
 namespace quorvane::fuzzing {
@@ -86,46 +82,72 @@ void CheckTerminalBytes(std::string_view bytes) {
   }
 }
 
-int RunHub(std::string_view control_file, const HubFile* report_files, std::size_t count) {
-  testing::MemoryFileSystem disk;
+DosDateTime RunMoment() { return testing::MakeDateTime(1990, 3, 7, 14, 5); }
+
+MemoryHub::MemoryHub() : files(disk, kHubDirectory) {
   disk.MakeDirectory(std::string(kHubDirectory) + "/OUTBOUND");
   disk.SetCurrentDirectory(kHubDirectory);
-  const std::string hub = std::string(kHubDirectory) + "/";
-  disk.WriteFile(hub + "CRUISE.CTL", control_file);
-  for (std::size_t i = 0; i < count; ++i) disk.WriteFile(hub + std::string(report_files[i].name), report_files[i].bytes);
-  disk.WriteFile(hub + "HUBNEWS.TXT", "News from the hub 1:250/10:\r\n");
+  disk.SetNow(RunMoment());
+}
 
-  DosFiles files(disk, kHubDirectory);
-  testing::FakeClock clock(testing::MakeDateTime(1990, 3, 7, 14, 5));
+void MemoryHub::Write(std::string_view name, std::string_view bytes) {
+  disk.WriteFile(std::string(kHubDirectory) + "/" + std::string(name), bytes);
+}
+
+std::optional<std::string> MemoryHub::Read(std::string_view dos_name) {
+  const HostName name = files.ResolveExisting(dos_name);
+  if (!name.ok) return std::nullopt;
+  return disk.Contents(name.path);
+}
+
+void LayOutHub(MemoryHub& hub, std::string_view control_file, std::span<const HubFile> report_files) {
+  hub.Write("CRUISE.CTL", control_file);
+  for (const HubFile& report : report_files) hub.Write(report.name, report.bytes);
+  hub.Write("HUBNEWS.TXT", "News from the hub 1:250/10:\r\n");
+}
+
+int RunInHub(MemoryHub& hub, TextScreen& screen) {
+  testing::FakeClock clock(RunMoment());
   testing::MapEnvironment environment;
   testing::RecordingRunner runner;
-  // The archiver stands in: it leaves the archive the sample hub's settings
-  // name, so a run of those settings can do everything.
-  runner.on_run = [&disk, &hub](const std::string&) { disk.WriteFile(hub + "250-10.A66", "archive"); };
-  TextScreen screen;
+  runner.on_run = [&hub](const std::string&) { hub.Write("250-10.A66", "archive"); };
   std::ostringstream errors;
-  std::string terminal;
-  double ticks = 0;
-  // Each look at the clock moves it on a little, so the renderer's throttle
-  // lets about one change in fifty be drawn, besides every settled screen.
-  constexpr double kTick = TerminalRenderer::kMinimumInterval / 50;
   int code = 0;
   {
-    TerminalRenderer renderer(
-        TerminalMode::kColor, [&terminal](std::string_view bytes) { terminal.append(bytes); },
-        [&ticks] { return ticks += kTick; });
-    screen.SetObserver(&renderer);
-    {
-      Run run(RunContext{files, clock, environment, runner, screen, &errors, "", "C:\\QVCMD"});
-      code = run.Execute();
-    }
-    renderer.Finish(screen);
-    screen.SetObserver(nullptr);
+    Run run(RunContext{hub.files, clock, environment, runner, screen, &errors, "", "C:\\QVCMD"});
+    code = run.Execute();
   }
   if (code == DosErrorExitCode(DosError::kInternalError)) Fail("a run ended with the Internal error code", errors.str());
   const std::string internal(DosErrorName(DosError::kInternalError));
   if (errors.str().find(internal) != std::string::npos) Fail("a run reported an Internal error", errors.str());
-  CheckTerminalBytes(terminal);
+  return code;
+}
+
+// Each look at the clock moves it on a little, so the renderer's throttle
+// lets about one change in fifty be drawn, besides every settled screen.
+CheckedTerminal::CheckedTerminal(TextScreen& screen)
+    : screen_(screen),
+      renderer_(
+          TerminalMode::kColor, [this](std::string_view bytes) { sent_.append(bytes); },
+          [this] { return ticks_ += TerminalRenderer::kMinimumInterval / 50; }) {
+  screen_.SetObserver(&renderer_);
+}
+
+CheckedTerminal::~CheckedTerminal() { screen_.SetObserver(nullptr); }
+
+void CheckedTerminal::Finish() {
+  renderer_.Finish(screen_);
+  screen_.SetObserver(nullptr);
+  CheckTerminalBytes(sent_);
+}
+
+int RunHub(std::string_view control_file, std::span<const HubFile> report_files) {
+  MemoryHub hub;
+  LayOutHub(hub, control_file, report_files);
+  TextScreen screen;
+  CheckedTerminal terminal(screen);
+  const int code = RunInHub(hub, screen);
+  terminal.Finish();
   return code;
 }
 

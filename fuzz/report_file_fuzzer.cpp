@@ -42,10 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace quorvane::fuzzing;
   const std::string bytes = BytesOf(data, size);
   CheckLines(bytes);
-  const HubFile report{"250-12.QVL", bytes};
+  const HubFile reports[] = {{"250-12.QVL", bytes}};
   // With sound settings, no report file can keep the run from doing
   // everything: its bad lines go to the junkyard.
-  const int code = RunHub(kControlFile, &report, 1);
+  const int code = RunHub(kControlFile, reports);
   if (code != 0) Fail("a report file kept the sample hub's run from finishing", std::to_string(code));
   return 0;
 }

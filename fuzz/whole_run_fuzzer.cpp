@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view control = split == std::string::npos ? all : all.substr(0, split);
   const std::string_view report = split == std::string::npos ? std::string_view() : all.substr(split + kSeparator.size());
   const HubFile reports[] = {{"250-12.QVL", report}, {"250-13.QVL", "BEEKEEPING 250/13\r\n"}};
-  RunHub(control, reports, sizeof reports / sizeof reports[0]);
+  RunHub(control, reports);
   return 0;
 }

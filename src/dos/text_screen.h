@@ -81,6 +81,8 @@ class TextScreen {
   const Cell& At(int row, int column) const;
   // The 80 bytes of a row of page 0.
   std::string RowText(int row) const;
+  // Every cell of page 0, row by row.
+  const std::array<Cell, kPageCells>& Cells() const { return pages_[0]; }
 
   // Copies page 0 to 3 into buffer (kPageCells cells, character byte low,
   // attribute high) or back; -1, touching nothing, for any other page.

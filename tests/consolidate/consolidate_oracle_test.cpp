@@ -13,27 +13,10 @@
 #include "consolidate/consolidate_phase.h"
 #include "consolidate/oracle.h"
 #include "fakes/fakes.h"
+#include "fakes/screen_recorder.h"
 
 namespace quorvane::testing {
 namespace {
-
-// Keeps every distinct state of the whole screen, characters and colours.
-class ScreenRecorder : public ScreenObserver {
- public:
-  void ScreenChanged(const TextScreen& screen) override {
-    std::string state;
-    state.reserve(TextScreen::kRows * TextScreen::kColumns * 2);
-    for (int row = 1; row <= TextScreen::kRows; ++row) {
-      for (int column = 1; column <= TextScreen::kColumns; ++column) {
-        state.push_back(static_cast<char>(screen.At(row, column).ch));
-        state.push_back(static_cast<char>(screen.At(row, column).attribute));
-      }
-    }
-    if (states.empty() || states.back() != state) states.push_back(std::move(state));
-  }
-  void ScreenSettled(const TextScreen&) override {}
-  std::vector<std::string> states;
-};
 
 // The phases' world: a scratch directory and a screen of its own, and what
 // each phase returned.

@@ -335,7 +335,10 @@ TEST_F(ReportPhaseTest, AddedInformationThatCannotBeReadIsPassedOver) {
       {"a device", "C:\\DEV\\ZERO", "C:\\DEV\\ZERO is not a regular file - no added information"},
       {"a link that loops", "LOOP.TXT", "Path/File access error on LOOP.TXT - no added information"},
       {"a directory named with a backslash", "NEWS\\", "NEWS\\ is a directory - no added information"},
+      {"a file named with a backslash after it", "OTHER.TXT\\", "Bad file name on OTHER.TXT\\ - no added information"},
       {"a wildcard", "*.TXT", "Could not find *.TXT - no added information"},
+      // A host disk can hold a file spelt with a wildcard; DOS cannot open it.
+      {"a wildcard that a file is spelt as", "ODD*.TXT", "Bad file name on ODD*.TXT - no added information"},
       {"a missing file", "NOPE.TXT", "Could not find NOPE.TXT - no added information"},
       {"a link to nothing", "GONE.TXT", "Could not find GONE.TXT - no added information"},
   };
@@ -344,6 +347,7 @@ TEST_F(ReportPhaseTest, AddedInformationThatCannotBeReadIsPassedOver) {
     SetUp();
     scratch.MakeDirectory("NEWS");
     scratch.Write("OTHER.TXT", "other\r\n");
+    scratch.Write("ODD*.TXT", "odd\r\n");
     if (!scratch.Exists("FIFO.TXT")) {
       ASSERT_EQ(mkfifo(scratch.PathOf("FIFO.TXT").c_str(), 0644), 0);
       ASSERT_EQ(symlink("LOOP.TXT", scratch.PathOf("LOOP.TXT").c_str()), 0);
