@@ -110,7 +110,7 @@ test-windows:
 	scripts/install-test-deps windows
 	cmake -S . -B $(WINDOWS_TEST) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(WINDOWS_TEST) -j $(JOBS)
-	cd $(WINDOWS_TEST) && ctest --output-on-failure -j $(JOBS)
+	scripts/run-wine-tests $(WINDOWS_TEST) $(JOBS)
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF
 	cmake --build $(RELEASE) -j $(JOBS)
 	scripts/compare-windows-run $(RELEASE)/quorvane $(WINDOWS_TEST)/quorvane.exe
