@@ -22,18 +22,20 @@ std::string DistributionStatusLine(std::string_view area_name) {
   return line;
 }
 
-namespace {
-
 // A word of the line, by its place, with its first eight bytes as a number
 // whose order is their byte order (zero bytes after a shorter word), so
 // that most comparisons take one instruction. Places are kept in 32 bits:
 // a line longer than that is more than the run can hold in memory anyway,
 // and is told so rather than sorted wrongly.
-struct NodeWord {
+struct DistributionSorter::NodeWord {
   std::uint64_t head = 0;
   std::uint32_t at = 0;
   std::uint32_t size = 0;
 };
+
+namespace {
+
+using NodeWord = DistributionSorter::NodeWord;
 
 constexpr std::size_t kHeadBytes = sizeof(std::uint64_t);
 
@@ -56,12 +58,12 @@ std::size_t DigitOf(const NodeWord& node, std::size_t digit) {
 
 // A stable sort by head, last byte first; a byte that every head has alike
 // is passed over.
-void SortByHead(std::vector<NodeWord>& nodes) {
+void SortByHead(std::vector<NodeWord>& nodes, std::vector<NodeWord>& spare) {
   std::array<std::array<std::uint32_t, kDigitValues>, kHeadBytes> counts{};
   for (const NodeWord& node : nodes) {
     for (std::size_t digit = 0; digit < kHeadBytes; ++digit) ++counts[digit][DigitOf(node, digit)];
   }
-  std::vector<NodeWord> spare(nodes.size());
+  spare.resize(nodes.size());
   for (std::size_t digit = 0; digit < kHeadBytes; ++digit) {
     std::array<std::uint32_t, kDigitValues>& count = counts[digit];
     if (count[DigitOf(nodes.front(), digit)] == nodes.size()) continue;
@@ -74,12 +76,20 @@ void SortByHead(std::vector<NodeWord>& nodes) {
 
 }  // namespace
 
+DistributionSorter::DistributionSorter() = default;
+DistributionSorter::~DistributionSorter() = default;
+
 bool DistributionRecordOf(std::string_view line, std::string& record) {
+  return DistributionSorter().RecordOf(line, record);
+}
+
+bool DistributionSorter::RecordOf(std::string_view line, std::string& record) {
   record.clear();
   if (line.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   WordCursor cursor(line);
   const std::string_view area_name = cursor.Next();
-  std::vector<NodeWord> nodes;
+  std::vector<NodeWord>& nodes = nodes_;
+  nodes.clear();
   for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) {
     nodes.push_back({HeadOf(word), static_cast<std::uint32_t>(word.data() - line.data()),
                      static_cast<std::uint32_t>(word.size())});
@@ -95,7 +105,7 @@ bool DistributionRecordOf(std::string_view line, std::string& record) {
   if (nodes.size() > kRadixLimit) {
     std::sort(nodes.begin(), nodes.end(), before);
   } else {
-    SortByHead(nodes);
+    SortByHead(nodes, spare_);
     for (auto run = nodes.begin(); run != nodes.end();) {
       const auto run_end = std::find_if(run, nodes.end(), [&run](const NodeWord& w) { return w.head != run->head; });
       if (run_end - run > 1) std::sort(run, run_end, before);

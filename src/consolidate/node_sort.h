@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvane {
 
@@ -20,5 +21,23 @@ std::string DistributionStatusLine(std::string_view area_name);
 // false, leaving record empty, when the line names no node (fewer than two
 // words).
 bool DistributionRecordOf(std::string_view line, std::string& record);
+
+// The same for one line after another, reusing its tables of nodes from
+// line to line instead of making them anew for every area.
+class DistributionSorter {
+ public:
+  DistributionSorter();
+  ~DistributionSorter();
+  DistributionSorter(const DistributionSorter&) = delete;
+  DistributionSorter& operator=(const DistributionSorter&) = delete;
+
+  bool RecordOf(std::string_view line, std::string& record);
+
+  struct NodeWord;
+
+ private:
+  std::vector<NodeWord> nodes_;
+  std::vector<NodeWord> spare_;  // the radix sort's second table
+};
 
 }  // namespace quorvane

@@ -61,6 +61,15 @@ constexpr std::size_t FindInWord(std::string_view word, char c) {
   return std::string_view::npos;
 }
 
+// Whether two words hold the same bytes: a plain loop, for the same reason.
+constexpr bool SameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // The n-th word (counted from 1) of text. Empty when there is no n-th word,
 // also for n below 1.
 std::string NthWord(std::string_view text, long long n, const WordSeparators& separators = kBlankOnly);
