@@ -22,15 +22,17 @@ std::string DistributionStatusLine(std::string_view area_name) {
   return line;
 }
 
-// A word of the line, by its place, with its first eight bytes as a number
-// whose order is their byte order (zero bytes after a shorter word), so
-// that most comparisons take one instruction. Places are kept in 32 bits:
-// a line longer than that is more than the run can hold in memory anyway,
-// and is told so rather than sorted wrongly.
+// A word of the line, or a run of the same word side by side, by its place
+// (from the first one's start to the last one's end), with the word's first
+// eight bytes as a number whose order is their byte order (zero bytes after
+// a shorter word), so that most comparisons take one instruction. A line of
+// millions of equal words thus costs one entry, not one for each. Places
+// are kept in 32 bits: a line longer than that is more than the run can
+// hold in memory anyway, and is told so rather than sorted wrongly.
 struct DistributionSorter::NodeWord {
   std::uint64_t head = 0;
   std::uint32_t at = 0;
-  std::uint32_t size = 0;
+  std::uint32_t end = 0;
 };
 
 namespace {
@@ -90,12 +92,23 @@ bool DistributionSorter::RecordOf(std::string_view line, std::string& record) {
   const std::string_view area_name = cursor.Next();
   std::vector<NodeWord>& nodes = nodes_;
   nodes.clear();
+  std::string_view previous;
   for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) {
-    nodes.push_back({HeadOf(word), static_cast<std::uint32_t>(word.data() - line.data()),
-                     static_cast<std::uint32_t>(word.size())});
+    const auto at = static_cast<std::uint32_t>(word.data() - line.data());
+    const auto end = static_cast<std::uint32_t>(at + word.size());
+    if (SameBytes(word, previous)) {
+      nodes.back().end = end;
+      continue;
+    }
+    nodes.push_back({HeadOf(word), at, end});
+    previous = word;
   }
   if (nodes.empty()) return false;
-  const auto text = [line](const NodeWord& w) { return line.substr(w.at, w.size); };
+  // The word of an entry: all of it, or up to the first blank of a run.
+  const auto text = [line](const NodeWord& w) {
+    const std::string_view span = line.substr(w.at, w.end - w.at);
+    return span.substr(0, FindInWord(span, ' '));
+  };
   // Equal heads fall back to the whole words: a tie there is rare unless the
   // words are equal, and equal node texts are the same bytes, so the order
   // among them cannot show.
@@ -121,8 +134,18 @@ bool DistributionSorter::RecordOf(std::string_view line, std::string& record) {
   };
   put(area_name);
   for (const NodeWord& node : nodes) {
-    *out++ = ' ';
-    put(text(node));
+    const std::string_view word = text(node);
+    if (word.size() == node.end - node.at) {
+      *out++ = ' ';
+      put(word);
+      continue;
+    }
+    // A run: each of its words in turn, each after one blank.
+    WordCursor run(line.substr(node.at, node.end - node.at));
+    for (std::string_view each = run.Next(); !each.empty(); each = run.Next()) {
+      *out++ = ' ';
+      put(word);
+    }
   }
   put("  ");
   record.resize(static_cast<std::size_t>(out - record.data()));
