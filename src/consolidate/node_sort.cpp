@@ -76,6 +76,18 @@ void SortByHead(std::vector<NodeWord>& nodes, std::vector<NodeWord>& spare) {
   }
 }
 
+// Whether the first word of span a comes before that of span b in byte
+// order, each word ending at its span's first blank or at its end: one pass
+// over the bytes, without seeking the ends first.
+bool WordBefore(std::string_view a, std::string_view b) {
+  for (std::size_t i = 0;; ++i) {
+    const bool a_ends = i == a.size() || a[i] == ' ';
+    const bool b_ends = i == b.size() || b[i] == ' ';
+    if (a_ends || b_ends) return a_ends && !b_ends;
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  }
+}
+
 }  // namespace
 
 DistributionSorter::DistributionSorter() = default;
@@ -93,11 +105,13 @@ bool DistributionSorter::RecordOf(std::string_view line, std::string& record) {
   std::vector<NodeWord>& nodes = nodes_;
   nodes.clear();
   std::string_view previous;
+  bool runs = false;
   for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) {
     const auto at = static_cast<std::uint32_t>(word.data() - line.data());
     const auto end = static_cast<std::uint32_t>(at + word.size());
     if (SameBytes(word, previous)) {
       nodes.back().end = end;
+      runs = true;
       continue;
     }
     nodes.push_back({HeadOf(word), at, end});
@@ -112,16 +126,28 @@ bool DistributionSorter::RecordOf(std::string_view line, std::string& record) {
   // Equal heads fall back to the whole words: a tie there is rare unless the
   // words are equal, and equal node texts are the same bytes, so the order
   // among them cannot show.
-  const auto before = [&text](const NodeWord& a, const NodeWord& b) {
-    return a.head != b.head ? a.head < b.head : text(a) < text(b);
+  // Without runs every entry is one whole word, compared as it stands.
+  const auto before_words = [line](const NodeWord& a, const NodeWord& b) {
+    return a.head != b.head ? a.head < b.head : line.substr(a.at, a.end - a.at) < line.substr(b.at, b.end - b.at);
+  };
+  const auto before_runs = [line](const NodeWord& a, const NodeWord& b) {
+    return a.head != b.head ? a.head < b.head
+                            : WordBefore(line.substr(a.at, a.end - a.at), line.substr(b.at, b.end - b.at));
+  };
+  const auto sort = [&](std::vector<NodeWord>::iterator first, std::vector<NodeWord>::iterator last) {
+    if (runs) {
+      std::sort(first, last, before_runs);
+    } else {
+      std::sort(first, last, before_words);
+    }
   };
   if (nodes.size() > kRadixLimit) {
-    std::sort(nodes.begin(), nodes.end(), before);
+    sort(nodes.begin(), nodes.end());
   } else {
     SortByHead(nodes, spare_);
     for (auto run = nodes.begin(); run != nodes.end();) {
       const auto run_end = std::find_if(run, nodes.end(), [&run](const NodeWord& w) { return w.head != run->head; });
-      if (run_end - run > 1) std::sort(run, run_end, before);
+      if (run_end - run > 1) sort(run, run_end);
       run = run_end;
     }
   }
@@ -134,7 +160,7 @@ bool DistributionSorter::RecordOf(std::string_view line, std::string& record) {
   };
   put(area_name);
   for (const NodeWord& node : nodes) {
-    const std::string_view word = text(node);
+    const std::string_view word = runs ? text(node) : line.substr(node.at, node.end - node.at);
     if (word.size() == node.end - node.at) {
       *out++ = ' ';
       put(word);
@@ -149,6 +175,12 @@ bool DistributionSorter::RecordOf(std::string_view line, std::string& record) {
   }
   put("  ");
   record.resize(static_cast<std::size_t>(out - record.data()));
+  // The tables are kept for the next area only while they are small; a very
+  // long list's are given back at once.
+  if (nodes_.capacity() > kRadixLimit) {
+    nodes_ = {};
+    spare_ = {};
+  }
   return true;
 }
 

@@ -117,9 +117,7 @@ void ReportLineExaminer::BuildRecord(int first_node_word) {
   std::string_view last_net;  // empty at the start of every line
   WordCursor words(line_);
   for (int n = 1; n < first_node_word; ++n) words.Next();
-  // The record grows in place: its bytes past `used` are room, not text.
   std::size_t used = record.size();
-  record.resize(record.capacity());
   for (std::string_view word = words.Next(); !word.empty(); word = words.Next()) {
     if (word == "#" || word == "E" || word == "^1") continue;
     if (!zone.empty() && SameBytes(word, zone)) continue;
@@ -132,10 +130,10 @@ void ReportLineExaminer::BuildRecord(int first_node_word) {
       last_net = word.substr(0, slash + 1);
     }
     const std::size_t needed = used + 1 + net_given.size() + word.size();
-    if (needed > record.size()) record.resize(std::max(needed, record.size() * 2));
+    RoomFor(record, needed);
     char* out = record.data() + used;
     *out++ = ' ';
-    std::memcpy(out, net_given.data(), net_given.size());
+    if (!net_given.empty()) std::memcpy(out, net_given.data(), net_given.size());
     std::memcpy(out + net_given.size(), word.data(), word.size());
     used = needed;
   }

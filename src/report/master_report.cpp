@@ -100,10 +100,7 @@ void AbbreviateNodes(std::vector<std::string>& nodes) {
 }
 
 long long DistinctNodeText(std::string_view record, std::string& node_text) {
-  // Each node shown takes no more bytes, with its blank, than it and the
-  // blank before it take in the record: the text fits in the record's size.
-  node_text.resize(record.size() + 1);
-  char* out = node_text.data();
+  std::size_t used = 0;
   long long count = 0;
   WordCursor words(record);
   words.Next();  // the area name
@@ -115,12 +112,14 @@ long long DistinctNodeText(std::string_view record, std::string& node_text) {
     ++count;
     const std::string_view net = NetPart(node);
     const std::string_view shown = SameBytes(net, last_net) ? node.substr(net.size()) : node;
-    std::memcpy(out, shown.data(), shown.size());
-    out += shown.size();
-    *out++ = ' ';
+    const std::size_t needed = used + shown.size() + 1;
+    RoomFor(node_text, needed);
+    if (!shown.empty()) std::memcpy(node_text.data() + used, shown.data(), shown.size());
+    node_text[needed - 1] = ' ';
+    used = needed;
     last_net = net;
   }
-  node_text.resize(static_cast<std::size_t>(out - node_text.data()));
+  node_text.resize(used);
   return count;
 }
 
