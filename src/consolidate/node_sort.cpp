@@ -102,31 +102,42 @@ bool DistributionSorter::RecordOf(std::string_view line, std::string& record) {
   if (line.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   WordCursor cursor(line);
   const std::string_view area_name = cursor.Next();
-  std::vector<NodeWord>& nodes = nodes_;
-  nodes.clear();
+  const bool runs = CollectNodes(line, cursor);
+  if (nodes_.empty()) return false;
+  SortNodes(line, runs);
+  PutRecord(line, area_name, runs, record);
+  // The tables are kept for the next area only while they are small; a very
+  // long list's are given back at once.
+  if (nodes_.capacity() > kRadixLimit) {
+    nodes_ = {};
+    spare_ = {};
+  }
+  return true;
+}
+
+bool DistributionSorter::CollectNodes(std::string_view line, WordCursor& cursor) {
+  nodes_.clear();
   std::string_view previous;
   bool runs = false;
   for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) {
     const auto at = static_cast<std::uint32_t>(word.data() - line.data());
     const auto end = static_cast<std::uint32_t>(at + word.size());
     if (SameBytes(word, previous)) {
-      nodes.back().end = end;
+      nodes_.back().end = end;
       runs = true;
       continue;
     }
-    nodes.push_back({HeadOf(word), at, end});
+    nodes_.push_back({HeadOf(word), at, end});
     previous = word;
   }
-  if (nodes.empty()) return false;
-  // The word of an entry: all of it, or up to the first blank of a run.
-  const auto text = [line](const NodeWord& w) {
-    const std::string_view span = line.substr(w.at, w.end - w.at);
-    return span.substr(0, FindInWord(span, ' '));
-  };
+  return runs;
+}
+
+void DistributionSorter::SortNodes(std::string_view line, bool runs) {
   // Equal heads fall back to the whole words: a tie there is rare unless the
   // words are equal, and equal node texts are the same bytes, so the order
-  // among them cannot show.
-  // Without runs every entry is one whole word, compared as it stands.
+  // among them cannot show. Without runs every entry is one whole word,
+  // compared as it stands.
   const auto before_words = [line](const NodeWord& a, const NodeWord& b) {
     return a.head != b.head ? a.head < b.head : line.substr(a.at, a.end - a.at) < line.substr(b.at, b.end - b.at);
   };
@@ -141,16 +152,21 @@ bool DistributionSorter::RecordOf(std::string_view line, std::string& record) {
       std::sort(first, last, before_words);
     }
   };
+  std::vector<NodeWord>& nodes = nodes_;
   if (nodes.size() > kRadixLimit) {
     sort(nodes.begin(), nodes.end());
-  } else {
-    SortByHead(nodes, spare_);
-    for (auto run = nodes.begin(); run != nodes.end();) {
-      const auto run_end = std::find_if(run, nodes.end(), [&run](const NodeWord& w) { return w.head != run->head; });
-      if (run_end - run > 1) sort(run, run_end);
-      run = run_end;
-    }
+    return;
   }
+  SortByHead(nodes, spare_);
+  for (auto run = nodes.begin(); run != nodes.end();) {
+    const auto run_end = std::find_if(run, nodes.end(), [&run](const NodeWord& w) { return w.head != run->head; });
+    if (run_end - run > 1) sort(run, run_end);
+    run = run_end;
+  }
+}
+
+void DistributionSorter::PutRecord(std::string_view line, std::string_view area_name, bool runs,
+                                   std::string& record) const {
   // The record is never longer than the line and its two closing blanks.
   record.resize(line.size() + 2);
   char* out = record.data();
@@ -159,15 +175,17 @@ bool DistributionSorter::RecordOf(std::string_view line, std::string& record) {
     out += bytes.size();
   };
   put(area_name);
-  for (const NodeWord& node : nodes) {
-    const std::string_view word = runs ? text(node) : line.substr(node.at, node.end - node.at);
-    if (word.size() == node.end - node.at) {
+  for (const NodeWord& node : nodes_) {
+    const std::string_view span = line.substr(node.at, node.end - node.at);
+    // The word of an entry: all of it, or up to the first blank of a run.
+    const std::string_view word = runs ? span.substr(0, FindInWord(span, ' ')) : span;
+    if (word.size() == span.size()) {
       *out++ = ' ';
       put(word);
       continue;
     }
     // A run: each of its words in turn, each after one blank.
-    WordCursor run(line.substr(node.at, node.end - node.at));
+    WordCursor run(span);
     for (std::string_view each = run.Next(); !each.empty(); each = run.Next()) {
       *out++ = ' ';
       put(word);
@@ -175,13 +193,6 @@ bool DistributionSorter::RecordOf(std::string_view line, std::string& record) {
   }
   put("  ");
   record.resize(static_cast<std::size_t>(out - record.data()));
-  // The tables are kept for the next area only while they are small; a very
-  // long list's are given back at once.
-  if (nodes_.capacity() > kRadixLimit) {
-    nodes_ = {};
-    spare_ = {};
-  }
-  return true;
 }
 
 }  // namespace quorvane

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/words.h"
+
 namespace quorvane {
 
 // The status line shown while an area's nodes are sorted: the area name and
@@ -36,6 +38,12 @@ class DistributionSorter {
   struct NodeWord;
 
  private:
+  // The line's nodes after its area name into the table; true when a word
+  // stood side by side with itself.
+  bool CollectNodes(std::string_view line, WordCursor& cursor);
+  void SortNodes(std::string_view line, bool runs);
+  void PutRecord(std::string_view line, std::string_view area_name, bool runs, std::string& record) const;
+
   std::vector<NodeWord> nodes_;
   std::vector<NodeWord> spare_;  // the radix sort's second table
 };
