@@ -101,11 +101,11 @@ bool DistributionSorter::RecordOf(std::string_view line, std::string& record) {
   record.clear();
   if (line.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   WordCursor cursor(line);
-  const std::string_view area_name = cursor.Next();
+  cursor.Next();  // the area name
   const bool runs = CollectNodes(line, cursor);
   if (nodes_.empty()) return false;
   SortNodes(line, runs);
-  PutRecord(line, area_name, runs, record);
+  PutRecord(line, runs, record);
   // The tables are kept for the next area only while they are small; a very
   // long list's are given back at once.
   if (nodes_.capacity() > kRadixLimit) {
@@ -165,8 +165,8 @@ void DistributionSorter::SortNodes(std::string_view line, bool runs) {
   }
 }
 
-void DistributionSorter::PutRecord(std::string_view line, std::string_view area_name, bool runs,
-                                   std::string& record) const {
+void DistributionSorter::PutRecord(std::string_view line, bool runs, std::string& record) const {
+  const std::string_view area_name = WordCursor(line).Next();
   // The record is never longer than the line and its two closing blanks.
   record.resize(line.size() + 2);
   char* out = record.data();

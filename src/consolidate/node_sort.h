@@ -42,7 +42,8 @@ class DistributionSorter {
   // stood side by side with itself.
   bool CollectNodes(std::string_view line, WordCursor& cursor);
   void SortNodes(std::string_view line, bool runs);
-  void PutRecord(std::string_view line, std::string_view area_name, bool runs, std::string& record) const;
+  // The record: the line's area name, then the sorted nodes.
+  void PutRecord(std::string_view line, bool runs, std::string& record) const;
 
   std::vector<NodeWord> nodes_;
   std::vector<NodeWord> spare_;  // the radix sort's second table
