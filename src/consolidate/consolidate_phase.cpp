@@ -135,10 +135,11 @@ long long SortDistributionTable(const CombinedLines& lines, long long combined_r
   StatusLine status(console);
   std::string scratch;
   std::string record;
+  DistributionSorter sorter;
   for (std::size_t k = 0; k < records; ++k) {
     const std::string_view line = lines.TextOf(k, scratch);
     status.Show(AreaSortKey(line));
-    if (DistributionRecordOf(line, record)) distribution.WriteRecord(record);
+    if (sorter.RecordOf(line, record)) distribution.WriteRecord(record);
   }
   // An empty entry names no area and no node: only its status line shows.
   for (int k = 0; k < kTrailingEmptyEntries; ++k) status.Show({});

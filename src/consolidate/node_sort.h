@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "util/words.h"
 
 namespace quorvane {
 
@@ -20,5 +23,30 @@ std::string DistributionStatusLine(std::string_view area_name);
 // false, leaving record empty, when the line names no node (fewer than two
 // words).
 bool DistributionRecordOf(std::string_view line, std::string& record);
+
+// The same for one line after another, reusing its tables of nodes from
+// line to line instead of making them anew for every area.
+class DistributionSorter {
+ public:
+  DistributionSorter();
+  ~DistributionSorter();
+  DistributionSorter(const DistributionSorter&) = delete;
+  DistributionSorter& operator=(const DistributionSorter&) = delete;
+
+  bool RecordOf(std::string_view line, std::string& record);
+
+  struct NodeWord;
+
+ private:
+  // The line's nodes after its area name into the table; true when a word
+  // stood side by side with itself.
+  bool CollectNodes(std::string_view line, WordCursor& cursor);
+  void SortNodes(std::string_view line, bool runs);
+  // The record: the line's area name, then the sorted nodes.
+  void PutRecord(std::string_view line, bool runs, std::string& record) const;
+
+  std::vector<NodeWord> nodes_;
+  std::vector<NodeWord> spare_;  // the radix sort's second table
+};
 
 }  // namespace quorvane

@@ -40,7 +40,7 @@ long long ReadAreaLines(TextInputFile& report, const FeedRules& rules, const Fee
     if (verdict.outcome == LineOutcome::kRecord) {
       ++area_records;
       files.work_file.WriteRecord(verdict.text);
-      if (files.area_records != nullptr) files.area_records->Add(verdict.text);
+      if (files.area_records != nullptr) files.area_records->AddTaking(examiner.verdict_text());
     }
   }
   return area_records;

@@ -2,6 +2,8 @@
 // area records, and the sender's address taken from the file's name.
 #include "feeds/feed_reader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "util/strings.h"
@@ -111,23 +113,31 @@ void ReportLineExaminer::Tow(TowReason reason) {
 // dropped, a bare node number given the net of the node before it.
 void ReportLineExaminer::BuildRecord(int first_node_word) {
   std::string& record = verdict_.text;
-  const std::string& zone = rules_.zone_prefix;
+  const std::string_view zone = rules_.zone_prefix;
   std::string_view last_net;  // empty at the start of every line
   WordCursor words(line_);
   for (int n = 1; n < first_node_word; ++n) words.Next();
+  std::size_t used = record.size();
   for (std::string_view word = words.Next(); !word.empty(); word = words.Next()) {
     if (word == "#" || word == "E" || word == "^1") continue;
-    if (!zone.empty() && word == zone) continue;
-    if (!zone.empty() && word.substr(0, 2) == zone) word.remove_prefix(2);
-    record += ' ';
+    if (!zone.empty() && SameBytes(word, zone)) continue;
+    if (!zone.empty() && SameBytes(word.substr(0, 2), zone)) word.remove_prefix(2);
     const std::size_t slash = FindInWord(word, '/');
+    std::string_view net_given;  // the net a bare node number takes from the node before it
     if (slash == std::string_view::npos) {
-      record += last_net;
+      net_given = last_net;
     } else {
       last_net = word.substr(0, slash + 1);
     }
-    record += word;
+    const std::size_t needed = used + 1 + net_given.size() + word.size();
+    RoomFor(record, needed);
+    char* out = record.data() + used;
+    *out++ = ' ';
+    if (!net_given.empty()) std::memcpy(out, net_given.data(), net_given.size());
+    std::memcpy(out + net_given.size(), word.data(), word.size());
+    used = needed;
   }
+  record.resize(used);
 }
 
 LineVerdict ExamineReportLine(std::string_view line_as_read, const FeedRules& rules) {

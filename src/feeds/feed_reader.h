@@ -56,6 +56,9 @@ class ReportLineExaminer {
   explicit ReportLineExaminer(const FeedRules& rules) : rules_(rules) {}
   // The verdict on one line, valid until the next call.
   const LineVerdict& Examine(std::string_view line_as_read);
+  // The verdict's text, to be taken over rather than copied; the next
+  // Examine makes it anew.
+  std::string& verdict_text() { return verdict_.text; }
 
  private:
   void Tow(TowReason reason);

@@ -1,6 +1,8 @@
 // The master report's header and the text of its area rows.
 #include "report/master_report.h"
 
+#include <cstring>
+
 #include "util/line_wrap.h"
 #include "util/numbers.h"
 #include "util/product.h"
@@ -98,21 +100,26 @@ void AbbreviateNodes(std::vector<std::string>& nodes) {
 }
 
 long long DistinctNodeText(std::string_view record, std::string& node_text) {
-  node_text.clear();
+  std::size_t used = 0;
   long long count = 0;
   WordCursor words(record);
   words.Next();  // the area name
   std::string_view previous;
   std::string_view last_net;
   for (std::string_view node = words.Next(); !node.empty(); node = words.Next()) {
-    if (node == previous) continue;
+    if (SameBytes(node, previous)) continue;
     previous = node;
     ++count;
     const std::string_view net = NetPart(node);
-    node_text.append(net == last_net ? node.substr(net.size()) : node);
-    node_text.push_back(' ');
+    const std::string_view shown = SameBytes(net, last_net) ? node.substr(net.size()) : node;
+    const std::size_t needed = used + shown.size() + 1;
+    RoomFor(node_text, needed);
+    if (!shown.empty()) std::memcpy(node_text.data() + used, shown.data(), shown.size());
+    node_text[needed - 1] = ' ';
+    used = needed;
     last_net = net;
   }
+  node_text.resize(used);
   return count;
 }
 

@@ -1,6 +1,8 @@
 // Byte-string operations: parts, searching, case, blanks and byte order.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,16 @@ long long FindText(std::string_view text, std::string_view pattern);
 // The ASCII case fold, the one the whole program uses: only the letters a
 // to z and A to Z change case; every other byte, code page 437 letters above
 // 127 included, stays as it is.
+// Makes text at least needed bytes long, for a text built in place whose
+// bytes past what it holds so far are room, not text. At most a few
+// kilobytes past what is asked are filled: room the string keeps for growing
+// stays untouched, and so costs no memory until it is used.
+inline void RoomFor(std::string& text, std::size_t needed) {
+  constexpr std::size_t kRoomStep = std::size_t{4} << 10;
+  if (needed <= text.size()) return;
+  text.resize(std::max(needed, std::min(text.capacity(), needed + kRoomStep)));
+}
+
 constexpr char UpperCaseByte(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 constexpr char LowerCaseByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 

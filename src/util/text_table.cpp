@@ -35,6 +35,19 @@ void TextTable::Add(std::string_view text) {
   Set(views_.size() - 1, text);
 }
 
+void TextTable::AddTaking(std::string& text) {
+  if (text.size() < kBlockBytes) {
+    Add(text);
+    return;
+  }
+  // Room a string kept for growing is given back first; the string then
+  // stays where it is, and so do its bytes.
+  if (text.capacity() - text.size() > text.size() / 4) text.shrink_to_fit();
+  taken_.push_back(std::make_unique<std::string>(std::move(text)));
+  text = std::string();
+  views_.emplace_back(taken_.back()->data(), taken_.back()->size());
+}
+
 void TextTable::Set(std::size_t k, std::string_view text) {
   if (text.empty()) {
     Clear(k);

@@ -24,6 +24,10 @@ class TextTable {
 
   // Adds a copy of text at the end.
   void Add(std::string_view text);
+  // The same, except that a text of a block's size or more is taken over
+  // whole, leaving text empty, instead of being copied: a record of
+  // hundreds of megabytes is then held once, not twice.
+  void AddTaking(std::string& text);
   // Entry k holds a copy of text from now on (the old bytes stay unused in
   // their block).
   void Set(std::size_t k, std::string_view text);
@@ -59,6 +63,7 @@ class TextTable {
   char* Room(std::size_t size);
 
   std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<std::unique_ptr<std::string>> taken_;  // texts taken over whole
   std::size_t used_ = 0;  // of the last block
   std::size_t capacity_ = 0;  // of the last block
   std::vector<std::string_view> views_;

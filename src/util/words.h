@@ -3,6 +3,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -17,11 +21,18 @@ class WordSeparators {
  public:
   constexpr explicit WordSeparators(std::string_view bytes) {
     for (char c : bytes) parts_[static_cast<unsigned char>(c)] = true;
+    blank_only_ = true;
+    for (std::size_t b = 0; b < parts_.size(); ++b) {
+      if (parts_[b] != (b == static_cast<unsigned char>(' '))) blank_only_ = false;
+    }
   }
   constexpr bool Parts(char c) const { return parts_[static_cast<unsigned char>(c)]; }
+  // Whether the blank is the one separator, as in every report line.
+  constexpr bool BlankOnly() const { return blank_only_; }
 
  private:
   std::array<bool, 256> parts_{};
+  bool blank_only_ = false;
 };
 
 inline constexpr WordSeparators kBlankOnly{" "};
@@ -34,12 +45,13 @@ inline constexpr WordSeparators kBlankOrTab{" \t"};
 class WordCursor {
  public:
   explicit WordCursor(std::string_view text, const WordSeparators& separators = kBlankOnly)
-      : text_(text), separators_(&separators) {}
+      : text_(text), separators_(&separators), blank_only_(separators.BlankOnly()) {}
   // The cursor keeps the separators by reference: never a temporary.
   WordCursor(std::string_view text, WordSeparators&& separators) = delete;
 
   // The next word, as a view into the text; empty when there is none left.
   std::string_view Next() {
+    if (blank_only_) return NextBlankParted();
     while (at_ < text_.size() && separators_->Parts(text_[at_])) ++at_;
     const std::size_t start = at_;
     while (at_ < text_.size() && !separators_->Parts(text_[at_])) ++at_;
@@ -47,8 +59,39 @@ class WordCursor {
   }
 
  private:
+  // Words parted by blanks alone, the end of a word sought eight bytes at a
+  // time: every area line of a large hub is walked word by word several
+  // times, and most node words are about eight bytes long.
+  std::string_view NextBlankParted() {
+    const char* const data = text_.data();
+    const std::size_t size = text_.size();
+    while (at_ < size && data[at_] == ' ') ++at_;
+    const std::size_t start = at_;
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr std::uint64_t kOnes = 0x0101010101010101;
+      constexpr std::uint64_t kHighBits = 0x8080808080808080;
+      constexpr std::uint64_t kBlanks = kOnes * static_cast<unsigned char>(' ');
+      while (size - at_ >= sizeof(std::uint64_t)) {
+        std::uint64_t chunk = 0;
+        std::memcpy(&chunk, data + at_, sizeof chunk);
+        // A byte of zero where a blank stood; the lowest such byte is
+        // flagged exactly (a flag can be false only above a true one).
+        const std::uint64_t zeroed = chunk ^ kBlanks;
+        const std::uint64_t flags = (zeroed - kOnes) & ~zeroed & kHighBits;
+        if (flags != 0) {
+          at_ += static_cast<std::size_t>(std::countr_zero(flags)) / CHAR_BIT;
+          return text_.substr(start, at_ - start);
+        }
+        at_ += sizeof chunk;
+      }
+    }
+    while (at_ < size && data[at_] != ' ') ++at_;
+    return text_.substr(start, at_ - start);
+  }
+
   std::string_view text_;
   const WordSeparators* separators_;
+  bool blank_only_;
   std::size_t at_ = 0;
 };
 
@@ -59,6 +102,15 @@ constexpr std::size_t FindInWord(std::string_view word, char c) {
     if (word[i] == c) return i;
   }
   return std::string_view::npos;
+}
+
+// Whether two words hold the same bytes: a plain loop, for the same reason.
+constexpr bool SameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 // The n-th word (counted from 1) of text. Empty when there is no n-th word,

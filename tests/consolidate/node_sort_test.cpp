@@ -31,6 +31,12 @@ TEST(NodeSortTest, DistributionRecords) {
       {"long words differing only after eight bytes", "A 12345678/9 12345678/10 12345678/1", true,
        "A 12345678/1 12345678/10 12345678/9  "},
       {"high bytes after the ASCII ones", "A \xB3/1 z/1 \x80/1", true, "A z/1 \x80/1 \xB3/1  "},
+      // The same word side by side is held as one run of it.
+      {"runs of one word, apart and side by side", "A 2 2 1 2  2   2 1 2", true, "A 1 1 2 2 2 2 2 2  "},
+      {"a run beside a longer word that starts like it", "A 22 2 2 222 2", true, "A 2 2 2 22 222  "},
+      {"a run of a word past eight bytes", "A 250/10000 250/10000 250/1000 250/10000", true,
+       "A 250/1000 250/10000 250/10000 250/10000  "},
+      {"a run that ends the line, trailing blanks", "A 9 1 1 1  ", true, "A 1 1 1 9  "},
   };
   for (const Case& c : cases) {
     std::string record = "stale";
@@ -65,6 +71,27 @@ TEST(NodeSortTest, AreasOfEveryLengthAllSorted) {
     std::string record;
     ASSERT_TRUE(DistributionRecordOf(line, record)) << count << " nodes";
     EXPECT_TRUE(record == expected + "  ") << count << " nodes";
+  }
+}
+
+TEST(NodeSortTest, LongRunsOfOneWordAmongOthers) {
+  // Runs of one short word between others, as a line of one-letter words
+  // gives: few entries for the byte-at-a-time sort, and so many that the
+  // sort in place takes them.
+  for (const int count : {1000, 200000}) {
+    std::string line = "BIG 9";
+    for (int i = 0; i < count; ++i) line += i % 3 == 2 ? " 1" : " 2";
+    std::string expected = "BIG";
+    for (int i = 0; i < count / 3; ++i) expected += " 1";
+    for (int i = 0; i < count - count / 3; ++i) expected += " 2";
+    expected += " 9  ";
+    std::string record;
+    DistributionSorter sorter;
+    ASSERT_TRUE(sorter.RecordOf(line, record)) << count;
+    EXPECT_TRUE(record == expected) << count;
+    // The sorter holds nothing over from one line to the next.
+    ASSERT_TRUE(sorter.RecordOf("E 3 3 1", record));
+    EXPECT_EQ(record, "E 1 3 3  ");
   }
 }
 

@@ -41,5 +41,30 @@ TEST(TextTableTest, ViewsStayValidAsTheTableGrows) {
   EXPECT_TRUE(table.Texts() == expected);
 }
 
+TEST(TextTableTest, LongTextsAreTakenOverShortOnesCopied) {
+  TextTable table;
+  std::string short_text = "ECHO 250/1";
+  table.AddTaking(short_text);
+  EXPECT_EQ(short_text, "ECHO 250/1") << "a short text is copied and left as it was";
+  std::vector<std::string> expected = {"ECHO 250/1"};
+  std::vector<const char*> taken_bytes;
+  for (int i = 0; i < 40; ++i) {
+    // Some with room to spare, as a string that grew has.
+    std::string long_text(std::size_t{1} << 20, static_cast<char>('A' + i % 26));
+    if (i % 2 == 1) long_text.reserve(long_text.size() * 2);
+    expected.push_back(long_text);
+    table.AddTaking(long_text);
+    EXPECT_TRUE(long_text.empty()) << "a text of a block's size is taken over, " << i;
+    taken_bytes.push_back(table[table.size() - 1].data());
+    std::string after = "AREA" + std::to_string(i);
+    table.AddTaking(after);
+    expected.push_back(after);
+  }
+  EXPECT_TRUE(table.Texts() == expected);
+  for (std::size_t i = 0; i < taken_bytes.size(); ++i) {
+    EXPECT_EQ(table[1 + 2 * i].data(), taken_bytes[i]) << "a taken text stays where it was, " << i;
+  }
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -49,6 +49,8 @@ TEST(WordsTest, NthWordAndWordCount) {
 TEST(WordsTest, SeparatorsChosenByTheCaller) {
   const WordSeparators commas(",;");
   const WordSeparators high_byte("\xFF");
+  const WordSeparators blank_built(" ");
+  const WordSeparators blank_and_comma(" ,");
   struct Case {
     const char* description;
     const WordSeparators& separators;
@@ -56,6 +58,21 @@ TEST(WordsTest, SeparatorsChosenByTheCaller) {
     std::vector<std::string_view> words;
   } cases[] = {
       {"blank only: a tab is a word byte", kBlankOnly, "ZIP\ta b", {"ZIP\ta", "b"}},
+      // Blank-parted words are sought eight bytes at a time: words ending at
+      // every place in and across those eight, and bytes one bit away from
+      // a blank (0xA0, 0x21, 0x30, 0x60), are word bytes.
+      {"blank only: words of 7, 8, 9 and 16 bytes",
+       kBlankOnly,
+       "1234567 12345678 123456789  1234567890ABCDEF",
+       {"1234567", "12345678", "123456789", "1234567890ABCDEF"}},
+      {"blank only: a word ending at the last byte of 16", kBlankOnly, "ABCDEFG 12345678", {"ABCDEFG", "12345678"}},
+      {"blank only: bytes near a blank's bits",
+       kBlankOnly,
+       "\xA0\xA0!0`\xA0\xA0\xA0\xA0\xA0 \x80\x20\xFF",
+       {"\xA0\xA0!0`\xA0\xA0\xA0\xA0\xA0", "\x80", "\xFF"}},
+      {"blank only: a long run of blanks", kBlankOnly, "a" + std::string(20, ' ') + "b", {"a", "b"}},
+      {"blank only when built so", blank_built, "A,B C", {"A,B", "C"}},
+      {"blank and comma: not blank only", blank_and_comma, "A,B C", {"A", "B", "C"}},
       {"blank or tab: a tab parts", kBlankOrTab, "ZIP\ta b", {"ZIP", "a", "b"}},
       {"blank or tab: runs of both part like one", kBlankOrTab, "\t a \t\t b\t ", {"a", "b"}},
       {"blank or tab: other control bytes are word bytes", kBlankOrTab, "a\rb\fc\vd", {"a\rb\fc\vd"}},

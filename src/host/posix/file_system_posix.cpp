@@ -147,9 +147,18 @@ class PosixInputFile : public InputFile {
   FileInfo info_;
 };
 
+// Whether a file's bytes are sent to the disk while it is written.
+enum class WriteBehind {
+  kNo,
+  // The file is synced when complete: the disk starts on it every few
+  // megabytes, so that the sync at the end waits for the last of them only.
+  kYes,
+};
+
 class PosixOutputFile : public OutputFile {
  public:
-  explicit PosixOutputFile(std::FILE* file) : buffer_(std::make_unique<char[]>(kBufferSize)), file_(file) {
+  explicit PosixOutputFile(std::FILE* file, WriteBehind write_behind = WriteBehind::kNo)
+      : buffer_(std::make_unique<char[]>(kBufferSize)), file_(file), write_behind_(write_behind) {
     std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
   }
   // The stream goes before its buffer.
@@ -162,6 +171,10 @@ class PosixOutputFile : public OutputFile {
   FileStatus Write(std::string_view bytes) override {
     if (bytes.empty()) return {};
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return LastError();
+    if (write_behind_ == WriteBehind::kYes) {
+      unsent_ += bytes.size();
+      if (unsent_ >= kWriteBehindBytes) return SendToDisk();
+    }
     return {};
   }
   FileStatus Flush() override {
@@ -197,9 +210,27 @@ class PosixOutputFile : public OutputFile {
   }
 
  private:
+  // Starts the disk on what was written since the last start, without
+  // waiting for it: a hint only, whose failure the sync at the end reports.
+  FileStatus SendToDisk() {
+    if (std::fflush(file_) != 0) return LastError();
+    const std::uint64_t end = sent_ + unsent_;
+#if defined(__linux__)
+    (void)sync_file_range(fileno(file_), static_cast<off_t>(sent_), static_cast<off_t>(unsent_),
+                          SYNC_FILE_RANGE_WRITE);
+#endif
+    sent_ = end;
+    unsent_ = 0;
+    return {};
+  }
+
   static constexpr std::size_t kBufferSize = 1 << 16;
+  static constexpr std::uint64_t kWriteBehindBytes = std::uint64_t{8} << 20;
   std::unique_ptr<char[]> buffer_;
   std::FILE* file_;
+  WriteBehind write_behind_;
+  std::uint64_t sent_ = 0;    // bytes the disk was started on
+  std::uint64_t unsent_ = 0;  // bytes written after them
 };
 
 class PosixUpdateFile : public UpdateFile {
@@ -371,7 +402,7 @@ class PosixFileSystem : public FileSystem {
       unlink(path.c_str());
       return error;
     }
-    return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(file));
+    return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(file, WriteBehind::kYes));
   }
 
   FileResult<std::unique_ptr<UpdateFile>> OpenForUpdate(const std::string& path, UpdateOpen how,
