@@ -312,6 +312,8 @@ TEST_P(DosFilesTest, LookupsSeeTheDirectoryAsItIsNow) {
       {"its directory renamed away", {"Hub/250-1.qvl"}, "HUB\\250-1.QVL", rename("Hub", "Old"), "250-1.qvl", ""},
       {"a directory in another case added", {"Old/250-1.qvl"}, "HUB\\250-1.QVL", rename("Old", "hub"), "",
        "250-1.qvl"},
+      {"two directories told apart by case: the exact one", {"HUB/250-1.qvl", "hub/250-1.QVL"}, "hub\\250-1.QVL",
+       nothing, "250-1.QVL", "250-1.QVL"},
   };
   for (const Case& c : cases) {
     TestDisk here(GetParam());
