@@ -24,16 +24,18 @@ void OpenFiles::Ticket::Release() {
   table_ = nullptr;
 }
 
-bool OpenFiles::OpenForWriting(const std::string& host_path) const {
-  for (const Ticket::Entry& entry : open_) {
-    if (entry.writing && files_.file_system().SameFile(entry.host_path, host_path)) return true;
-  }
-  return false;
-}
+bool OpenFiles::OpenForWriting(const std::string& host_path) const { return OpenAs(host_path, true); }
 
-bool OpenFiles::OpenAnywhere(const std::string& host_path) const {
+bool OpenFiles::OpenAnywhere(const std::string& host_path) const { return OpenAs(host_path, false); }
+
+bool OpenFiles::OpenAs(const std::string& host_path, bool writing_only) const {
+  if (open_.empty()) return false;
+  // The path asked about is looked at once, not once for every open file:
+  // every report file is checked against the run's open outputs.
+  host::FileSystem& file_system = files_.file_system();
+  const std::optional<host::FileInfo> info = file_system.Stat(host_path);
   for (const Ticket::Entry& entry : open_) {
-    if (files_.file_system().SameFile(entry.host_path, host_path)) return true;
+    if ((entry.writing || !writing_only) && file_system.SameFile(entry.host_path, host_path, info)) return true;
   }
   return false;
 }

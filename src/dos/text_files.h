@@ -59,6 +59,8 @@ class OpenFiles {
   Ticket Enter(std::string host_path, bool writing);
 
  private:
+  bool OpenAs(const std::string& host_path, bool writing_only) const;
+
   const DosFiles& files_;
   std::list<Ticket::Entry> open_;
 };

@@ -43,11 +43,25 @@ bool FileSystem::IsOrdinaryFile(const std::string& path) {
   return info && info->kind == FileKind::kOrdinary;
 }
 
+namespace {
+
+bool SamePathText(const std::string& a, const std::string& b) {
+  return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+}
+
+}  // namespace
+
 bool FileSystem::SameFile(const std::string& a, const std::string& b) {
   const std::optional<FileInfo> info_a = Stat(a);
   const std::optional<FileInfo> info_b = info_a ? Stat(b) : std::nullopt;
   if (info_a && info_b) return info_a->identity == info_b->identity;
-  return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+  return SamePathText(a, b);
+}
+
+bool FileSystem::SameFile(const std::string& a, const std::string& b, const std::optional<FileInfo>& info_b) {
+  const std::optional<FileInfo> info_a = Stat(a);
+  if (info_a && info_b) return info_a->identity == info_b->identity;
+  return SamePathText(a, b);
 }
 
 }  // namespace quorvane::host

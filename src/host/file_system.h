@@ -244,6 +244,9 @@ class FileSystem {
   // Whether two paths name the same file: the same identity when both
   // exist, the same path once "." and ".." are taken out otherwise.
   bool SameFile(const std::string& a, const std::string& b);
+  // The same with b's status already taken (none when b does not exist), for
+  // a caller that compares one path against many.
+  bool SameFile(const std::string& a, const std::string& b, const std::optional<FileInfo>& info_b);
 };
 
 // The host's own file system; it lives as long as the program.

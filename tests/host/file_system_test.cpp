@@ -269,6 +269,19 @@ TEST_P(FileSystemTest, BothAnswerAlike) {
          return std::string(existing ? "same" : "other") + " " + (missing ? "same" : "other");
        },
        "same same"},
+      {"one path against another whose status is already taken", [](TestDisk& d) { d.Write("a", ""), d.Write("b", ""); },
+       [](host::FileSystem& fs, TestDisk& d) {
+         Answers answers;
+         answers << Said(fs.Link(d.PathOf("a"), d.PathOf("c")));
+         const std::optional<host::FileInfo> of_c = fs.Stat(d.PathOf("c"));
+         answers << (fs.SameFile(d.PathOf("a"), d.PathOf("c"), of_c) ? "same" : "other");
+         answers << (fs.SameFile(d.PathOf("b"), d.PathOf("c"), of_c) ? "same" : "other");
+         // A path without a status (gone) is told apart by its spelling.
+         answers << (fs.SameFile(d.PathOf("a"), d.PathOf("sub/../a"), std::nullopt) ? "same" : "other");
+         answers << (fs.SameFile(d.PathOf("a"), d.PathOf("none"), std::nullopt) ? "same" : "other");
+         return answers.text();
+       },
+       "ok same other same other"},
       {"the modification time in local time",
        [](TestDisk& d) {
          d.Write("a", "");
