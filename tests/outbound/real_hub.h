@@ -27,13 +27,17 @@ class RealHub {
     logs.Write("bin/" + name, "#!/bin/sh\n" + body + "\n");
     chmod(logs.PathOf("bin/" + name).c_str(), 0755);
   }
-  // Starts quorvane in the hub, its output into the log of that name.
+  // Starts quorvane in the hub, its output into the log of that name. An
+  // archiver stopped at its limit leaves its work file in TMPDIR (arc does),
+  // so TMPDIR is a directory of the logs, which go with the test.
   pid_t Start(const std::vector<std::string>& extra_env = {}, const std::string& log = "run.out") {
     std::vector<std::string> env = {
         std::string("COMSPEC=") + QVCMD_BINARY,
-        "PATH=" + logs.PathOf("bin") + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")};
+        "PATH=" + logs.PathOf("bin") + ":" + (std::getenv("PATH") ? std::getenv("PATH") : ""),
+        "TMPDIR=" + logs.PathOf("tmp")};
     env.insert(env.end(), extra_env.begin(), extra_env.end());
     logs.MakeDirectory("bin");
+    logs.MakeDirectory("tmp");
     return StartProcess({QUORVANE_BINARY}, hub.path(), logs.PathOf(log), env);
   }
   std::string Log(const std::string& log = "run.out") const { return logs.Read(log); }
