@@ -2,6 +2,9 @@
 // them in the print and write forms.
 #include "util/text_forms.h"
 
+#include <bit>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "util/dos_error.h"
@@ -18,6 +21,45 @@ constexpr std::size_t kJoinedBytes = 1 << 12;
 const char* FindByte(const char* from, const char* to, char c) {
   const void* found = std::memchr(from, c, static_cast<std::size_t>(to - from));
   return found == nullptr ? to : static_cast<const char*>(found);
+}
+
+// The high bit of each byte of chunk below limit (at most 0x80), and no
+// other bit: the low seven bits plus 0x80 - limit reach the high bit exactly
+// from limit up, without a carry into the next byte.
+constexpr std::uint64_t BytesBelow(std::uint64_t chunk, unsigned limit) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kLowBits = kOnes * 0x7F;
+  return ~(((chunk & kLowBits) + kOnes * (0x80 - limit)) | chunk | kLowBits);
+}
+
+// The first CR, LF or Ctrl-Z in [from, to), or to; has_nul tells whether a
+// NUL comes before it. One pass, eight bytes at a time: the bytes below
+// Ctrl-Z are looked at one by one, and in a line of text they are rare.
+const char* FindLineStop(const char* from, const char* to, bool& has_nul) {
+  has_nul = false;
+  const char* at = from;
+  const auto stops = [&has_nul](char c) {
+    if (c == '\n' || c == '\r' || c == static_cast<char>(kCtrlZ)) return true;
+    if (c == '\0') has_nul = true;
+    return false;
+  };
+  while (to - at >= static_cast<std::ptrdiff_t>(sizeof(std::uint64_t))) {
+    std::uint64_t chunk = 0;
+    std::memcpy(&chunk, at, sizeof chunk);
+    const std::uint64_t flags = BytesBelow(chunk, static_cast<unsigned>(kCtrlZ) + 1);
+    if (flags == 0) {
+      at += sizeof chunk;
+      continue;
+    }
+    const int bits = std::endian::native == std::endian::little ? std::countr_zero(flags) : std::countl_zero(flags);
+    at += static_cast<std::size_t>(bits) / CHAR_BIT;
+    if (stops(*at)) return at;
+    ++at;
+  }
+  for (; at < to; ++at) {
+    if (stops(*at)) return at;
+  }
+  return to;
 }
 
 // Appends the bytes of [from, to) without their NUL bytes.
@@ -97,7 +139,7 @@ std::string TextReader::ReadLine() { return std::string(ReadLineView()); }
 
 std::string_view TextReader::ReadLineView() {
   CheckNotAtEnd();
-  // Each buffer is searched for the first CR, LF or Ctrl-Z with memchr; a
+  // Each buffer is searched for the first CR, LF or Ctrl-Z in one pass; a
   // line that lies whole in the buffer and holds no NUL is handed on as it
   // stands there.
   line_.clear();
@@ -105,11 +147,9 @@ std::string_view TextReader::ReadLineView() {
   while (begin_ != end_ || Refill()) {
     const char* from = buffer_.get() + begin_;
     const char* to = buffer_.get() + end_;
-    const char* stop = FindByte(from, to, '\n');
-    stop = FindByte(from, stop, '\r');
-    stop = FindByte(from, stop, static_cast<char>(kCtrlZ));
+    bool has_nul = false;
+    const char* stop = FindLineStop(from, to, has_nul);
     begin_ = static_cast<std::size_t>(stop - buffer_.get());
-    const bool has_nul = FindByte(from, stop, '\0') != stop;
     // The line goes on in the next buffer, or ends at a CR that may have
     // its LF there: what the buffer holds of it is kept before the refill.
     const bool refill_follows = stop == to || (*stop == '\r' && begin_ + 1 == end_);
