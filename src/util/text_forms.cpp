@@ -16,6 +16,8 @@ constexpr std::size_t kBufferSize = 1 << 18;
 constexpr int kCtrlZ = 0x1A;
 // Lines up to this size reach the sink in one write.
 constexpr std::size_t kJoinedBytes = 1 << 12;
+// The most a line form puts around its text.
+constexpr std::size_t kEnclosureBytes = 8;
 
 // The first byte of [from, to) equal to c, or to.
 const char* FindByte(const char* from, const char* to, char c) {
@@ -215,7 +217,8 @@ std::string_view TextReader::ReadRecordView() {
   return line;
 }
 
-TextWriter::TextWriter(std::unique_ptr<ByteSink> sink) : sink_(std::move(sink)) {}
+TextWriter::TextWriter(std::unique_ptr<ByteSink> sink)
+    : sink_(std::move(sink)), joined_(kJoinedBytes + kEnclosureBytes, '\0') {}
 
 void TextWriter::Print(std::string_view text) { sink_->Write(text); }
 
@@ -224,16 +227,21 @@ void TextWriter::PrintLine(std::string_view text) { WriteEnclosed(text, {.before
 void TextWriter::WriteRecord(std::string_view text) { WriteEnclosed(text, {.before = "\"", .after = "\"\r\n"}); }
 
 void TextWriter::WriteEnclosed(std::string_view text, const Enclosure& enclosure) {
-  if (text.size() > kJoinedBytes) {
+  if (text.size() > kJoinedBytes || enclosure.before.size() + enclosure.after.size() > kEnclosureBytes) {
     sink_->Write(enclosure.before);
     sink_->Write(text);
     sink_->Write(enclosure.after);
     return;
   }
-  joined_.assign(enclosure.before);
-  joined_.append(text);
-  joined_.append(enclosure.after);
-  sink_->Write(joined_);
+  // The line is put together in room kept for it, byte by byte for the
+  // few bytes around the text.
+  char* const joined = joined_.data();
+  char* out = joined;
+  for (const char c : enclosure.before) *out++ = c;
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  out += text.size();
+  for (const char c : enclosure.after) *out++ = c;
+  sink_->Write({joined, static_cast<std::size_t>(out - joined)});
 }
 
 void TextWriter::Flush() { sink_->Flush(); }
