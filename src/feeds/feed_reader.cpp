@@ -47,6 +47,9 @@ std::optional<TowReason> TowReasonOf(std::string_view line, bool has_slash) {
 // The bytes a piece of a line may be copied with past its end.
 constexpr std::size_t kCopySlack = 16;
 
+// A record of this size or more is handed over rather than copied.
+constexpr std::size_t kHandedOverBytes = std::size_t{64} << 10;
+
 constexpr std::uint64_t kOnes = 0x0101010101010101;
 constexpr std::uint64_t kHighBits = kOnes * 0x80;
 
@@ -191,16 +194,22 @@ ReportLineExaminer::LineMarks ReportLineExaminer::TakeLine(std::string_view line
   char* const out = line_.data();
   std::uint64_t tabs = 0;
   std::uint64_t slashes = 0;
-  std::size_t at = 0;
-  for (; line.size() - at >= sizeof(std::uint64_t); at += sizeof(std::uint64_t)) {
-    std::uint64_t chunk = 0;
-    std::memcpy(&chunk, line.data() + at, sizeof chunk);
+  const auto take_chunk = [&](std::size_t at) {
+    const std::uint64_t chunk = ChunkAt(line.data() + at);
     tabs |= ChunkHolds(chunk, '\t');
     slashes |= ChunkHolds(chunk, '/');
-    chunk = UpperCasedChunk(chunk);
-    std::memcpy(out + at, &chunk, sizeof chunk);
+    const std::uint64_t upper = UpperCasedChunk(chunk);
+    std::memcpy(out + at, &upper, sizeof upper);
+  };
+  if (line.size() >= sizeof(std::uint64_t)) {
+    for (std::size_t at = 0; line.size() - at > sizeof(std::uint64_t); at += sizeof(std::uint64_t)) take_chunk(at);
+    // The last eight bytes as one chunk, overlapping the one before: taking
+    // a byte twice gives the same, and a loop over the few bytes left would
+    // be mispredicted at almost every line.
+    take_chunk(line.size() - sizeof(std::uint64_t));
+    return {.tab = tabs != 0, .slash = slashes != 0};
   }
-  for (; at < line.size(); ++at) {
+  for (std::size_t at = 0; at < line.size(); ++at) {
     const char c = line[at];
     tabs |= static_cast<std::uint64_t>(c == '\t');
     slashes |= static_cast<std::uint64_t>(c == '/');
@@ -256,7 +265,7 @@ void ReportLineExaminer::Tow(std::string_view line, TowReason reason) {
 // node_heads are the head words that are nodes; the cursor gives the rest.
 void ReportLineExaminer::BuildRecord(std::string_view area_name, std::span<const std::string_view> node_heads,
                                      LineWords& words) {
-  std::string& record = verdict_.text;
+  std::string& record = record_;
   const std::string_view zone = rules_.zone_prefix;
   RoomFor(record, area_name.size() + kCopySlack);
   CopyPiece(record.data(), area_name);
@@ -285,7 +294,15 @@ void ReportLineExaminer::BuildRecord(std::string_view area_name, std::span<const
     CopyPiece(out + net_given.size(), word);
     used = needed;
   }
-  record.resize(used);
+  // A record is built in room that stays from line to line, which a string
+  // cut to the record's size would fill again at the next line; it is
+  // copied out, or handed over whole when it is long.
+  if (used < kHandedOverBytes) {
+    verdict_.text.assign(record.data(), used);
+  } else {
+    record.resize(used);
+    verdict_.text.swap(record);
+  }
 }
 
 LineVerdict ExamineReportLine(std::string_view line_as_read, const FeedRules& rules) {

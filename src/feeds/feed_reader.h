@@ -76,6 +76,7 @@ class ReportLineExaminer {
   // The line upper-cased, the sender added and tabs deleted, with room after
   // it: its bytes past the line are room, not text.
   std::string line_;
+  std::string record_;  // the record being built, with room after it
   LineVerdict verdict_;
 };
 

@@ -270,6 +270,17 @@ TEST(ExamineReportLineTest, LongLineIsReadInOnePass) {
   LineVerdict verdict = ExamineReportLine(line, ZoneOneRules());
   ASSERT_EQ(verdict.outcome, LineOutcome::kRecord);
   EXPECT_EQ(verdict.text, expected);
+
+  // One examiner for long and short lines in turn, the long record taken
+  // over as the feed phase does: each record is whole and alone.
+  const FeedRules rules = ZoneOneRules();
+  ReportLineExaminer examiner(rules);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(examiner.Examine(line).text, expected) << round;
+    const std::string taken = std::move(examiner.verdict_text());
+    EXPECT_EQ(taken, expected) << round;
+    EXPECT_EQ(examiner.Examine("7 SMALL 160/1 2").text, "SMALL 160/1 160/2") << round;
+  }
 }
 
 }  // namespace
