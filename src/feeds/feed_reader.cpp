@@ -129,7 +129,7 @@ class ReportLineExaminer::LineWords {
     while (at_ < size_ && data_[at_] == ' ') ++at_;
     // At the end, an empty word that still points into the line, so that
     // it can be copied like any other.
-    if (at_ >= size_) return {data_ + size_, 0};
+    if (at_ >= size_) return std::string_view(data_, size_).substr(size_);
     const std::size_t start = at_;
     for (;;) {
       const std::uint64_t flags = ChunkHolds(ChunkAt(data_ + at_), ' ');

@@ -34,20 +34,21 @@ constexpr std::uint64_t BytesBelow(std::uint64_t chunk, unsigned limit) {
   return ~(((chunk & kLowBits) + kOnes * (0x80 - limit)) | chunk | kLowBits);
 }
 
-// The first CR, LF or Ctrl-Z in [from, to), or to; has_nul tells whether a
-// NUL comes before it. One pass, eight bytes at a time: the bytes below
-// Ctrl-Z are looked at one by one, and in a line of text they are rare.
-const char* FindLineStop(const char* from, const char* to, bool& has_nul) {
+// Where the first CR, LF or Ctrl-Z in bytes stands, or bytes.size();
+// has_nul tells whether a NUL comes before it. One pass, eight bytes at a
+// time: the bytes below Ctrl-Z are looked at one by one, and in a line of
+// text they are rare.
+std::size_t LineStopIn(std::string_view bytes, bool& has_nul) {
   has_nul = false;
-  const char* at = from;
   const auto stops = [&has_nul](char c) {
     if (c == '\n' || c == '\r' || c == static_cast<char>(kCtrlZ)) return true;
     if (c == '\0') has_nul = true;
     return false;
   };
-  while (to - at >= static_cast<std::ptrdiff_t>(sizeof(std::uint64_t))) {
+  std::size_t at = 0;
+  while (bytes.size() - at >= sizeof(std::uint64_t)) {
     std::uint64_t chunk = 0;
-    std::memcpy(&chunk, at, sizeof chunk);
+    std::memcpy(&chunk, bytes.data() + at, sizeof chunk);
     const std::uint64_t flags = BytesBelow(chunk, static_cast<unsigned>(kCtrlZ) + 1);
     if (flags == 0) {
       at += sizeof chunk;
@@ -55,13 +56,13 @@ const char* FindLineStop(const char* from, const char* to, bool& has_nul) {
     }
     const int bits = std::endian::native == std::endian::little ? std::countr_zero(flags) : std::countl_zero(flags);
     at += static_cast<std::size_t>(bits) / CHAR_BIT;
-    if (stops(*at)) return at;
+    if (stops(bytes[at])) return at;
     ++at;
   }
-  for (; at < to; ++at) {
-    if (stops(*at)) return at;
+  for (; at < bytes.size(); ++at) {
+    if (stops(bytes[at])) return at;
   }
-  return to;
+  return bytes.size();
 }
 
 // Appends the bytes of [from, to) without their NUL bytes.
@@ -150,7 +151,7 @@ std::string_view TextReader::ReadLineView() {
     const char* from = buffer_.get() + begin_;
     const char* to = buffer_.get() + end_;
     bool has_nul = false;
-    const char* stop = FindLineStop(from, to, has_nul);
+    const char* stop = from + LineStopIn({from, static_cast<std::size_t>(to - from)}, has_nul);
     begin_ = static_cast<std::size_t>(stop - buffer_.get());
     // The line goes on in the next buffer, or ends at a CR that may have
     // its LF there: what the buffer holds of it is kept before the refill.
