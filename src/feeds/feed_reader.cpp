@@ -173,8 +173,9 @@ bool FirstLineConsumed(std::string_view first_line) {
 }
 
 AreaShape ShapeOf(std::string_view w1, std::string_view w2, std::string_view w3) {
-  if (Contains(w1, ":")) return AreaShape::kPathFirst;
-  if (Contains(w2, ":")) return AreaShape::kNumberAndPath;
+  // Asked of every area line: a plain loop over the word, not a library search.
+  if (FindInWord(w1, ':') != std::string_view::npos) return AreaShape::kPathFirst;
+  if (FindInWord(w2, ':') != std::string_view::npos) return AreaShape::kNumberAndPath;
   if (w2 == "E" && w3 == "^1") return AreaShape::kFourDog;
   return AreaShape::kNumberOnly;
 }

@@ -225,6 +225,23 @@ TEST(TextFormsTest, WriteFormKeepsInnerQuotes) {
   EXPECT_EQ(bytes, "\"a \"b\" c\"\r\n") << "an inner double quote is not doubled";
 }
 
+TEST(TextFormsTest, LinesOfAnyLengthAreWrittenWhole) {
+  // Short lines are put together in room the writer keeps, long ones
+  // written in pieces: around the size where one turns into the other, and
+  // a short line after a long one.
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096},
+                                 std::size_t{4097}, std::size_t{100000}}) {
+    const std::string text(size, 'r');
+    std::string bytes;
+    TextWriter writer(StringSink(bytes));
+    writer.WriteRecord(text);
+    writer.PrintLine(text);
+    writer.WriteRecord("x");
+    writer.Flush();
+    EXPECT_EQ(bytes, "\"" + text + "\"\r\n" + text + "\r\n\"x\"\r\n") << size;
+  }
+}
+
 TEST(TextFormsTest, PrintForm) {
   std::string bytes;
   TextWriter writer(StringSink(bytes));
