@@ -3,6 +3,10 @@
 #include "feeds/feed_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -31,13 +35,119 @@ int FirstNodeWord(AreaShape shape) {
 }
 
 // Why an upper-cased line goes to the junkyard; none for an area line.
-std::optional<TowReason> TowReasonOf(std::string_view line) {
+// has_slash: whether the line holds a "/".
+std::optional<TowReason> TowReasonOf(std::string_view line, bool has_slash) {
   if (!line.empty() && line[0] == '-') return TowReason::kPointBoss;
   if (!line.empty() && line[0] == ';') return TowReason::kComment;
   if (line.empty()) return TowReason::kBlankLine;
-  if (!Contains(line, "/")) return TowReason::kNoNodeAddress;
+  if (!has_slash) return TowReason::kNoNodeAddress;
   return std::nullopt;
 }
+
+// The bytes a piece of a line may be copied with past its end.
+constexpr std::size_t kCopySlack = 16;
+
+// A record of this size or more is handed over rather than copied.
+constexpr std::size_t kHandedOverBytes = std::size_t{64} << 10;
+
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = kOnes * 0x80;
+
+// The high bit of each byte of chunk that is c, and no other bit: exact in
+// every byte, whatever the byte order.
+constexpr std::uint64_t ChunkHolds(std::uint64_t chunk, char c) {
+  const std::uint64_t zeroed = chunk ^ (kOnes * static_cast<unsigned char>(c));
+  const std::uint64_t low_bits = ~kHighBits;
+  return ~(((zeroed & low_bits) + low_bits) | zeroed | low_bits);
+}
+
+// Loads the eight bytes at from as one chunk.
+std::uint64_t ChunkAt(const char* from) {
+  std::uint64_t chunk = 0;
+  std::memcpy(&chunk, from, sizeof chunk);
+  return chunk;
+}
+
+// How many bytes of a chunk come, in memory order, before its first flagged
+// byte (flags not zero).
+std::size_t BytesBeforeFlag(std::uint64_t flags) {
+  const int bits = std::endian::native == std::endian::little ? std::countr_zero(flags) : std::countl_zero(flags);
+  return static_cast<std::size_t>(bits) / CHAR_BIT;
+}
+
+// The eight bytes of chunk folded as UpperCaseByte folds one: a to z become
+// A to Z, every other byte (those above 127 too) stays. On the low seven
+// bits of each byte, adding 0x80 - 'a' sets the high bit from 'a' up, and
+// adding 0x80 - '{' from the byte after 'z' up; neither carries into the
+// next byte.
+constexpr std::uint64_t UpperCasedChunk(std::uint64_t chunk) {
+  const std::uint64_t low_bits = chunk & ~kHighBits;
+  const std::uint64_t from_a = low_bits + kOnes * (0x80 - 'a');
+  const std::uint64_t past_z = low_bits + kOnes * (0x80 - 'z' - 1);
+  const std::uint64_t lower_case = from_a & ~past_z & ~chunk & kHighBits;
+  constexpr int kHighToCaseBit = 2;  // 0x80 >> 2 is 0x20, the letter case bit
+  return chunk ^ (lower_case >> kHighToCaseBit);
+}
+
+// Where the first "/" stands in a word of the line, or npos: sought eight
+// bytes at a time, which the room after the line allows. A word's length
+// varies from word to word, so a loop that stops at its end is mispredicted
+// at almost every word.
+std::size_t SlashIn(std::string_view word) {
+  for (std::size_t at = 0; at < word.size(); at += sizeof(std::uint64_t)) {
+    const std::uint64_t flags = ChunkHolds(ChunkAt(word.data() + at), '/');
+    if (flags != 0) {
+      const std::size_t slash = at + BytesBeforeFlag(flags);
+      return slash < word.size() ? slash : std::string_view::npos;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Copies a piece of the line to out. A piece of up to kCopySlack bytes is
+// copied as kCopySlack bytes at once, which costs less than a copy of its own
+// length: the line and the record keep that much room after their text.
+void CopyPiece(char* out, std::string_view piece) {
+  if (piece.size() <= kCopySlack) {
+    std::memcpy(out, piece.data(), kCopySlack);
+  } else {
+    std::memcpy(out, piece.data(), piece.size());
+  }
+}
+
+}  // namespace
+
+// The blank-parted words of a line that is followed by a blank and room for
+// a chunk: the end of a word is sought eight bytes at a time with no test
+// for the end of the line, since the blank after it stops the search.
+class ReportLineExaminer::LineWords {
+ public:
+  explicit LineWords(std::string_view line) : data_(line.data()), size_(line.size()) {}
+
+  // The next word; empty when there is none left.
+  std::string_view Next() {
+    while (at_ < size_ && data_[at_] == ' ') ++at_;
+    // At the end, an empty word that still points into the line, so that
+    // it can be copied like any other.
+    if (at_ >= size_) return std::string_view(data_, size_).substr(size_);
+    const std::size_t start = at_;
+    for (;;) {
+      const std::uint64_t flags = ChunkHolds(ChunkAt(data_ + at_), ' ');
+      if (flags != 0) {
+        at_ += BytesBeforeFlag(flags);
+        return {data_ + start, at_ - start};
+      }
+      at_ += sizeof(std::uint64_t);
+    }
+  }
+
+ private:
+  const char* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+namespace {
 
 // An empty entry (an EXCLUDE line without a value) excludes nothing: as a
 // substring it would be found in every area name and empty the report.
@@ -63,66 +173,114 @@ bool FirstLineConsumed(std::string_view first_line) {
 }
 
 AreaShape ShapeOf(std::string_view w1, std::string_view w2, std::string_view w3) {
-  if (Contains(w1, ":")) return AreaShape::kPathFirst;
-  if (Contains(w2, ":")) return AreaShape::kNumberAndPath;
+  // Asked of every area line: a plain loop over the word, not a library search.
+  if (FindInWord(w1, ':') != std::string_view::npos) return AreaShape::kPathFirst;
+  if (FindInWord(w2, ':') != std::string_view::npos) return AreaShape::kNumberAndPath;
   if (w2 == "E" && w3 == "^1") return AreaShape::kFourDog;
   return AreaShape::kNumberOnly;
 }
 
+ReportLineExaminer::ReportLineExaminer(const FeedRules& rules)
+    : rules_(rules),
+      sender_has_tab_(rules.include_sender && rules.sender_node.find('\t') != std::string::npos) {}
+
+// One pass over the line as read: its bytes upper-cased into line_, eight at
+// a time, while the same loads tell whether it holds a tab or a slash. Room
+// is left after the line for the sender and for words copied whole chunks at
+// a time (see CopyPiece).
+ReportLineExaminer::LineMarks ReportLineExaminer::TakeLine(std::string_view line) {
+  const std::size_t sender_room = rules_.include_sender ? 1 + rules_.sender_node.size() : 0;
+  // One byte more for the blank that ends the last word.
+  RoomFor(line_, line.size() + sender_room + 1 + kCopySlack);
+  char* const out = line_.data();
+  std::uint64_t tabs = 0;
+  std::uint64_t slashes = 0;
+  const auto take_chunk = [&](std::size_t at) {
+    const std::uint64_t chunk = ChunkAt(line.data() + at);
+    tabs |= ChunkHolds(chunk, '\t');
+    slashes |= ChunkHolds(chunk, '/');
+    const std::uint64_t upper = UpperCasedChunk(chunk);
+    std::memcpy(out + at, &upper, sizeof upper);
+  };
+  if (line.size() >= sizeof(std::uint64_t)) {
+    for (std::size_t at = 0; line.size() - at > sizeof(std::uint64_t); at += sizeof(std::uint64_t)) take_chunk(at);
+    // The last eight bytes as one chunk, overlapping the one before: taking
+    // a byte twice gives the same, and a loop over the few bytes left would
+    // be mispredicted at almost every line.
+    take_chunk(line.size() - sizeof(std::uint64_t));
+    return {.tab = tabs != 0, .slash = slashes != 0};
+  }
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    const char c = line[at];
+    tabs |= static_cast<std::uint64_t>(c == '\t');
+    slashes |= static_cast<std::uint64_t>(c == '/');
+    out[at] = UpperCaseByte(c);
+  }
+  return {.tab = tabs != 0, .slash = slashes != 0};
+}
+
 const LineVerdict& ReportLineExaminer::Examine(std::string_view line_as_read) {
-  line_.assign(line_as_read);
-  for (char& c : line_) c = UpperCaseByte(c);
-  if (const std::optional<TowReason> reason = TowReasonOf(line_)) {
-    Tow(*reason);
+  const LineMarks marks = TakeLine(line_as_read);
+  char* const line = line_.data();
+  std::size_t size = line_as_read.size();
+  if (const std::optional<TowReason> reason = TowReasonOf({line, size}, marks.slash)) {
+    Tow({line, size}, *reason);
     return verdict_;
   }
 
   if (rules_.include_sender) {
-    line_ += ' ';
-    line_ += rules_.sender_node;
+    line[size++] = ' ';
+    std::memcpy(line + size, rules_.sender_node.data(), rules_.sender_node.size());
+    size += rules_.sender_node.size();
   }
   // Tabs are deleted, not read as blanks: words only a tab parted run together.
-  if (Contains(line_, "\t")) RemoveChar(line_, "\t");
+  if (marks.tab || sender_has_tab_) size = static_cast<std::size_t>(std::remove(line, line + size, '\t') - line);
 
-  WordCursor heads(line_);
-  const std::string_view w1 = heads.Next();
-  const std::string_view w2 = heads.Next();
-  const std::string_view w3 = heads.Next();
-  verdict_.shape = ShapeOf(w1, w2, w3);
+  // The head words are read once; the node words follow from the same
+  // cursor, beginning with the heads that are nodes in this shape.
+  line[size] = ' ';
+  LineWords words({line, size});
+  std::array<std::string_view, 3> heads;
+  for (std::string_view& head : heads) head = words.Next();
+  verdict_.shape = ShapeOf(heads[0], heads[1], heads[2]);
   const int first_node_word = FirstNodeWord(verdict_.shape);
-  const std::string_view heads_in_order[] = {w1, w2, w3};
-  const std::string_view area_name = heads_in_order[first_node_word - 2];
+  const std::string_view area_name = heads[static_cast<std::size_t>(first_node_word - 2)];
 
   if (Excluded(area_name, rules_.excludes)) {
     verdict_.outcome = LineOutcome::kExcluded;
     return verdict_;
   }
   verdict_.outcome = LineOutcome::kRecord;
-  verdict_.text.assign(area_name);
-  BuildRecord(first_node_word);
+  BuildRecord(area_name, std::span(heads).subspan(static_cast<std::size_t>(first_node_word - 1)), words);
   return verdict_;
 }
 
-void ReportLineExaminer::Tow(TowReason reason) {
+void ReportLineExaminer::Tow(std::string_view line, TowReason reason) {
   verdict_.outcome = LineOutcome::kTowed;
   verdict_.reason = reason;
-  verdict_.text = TowedLine(line_, reason);
+  verdict_.text = TowedLine(line, reason);
 }
 
-// The nodes after the area name, each after one blank: the zone prefix
-// dropped, a bare node number given the net of the node before it.
-void ReportLineExaminer::BuildRecord(int first_node_word) {
-  std::string& record = verdict_.text;
+// The area name, then the nodes after it, each after one blank: the zone
+// prefix dropped, a bare node number given the net of the node before it.
+// node_heads are the head words that are nodes; the cursor gives the rest.
+void ReportLineExaminer::BuildRecord(std::string_view area_name, std::span<const std::string_view> node_heads,
+                                     LineWords& words) {
+  std::string& record = record_;
   const std::string_view zone = rules_.zone_prefix;
+  RoomFor(record, area_name.size() + kCopySlack);
+  CopyPiece(record.data(), area_name);
+  std::size_t used = area_name.size();
   std::string_view last_net;  // empty at the start of every line
-  WordCursor words(line_);
-  for (int n = 1; n < first_node_word; ++n) words.Next();
-  std::size_t used = record.size();
-  for (std::string_view word = words.Next(); !word.empty(); word = words.Next()) {
-    if (word == "#" || word == "E" || word == "^1") continue;
+  std::size_t head = 0;
+  const auto next_word = [&] { return head < node_heads.size() ? node_heads[head++] : words.Next(); };
+  for (std::string_view word = next_word(); !word.empty(); word = next_word()) {
+    if (word.size() <= 2 && (word == "#" || word == "E" || word == "^1")) continue;
     if (!zone.empty() && SameBytes(word, zone)) continue;
-    if (!zone.empty() && SameBytes(word.substr(0, 2), zone)) word.remove_prefix(2);
-    const std::size_t slash = FindInWord(word, '/');
+    // Only a two-byte prefix can match the word's first two bytes (a
+    // one-byte one would be the whole word, skipped above).
+    if (zone.size() == 2 && word.size() > 2 && word[0] == zone[0] && word[1] == zone[1]) word.remove_prefix(2);
+    const std::size_t slash = SlashIn(word);
     std::string_view net_given;  // the net a bare node number takes from the node before it
     if (slash == std::string_view::npos) {
       net_given = last_net;
@@ -130,14 +288,22 @@ void ReportLineExaminer::BuildRecord(int first_node_word) {
       last_net = word.substr(0, slash + 1);
     }
     const std::size_t needed = used + 1 + net_given.size() + word.size();
-    RoomFor(record, needed);
+    RoomFor(record, needed + kCopySlack);
     char* out = record.data() + used;
     *out++ = ' ';
-    if (!net_given.empty()) std::memcpy(out, net_given.data(), net_given.size());
-    std::memcpy(out + net_given.size(), word.data(), word.size());
+    if (!net_given.empty()) CopyPiece(out, net_given);
+    CopyPiece(out + net_given.size(), word);
     used = needed;
   }
-  record.resize(used);
+  // A record is built in room that stays from line to line, which a string
+  // cut to the record's size would fill again at the next line; it is
+  // copied out, or handed over whole when it is long.
+  if (used < kHandedOverBytes) {
+    verdict_.text.assign(record.data(), used);
+  } else {
+    record.resize(used);
+    verdict_.text.swap(record);
+  }
 }
 
 LineVerdict ExamineReportLine(std::string_view line_as_read, const FeedRules& rules) {

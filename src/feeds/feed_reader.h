@@ -53,7 +53,7 @@ struct LineVerdict {
 // before. The rules must outlive the examiner.
 class ReportLineExaminer {
  public:
-  explicit ReportLineExaminer(const FeedRules& rules) : rules_(rules) {}
+  explicit ReportLineExaminer(const FeedRules& rules);
   // The verdict on one line, valid until the next call.
   const LineVerdict& Examine(std::string_view line_as_read);
   // The verdict's text, to be taken over rather than copied; the next
@@ -61,11 +61,22 @@ class ReportLineExaminer {
   std::string& verdict_text() { return verdict_.text; }
 
  private:
-  void Tow(TowReason reason);
-  void BuildRecord(int first_node_word);
+  // What a line holds that decides the work on it.
+  struct LineMarks {
+    bool tab = false;
+    bool slash = false;
+  };
+  class LineWords;
+  LineMarks TakeLine(std::string_view line);
+  void Tow(std::string_view line, TowReason reason);
+  void BuildRecord(std::string_view area_name, std::span<const std::string_view> node_heads, LineWords& words);
 
   const FeedRules& rules_;
-  std::string line_;  // the line upper-cased, tabs deleted
+  bool sender_has_tab_;
+  // The line upper-cased, the sender added and tabs deleted, with room after
+  // it: its bytes past the line are room, not text.
+  std::string line_;
+  std::string record_;  // the record being built, with room after it
   LineVerdict verdict_;
 };
 

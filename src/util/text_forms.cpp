@@ -2,6 +2,9 @@
 // them in the print and write forms.
 #include "util/text_forms.h"
 
+#include <bit>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "util/dos_error.h"
@@ -13,11 +16,53 @@ constexpr std::size_t kBufferSize = 1 << 18;
 constexpr int kCtrlZ = 0x1A;
 // Lines up to this size reach the sink in one write.
 constexpr std::size_t kJoinedBytes = 1 << 12;
+// The most a line form puts around its text.
+constexpr std::size_t kEnclosureBytes = 8;
 
 // The first byte of [from, to) equal to c, or to.
 const char* FindByte(const char* from, const char* to, char c) {
   const void* found = std::memchr(from, c, static_cast<std::size_t>(to - from));
   return found == nullptr ? to : static_cast<const char*>(found);
+}
+
+// The high bit of each byte of chunk below limit (at most 0x80), and no
+// other bit: the low seven bits plus 0x80 - limit reach the high bit exactly
+// from limit up, without a carry into the next byte.
+constexpr std::uint64_t BytesBelow(std::uint64_t chunk, unsigned limit) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kLowBits = kOnes * 0x7F;
+  return ~(((chunk & kLowBits) + kOnes * (0x80 - limit)) | chunk | kLowBits);
+}
+
+// Where the first CR, LF or Ctrl-Z in bytes stands, or bytes.size();
+// has_nul tells whether a NUL comes before it. One pass, eight bytes at a
+// time: the bytes below Ctrl-Z are looked at one by one, and in a line of
+// text they are rare.
+std::size_t LineStopIn(std::string_view bytes, bool& has_nul) {
+  has_nul = false;
+  const auto stops = [&has_nul](char c) {
+    if (c == '\n' || c == '\r' || c == static_cast<char>(kCtrlZ)) return true;
+    if (c == '\0') has_nul = true;
+    return false;
+  };
+  std::size_t at = 0;
+  while (bytes.size() - at >= sizeof(std::uint64_t)) {
+    std::uint64_t chunk = 0;
+    std::memcpy(&chunk, bytes.data() + at, sizeof chunk);
+    const std::uint64_t flags = BytesBelow(chunk, static_cast<unsigned>(kCtrlZ) + 1);
+    if (flags == 0) {
+      at += sizeof chunk;
+      continue;
+    }
+    const int bits = std::endian::native == std::endian::little ? std::countr_zero(flags) : std::countl_zero(flags);
+    at += static_cast<std::size_t>(bits) / CHAR_BIT;
+    if (stops(bytes[at])) return at;
+    ++at;
+  }
+  for (; at < bytes.size(); ++at) {
+    if (stops(bytes[at])) return at;
+  }
+  return bytes.size();
 }
 
 // Appends the bytes of [from, to) without their NUL bytes.
@@ -97,7 +142,7 @@ std::string TextReader::ReadLine() { return std::string(ReadLineView()); }
 
 std::string_view TextReader::ReadLineView() {
   CheckNotAtEnd();
-  // Each buffer is searched for the first CR, LF or Ctrl-Z with memchr; a
+  // Each buffer is searched for the first CR, LF or Ctrl-Z in one pass; a
   // line that lies whole in the buffer and holds no NUL is handed on as it
   // stands there.
   line_.clear();
@@ -105,11 +150,9 @@ std::string_view TextReader::ReadLineView() {
   while (begin_ != end_ || Refill()) {
     const char* from = buffer_.get() + begin_;
     const char* to = buffer_.get() + end_;
-    const char* stop = FindByte(from, to, '\n');
-    stop = FindByte(from, stop, '\r');
-    stop = FindByte(from, stop, static_cast<char>(kCtrlZ));
+    bool has_nul = false;
+    const char* stop = from + LineStopIn({from, static_cast<std::size_t>(to - from)}, has_nul);
     begin_ = static_cast<std::size_t>(stop - buffer_.get());
-    const bool has_nul = FindByte(from, stop, '\0') != stop;
     // The line goes on in the next buffer, or ends at a CR that may have
     // its LF there: what the buffer holds of it is kept before the refill.
     const bool refill_follows = stop == to || (*stop == '\r' && begin_ + 1 == end_);
@@ -175,7 +218,8 @@ std::string_view TextReader::ReadRecordView() {
   return line;
 }
 
-TextWriter::TextWriter(std::unique_ptr<ByteSink> sink) : sink_(std::move(sink)) {}
+TextWriter::TextWriter(std::unique_ptr<ByteSink> sink)
+    : sink_(std::move(sink)), joined_(kJoinedBytes + kEnclosureBytes, '\0') {}
 
 void TextWriter::Print(std::string_view text) { sink_->Write(text); }
 
@@ -184,16 +228,21 @@ void TextWriter::PrintLine(std::string_view text) { WriteEnclosed(text, {.before
 void TextWriter::WriteRecord(std::string_view text) { WriteEnclosed(text, {.before = "\"", .after = "\"\r\n"}); }
 
 void TextWriter::WriteEnclosed(std::string_view text, const Enclosure& enclosure) {
-  if (text.size() > kJoinedBytes) {
+  if (text.size() > kJoinedBytes || enclosure.before.size() + enclosure.after.size() > kEnclosureBytes) {
     sink_->Write(enclosure.before);
     sink_->Write(text);
     sink_->Write(enclosure.after);
     return;
   }
-  joined_.assign(enclosure.before);
-  joined_.append(text);
-  joined_.append(enclosure.after);
-  sink_->Write(joined_);
+  // The line is put together in room kept for it, byte by byte for the
+  // few bytes around the text.
+  char* const joined = joined_.data();
+  char* out = joined;
+  for (const char c : enclosure.before) *out++ = c;
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  out += text.size();
+  for (const char c : enclosure.after) *out++ = c;
+  sink_->Write({joined, static_cast<std::size_t>(out - joined)});
 }
 
 void TextWriter::Flush() { sink_->Flush(); }

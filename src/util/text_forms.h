@@ -108,6 +108,7 @@ class TextWriter {
   void WriteEnclosed(std::string_view text, const Enclosure& enclosure);
 
   std::unique_ptr<ByteSink> sink_;
+  // Room for a line and what encloses it, of a fixed size.
   std::string joined_;
 };
 

@@ -198,6 +198,67 @@ TEST(ExamineReportLineTest, ExclusionIsAPlainSubstringOfTheAreaName) {
   }
 }
 
+// Lines are taken several bytes at a time; these put each byte, word end and
+// mark at every place within such a group.
+TEST(ExamineReportLineTest, EveryByteIsUpperCasedWhereverItStands) {
+  // A line without "/" is towed as it was read, upper-cased: only a to z
+  // change.
+  std::string all_bytes;
+  std::string folded;
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    if (c == '/') continue;
+    all_bytes += c;
+    folded += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  for (std::size_t shift = 0; shift < 9; ++shift) {
+    const LineVerdict verdict = ExamineReportLine(std::string(shift + 1, 'q') + all_bytes, ZoneOneRules());
+    ASSERT_EQ(verdict.outcome, LineOutcome::kTowed) << shift;
+    EXPECT_EQ(verdict.text, std::string(shift + 1, 'Q') + folded +
+                                "  [* THIS AREA ISN'T BEING DISTRIBUTED ANYWHERE FROM HERE! *]")
+        << shift;
+  }
+}
+
+TEST(ExamineReportLineTest, ASlashAnywhereMakesAnAreaLine) {
+  for (std::size_t size = 2; size < 20; ++size) {
+    EXPECT_EQ(ExamineReportLine(std::string(size, 'a'), ZoneOneRules()).outcome, LineOutcome::kTowed) << size;
+    for (std::size_t at = 1; at < size; ++at) {
+      std::string line(size, 'a');
+      line[at] = '/';
+      EXPECT_EQ(ExamineReportLine(line, ZoneOneRules()).outcome, LineOutcome::kRecord) << size << " " << at;
+    }
+  }
+}
+
+TEST(ExamineReportLineTest, ATabAnywhereIsDeleted) {
+  const std::string line = "7 LOCAL 150/1 2 33 4444 55555 666666";
+  const std::string record = "LOCAL 150/1 150/2 150/33 150/4444 150/55555 150/666666";
+  for (std::size_t at = 0; at <= line.size(); ++at) {
+    std::string tabbed = line;
+    tabbed.insert(at, "\t");
+    const LineVerdict verdict = ExamineReportLine(tabbed, ZoneOneRules());
+    ASSERT_EQ(verdict.outcome, LineOutcome::kRecord) << at;
+    EXPECT_EQ(verdict.text, record) << at;
+  }
+}
+
+TEST(ExamineReportLineTest, WordsOfEveryLengthUpToTheLineEnd) {
+  // Area names, nets and nodes of 1 to 40 bytes, the last word ending the
+  // line or followed by blanks.
+  for (std::size_t size = 1; size <= 40; ++size) {
+    const std::string area(size, 'A');
+    const std::string net(size, '9');
+    const std::string node(size, '8');
+    for (const std::string tail : {"", " ", "   "}) {
+      const std::string line = "7 " + area + " " + net + "/" + node + " " + node + tail;
+      const LineVerdict verdict = ExamineReportLine(line, ZoneOneRules());
+      ASSERT_EQ(verdict.outcome, LineOutcome::kRecord) << size;
+      EXPECT_EQ(verdict.text, area + " " + net + "/" + node + " " + net + "/" + node) << size;
+    }
+  }
+}
+
 TEST(ExamineReportLineTest, LongLineIsReadInOnePass) {
   // A hundred thousand bare nodes of one net: the record holds them all.
   std::string line = "7 BIG 150/1";
@@ -209,6 +270,17 @@ TEST(ExamineReportLineTest, LongLineIsReadInOnePass) {
   LineVerdict verdict = ExamineReportLine(line, ZoneOneRules());
   ASSERT_EQ(verdict.outcome, LineOutcome::kRecord);
   EXPECT_EQ(verdict.text, expected);
+
+  // One examiner for long and short lines in turn, the long record taken
+  // over as the feed phase does: each record is whole and alone.
+  const FeedRules rules = ZoneOneRules();
+  ReportLineExaminer examiner(rules);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(examiner.Examine(line).text, expected) << round;
+    const std::string taken = std::move(examiner.verdict_text());
+    EXPECT_EQ(taken, expected) << round;
+    EXPECT_EQ(examiner.Examine("7 SMALL 160/1 2").text, "SMALL 160/1 160/2") << round;
+  }
 }
 
 }  // namespace

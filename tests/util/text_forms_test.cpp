@@ -63,6 +63,36 @@ TEST(TextFormsTest, LineForm) {
   }
 }
 
+// A line is searched several bytes at a time: each byte that ends a line,
+// is dropped or is kept, at every place within such a group.
+TEST(TextFormsTest, LineEndsAndControlBytesWhereverTheyStand) {
+  struct Case {
+    const char* description;
+    std::string mark;
+    // The lines of prefix + mark + "tail".
+    std::function<Lines(const std::string&)> lines;
+  } cases[] = {
+      {"CR LF", "\r\n", [](const std::string& p) { return Lines{p, "tail"}; }},
+      {"lone LF", "\n", [](const std::string& p) { return Lines{p, "tail"}; }},
+      {"lone CR", "\r", [](const std::string& p) { return Lines{p, "tail"}; }},
+      // A Ctrl-Z first is the end of the file: no line at all.
+      {"Ctrl-Z", "\x1A", [](const std::string& p) { return p.empty() ? Lines{} : Lines{p}; }},
+      {"NUL", Bytes("\0", 1), [](const std::string& p) { return Lines{p + "tail"}; }},
+      {"tab", "\t", [](const std::string& p) { return Lines{p + "\ttail"}; }},
+      {"Ctrl-A", "\x01", [](const std::string& p) { return Lines{p + "\x01tail"}; }},
+      {"Ctrl-Y", "\x19", [](const std::string& p) { return Lines{p + "\x19tail"}; }},
+      {"Escape", "\x1B", [](const std::string& p) { return Lines{p + "\x1Btail"}; }},
+      {"high byte", "\x9A", [](const std::string& p) { return Lines{p + "\x9Atail"}; }},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t size = 0; size < 20; ++size) {
+      const std::string prefix(size, 'x');
+      EXPECT_EQ(ReadAll(prefix + c.mark + "tail", [](TextReader& r) { return r.ReadLine(); }), c.lines(prefix))
+          << c.description << " after " << size << " bytes";
+    }
+  }
+}
+
 // Hands out its bytes a few at a time, as a slow file or a pipe would, so
 // that every place a read can break at is met.
 class ChunkedSource : public ByteSource {
@@ -193,6 +223,23 @@ TEST(TextFormsTest, WriteFormKeepsInnerQuotes) {
   TextWriter writer(StringSink(bytes));
   writer.WriteRecord("a \"b\" c");
   EXPECT_EQ(bytes, "\"a \"b\" c\"\r\n") << "an inner double quote is not doubled";
+}
+
+TEST(TextFormsTest, LinesOfAnyLengthAreWrittenWhole) {
+  // Short lines are put together in room the writer keeps, long ones
+  // written in pieces: around the size where one turns into the other, and
+  // a short line after a long one.
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096},
+                                 std::size_t{4097}, std::size_t{100000}}) {
+    const std::string text(size, 'r');
+    std::string bytes;
+    TextWriter writer(StringSink(bytes));
+    writer.WriteRecord(text);
+    writer.PrintLine(text);
+    writer.WriteRecord("x");
+    writer.Flush();
+    EXPECT_EQ(bytes, "\"" + text + "\"\r\n" + text + "\r\n\"x\"\r\n") << size;
+  }
 }
 
 TEST(TextFormsTest, PrintForm) {
