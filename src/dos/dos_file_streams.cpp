@@ -233,6 +233,14 @@ class ReplacementSink : public ByteSink {
   std::optional<host::FileError> failed_;
 };
 
+// The sink of a file made (or opened to be written from its start), or the
+// stop for why it could not be.
+std::unique_ptr<ByteSink> CreateOutput(const std::string& subject,
+                                       host::FileResult<std::unique_ptr<host::OutputFile>> created) {
+  if (!created.ok()) Stop(created.error(), DosError::kPathNotFound, subject);
+  return std::make_unique<OutputSink>(std::move(created.value()), subject);
+}
+
 }  // namespace
 
 std::unique_ptr<ByteSource> DosFiles::OpenInput(std::string_view name, std::string* host_path) const {
@@ -276,10 +284,18 @@ std::unique_ptr<ByteSink> DosFiles::OpenOutput(std::string_view name, bool appen
     }
     sink = std::make_unique<AppendSink>(std::move(file), end, subject);
   } else {
-    host::FileResult<std::unique_ptr<host::OutputFile>> created = file_system_->CreateOrTruncate(resolved.path);
-    if (!created.ok()) Stop(created.error(), DosError::kPathNotFound, subject);
-    sink = std::make_unique<OutputSink>(std::move(created.value()), subject);
+    sink = CreateOutput(subject, file_system_->CreateOrTruncate(resolved.path));
   }
+  if (host_path != nullptr) *host_path = resolved.path;
+  return sink;
+}
+
+std::unique_ptr<ByteSink> DosFiles::OpenOverwrite(std::string_view name, std::string* host_path) const {
+  std::string subject(name);
+  HostName resolved = ResolveForCreate(name);
+  if (!resolved.ok) throw RunError(resolved.error, subject);
+  if (file_system_->IsDirectory(resolved.path)) throw RunError(DosError::kAccessError, subject);
+  std::unique_ptr<ByteSink> sink = CreateOutput(subject, file_system_->CreateOrOverwrite(resolved.path));
   if (host_path != nullptr) *host_path = resolved.path;
   return sink;
 }

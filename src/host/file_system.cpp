@@ -29,6 +29,9 @@ DosError ToDosError(FileError error, DosError not_found) {
 }
 
 std::optional<DirectoryStamp> FileSystem::SettledStamp(const std::string&) { return std::nullopt; }
+FileResult<std::unique_ptr<OutputFile>> FileSystem::CreateOrOverwrite(const std::string& path) {
+  return CreateOrTruncate(path);
+}
 std::string FileSystem::StoredName(const std::string& path) { return std::string(LastPathComponent(path)); }
 
 bool FileSystem::Exists(const std::string& path) { return Stat(path).has_value(); }

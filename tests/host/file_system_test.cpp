@@ -145,6 +145,31 @@ TEST_P(FileSystemTest, BothAnswerAlike) {
          return answers.text();
        },
        "ok ok new"},
+      {"a longer file written over and closed", [](TestDisk& d) { d.Write("a", "old bytes"); },
+       [](host::FileSystem& fs, TestDisk& d) {
+         host::FileResult<std::unique_ptr<host::OutputFile>> file = fs.CreateOrOverwrite(d.PathOf("a"));
+         if (!file.ok()) return Said(file);
+         Answers answers;
+         answers << Said(file.value()->Write("new"));
+         answers << Said(file.value()->Close());
+         answers << d.Read("a");
+         return answers.text();
+       },
+       "ok ok new"},
+      {"a longer file written over and let go without a close",
+       [](TestDisk& d) { d.Write("a", "old bytes, more old bytes"); },
+       [](host::FileSystem& fs, TestDisk& d) {
+         host::FileResult<std::unique_ptr<host::OutputFile>> file = fs.CreateOrOverwrite(d.PathOf("a"));
+         if (!file.ok()) return Said(file);
+         Answers answers;
+         answers << Said(file.value()->Write("new"));
+         file.value().reset();
+         answers << d.Read("a");
+         return answers.text();
+       },
+       "ok new"},
+      {"a directory written over", [](TestDisk& d) { d.MakeDirectory("sub"); },
+       [](host::FileSystem& fs, TestDisk& d) { return Said(fs.CreateOrOverwrite(d.PathOf("sub"))); }, "access denied"},
       {"a directory emptied", [](TestDisk& d) { d.MakeDirectory("sub"); },
        [](host::FileSystem& fs, TestDisk& d) { return Said(fs.CreateOrTruncate(d.PathOf("sub"))); }, "access denied"},
       {"a file made in a missing directory", [](TestDisk&) {},

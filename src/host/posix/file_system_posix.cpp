@@ -14,6 +14,8 @@
 #include "host/file_system.h"
 #include "host/path.h"
 #include "host/posix/file_error_posix.h"
+#include "host/posix/signal_cut_posix.h"
+#include "host/signals.h"
 
 namespace quorvane::host {
 
@@ -155,22 +157,44 @@ enum class WriteBehind {
   kYes,
 };
 
+// Whether a file opened for writing still holds its old bytes.
+enum class OldBytes {
+  kNone,  // made or emptied when opened
+  // Written over from the start: the file is cut where the writing stands
+  // whenever it is closed, a write fails or a signal ends the run, so that
+  // it holds what an emptied file would.
+  kOverwritten,
+};
+
 class PosixOutputFile : public OutputFile {
  public:
-  explicit PosixOutputFile(std::FILE* file, WriteBehind write_behind = WriteBehind::kNo)
+  explicit PosixOutputFile(std::FILE* file, WriteBehind write_behind = WriteBehind::kNo,
+                           OldBytes old_bytes = OldBytes::kNone)
       : buffer_(std::make_unique<char[]>(kBufferSize)), file_(file), write_behind_(write_behind) {
     std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
+    if (old_bytes == OldBytes::kOverwritten) {
+      cut_slot_ = CutOnSignal(fileno(file_));
+      // Without a slot a signal could leave old bytes behind: emptied now.
+      if (cut_slot_ == kNoRemovalSlot) {
+        const int ignored = ftruncate(fileno(file_), 0);
+        (void)ignored;
+      }
+    }
   }
-  // The stream goes before its buffer.
+  // The stream goes before its buffer; what it held is written out first.
   ~PosixOutputFile() override {
-    if (file_ != nullptr) std::fclose(file_);
+    if (file_ == nullptr) return;
+    (void)std::fflush(file_);
+    (void)CutWhereWritten();
+    ForgetCutOnSignal(cut_slot_);
+    std::fclose(file_);
   }
   PosixOutputFile(const PosixOutputFile&) = delete;
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
 
   FileStatus Write(std::string_view bytes) override {
     if (bytes.empty()) return {};
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return LastError();
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return Failed();
     if (write_behind_ == WriteBehind::kYes) {
       unsent_ += bytes.size();
       if (unsent_ >= kWriteBehindBytes) return SendToDisk();
@@ -178,7 +202,7 @@ class PosixOutputFile : public OutputFile {
     return {};
   }
   FileStatus Flush() override {
-    if (std::fflush(file_) != 0) return LastError();
+    if (std::fflush(file_) != 0) return Failed();
     return {};
   }
   FileStatus CopyModeAndOwner(const FileInfo& from) override {
@@ -192,7 +216,7 @@ class PosixOutputFile : public OutputFile {
     return {};
   }
   FileStatus Sync() override {
-    if (std::fflush(file_) != 0) return LastError();
+    if (std::fflush(file_) != 0) return Failed();
     // A file system that cannot sync says EINVAL; there is nothing to wait for.
     if (fsync(fileno(file_)) != 0 && errno != EINVAL) return LastError();
     return {};
@@ -200,16 +224,36 @@ class PosixOutputFile : public OutputFile {
   FileStatus Close() override {
     if (file_ == nullptr) return {};
     std::FILE* file = file_;
-    file_ = nullptr;
     const bool flushed = std::fflush(file) == 0;
     const int flush_error = errno;
+    const FileStatus cut = CutWhereWritten();
+    ForgetCutOnSignal(cut_slot_);
+    file_ = nullptr;
     const bool closed = std::fclose(file) == 0;
     if (!flushed) return FileErrorFromErrno(flush_error);
+    if (!cut.ok()) return cut;
     if (!closed) return LastError();
     return {};
   }
 
  private:
+  // A write that failed part-way leaves just the bytes it got through, old
+  // bytes after them cut off.
+  FileError Failed() {
+    const FileError error = LastError();
+    (void)CutWhereWritten();
+    return error;
+  }
+  // Writing goes in order from the start, so the descriptor's offset is
+  // where the new bytes end.
+  FileStatus CutWhereWritten() {
+    if (cut_slot_ == kNoRemovalSlot) return {};
+    const int fd = fileno(file_);
+    const off_t written = lseek(fd, 0, SEEK_CUR);
+    if (written < 0 || ftruncate(fd, written) != 0) return LastError();
+    return {};
+  }
+
   // Starts the disk on what was written since the last start, without
   // waiting for it: a hint only, whose failure the sync at the end reports.
   FileStatus SendToDisk() {
@@ -229,6 +273,7 @@ class PosixOutputFile : public OutputFile {
   std::unique_ptr<char[]> buffer_;
   std::FILE* file_;
   WriteBehind write_behind_;
+  int cut_slot_ = kNoRemovalSlot;  // while the file is written over in place
   std::uint64_t sent_ = 0;    // bytes the disk was started on
   std::uint64_t unsent_ = 0;  // bytes written after them
 };
@@ -389,6 +434,16 @@ class PosixFileSystem : public FileSystem {
     std::FILE* file = BlockingStream(fd, "wb");
     if (file == nullptr) return LastError();
     return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(file));
+  }
+
+  FileResult<std::unique_ptr<OutputFile>> CreateOrOverwrite(const std::string& path) override {
+    const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kReadWriteForAll);
+    if (fd < 0) return LastError();
+    // A FIFO or a device has no bytes to keep or to cut.
+    const OldBytes old_bytes = OrdinaryFileInfo(fd) ? OldBytes::kOverwritten : OldBytes::kNone;
+    std::FILE* file = BlockingStream(fd, "wb");
+    if (file == nullptr) return LastError();
+    return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(file, WriteBehind::kNo, old_bytes));
   }
 
   FileResult<std::unique_ptr<OutputFile>> CreateExclusive(const std::string& path, std::uint32_t permissions) override {
