@@ -29,6 +29,10 @@ DosError ToDosError(FileError error, DosError not_found) {
 }
 
 std::optional<DirectoryStamp> FileSystem::SettledStamp(const std::string&) { return std::nullopt; }
+FileStatus OutputFile::WriteJoined(const JoinedLine& line, std::string& scratch) {
+  return Write(JoinedIn(line, scratch));
+}
+
 FileResult<std::unique_ptr<OutputFile>> FileSystem::CreateOrOverwrite(const std::string& path) {
   return CreateOrTruncate(path);
 }

@@ -16,6 +16,7 @@
 
 #include "util/dates.h"
 #include "util/dos_error.h"
+#include "util/text_forms.h"
 
 namespace quorvane::host {
 
@@ -128,6 +129,11 @@ class OutputFile {
   // Writes all of bytes (buffered: a full disk may show only at a later
   // write, at Flush or at Close).
   virtual FileStatus Write(std::string_view bytes) = 0;
+  // Writes the line's pieces one after another as one Write of their joined
+  // bytes would (one write, failing or not as a whole); a file with a buffer
+  // of its own copies each piece there. This default joins them in scratch,
+  // which keeps its room from call to call.
+  virtual FileStatus WriteJoined(const JoinedLine& line, std::string& scratch);
   // Hands what is buffered to the host.
   virtual FileStatus Flush() = 0;
   // Gives the file the owner, group and permission bits of another file. A

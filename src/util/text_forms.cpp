@@ -175,6 +175,15 @@ std::string_view TextReader::ReadRecordView() {
   return line;
 }
 
+std::string_view JoinedIn(const JoinedLine& line, std::string& scratch) {
+  scratch.assign(line.before);
+  scratch.append(line.text);
+  scratch.append(line.after);
+  return scratch;
+}
+
+void ByteSink::WriteJoined(const JoinedLine& line, std::string& scratch) { Write(JoinedIn(line, scratch)); }
+
 TextWriter::TextWriter(std::unique_ptr<ByteSink> sink) : sink_(std::move(sink)) {}
 
 void TextWriter::Print(std::string_view text) { sink_->Write(text); }
@@ -190,10 +199,7 @@ void TextWriter::WriteEnclosed(std::string_view text, const Enclosure& enclosure
     sink_->Write(enclosure.after);
     return;
   }
-  joined_.assign(enclosure.before);
-  joined_.append(text);
-  joined_.append(enclosure.after);
-  sink_->Write(joined_);
+  sink_->WriteJoined({.before = enclosure.before, .text = text, .after = enclosure.after}, joined_);
 }
 
 void TextWriter::Flush() { sink_->Flush(); }
