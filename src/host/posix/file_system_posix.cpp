@@ -215,14 +215,17 @@ class PosixOutputFile : public OutputFile {
   PosixOutputFile(const PosixOutputFile&) = delete;
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
 
+  // Every write but the last of a file starts and ends on a whole buffer's
+  // worth of bytes, so on a page: a page written over is never read first.
   FileStatus Write(std::string_view bytes) override {
-    if (bytes.size() <= kBufferSize - used_) {
-      Buffer(bytes);
-      return {};
+    if (used_ > 0 || bytes.size() < kBufferSize) {
+      const std::size_t taken = std::min(bytes.size(), kBufferSize - used_);
+      Buffer(bytes.substr(0, taken));
+      bytes.remove_prefix(taken);
+      if (used_ < kBufferSize) return {};
+      if (const FileStatus flushed = WriteBuffered(); !flushed.ok()) return flushed;
     }
-    if (const FileStatus flushed = WriteBuffered(); !flushed.ok()) return flushed;
-    // Whole buffers' worth straight from where the bytes are, the rest kept:
-    // every write but the last of a file starts and ends on a page.
+    // Whole buffers' worth straight from where the bytes are, the rest kept.
     const std::size_t direct = bytes.size() - bytes.size() % kBufferSize;
     if (const FileStatus written = WriteOut(bytes.substr(0, direct)); !written.ok()) return written;
     Buffer(bytes.substr(direct));
