@@ -28,7 +28,6 @@ DosError ToDosError(FileError error, DosError not_found) {
   return DosError::kAccessError;
 }
 
-std::optional<DirectoryStamp> FileSystem::SettledStamp(const std::string&) { return std::nullopt; }
 FileStatus OutputFile::WriteJoined(const JoinedLine& line, std::string& scratch) {
   return Write(JoinedIn(line, scratch));
 }
@@ -36,6 +35,8 @@ FileStatus OutputFile::WriteJoined(const JoinedLine& line, std::string& scratch)
 FileResult<std::unique_ptr<OutputFile>> FileSystem::CreateOrOverwrite(const std::string& path) {
   return CreateOrTruncate(path);
 }
+
+std::optional<DirectoryStamp> FileSystem::SettledStamp(const std::string&) { return std::nullopt; }
 std::string FileSystem::StoredName(const std::string& path) { return std::string(LastPathComponent(path)); }
 
 bool FileSystem::Exists(const std::string& path) { return Stat(path).has_value(); }
