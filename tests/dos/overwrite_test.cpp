@@ -92,6 +92,23 @@ TEST(OverwriteDiskFullTest, AFailedWriteLeavesOnlyTheNewBytes) {
   }
 }
 
+// A work file name that is a link to a device writes to the device, which
+// has no length to cut.
+TEST(OverwriteDeviceTest, ADeviceIsWrittenAsItIs) {
+  ScratchDirectory here;
+  ASSERT_EQ(symlink("/dev/null", here.PathOf("MASTER.QVL").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/full", here.PathOf("FULL.QVL").c_str()), 0) << "needs the Linux device /dev/full";
+  DosFiles dos(here.path());
+  OpenFiles table(dos);
+  TextOutputFile work;
+  work.Open(table, "MASTER.QVL", OutputMode::kOverwrite);
+  work.Print(std::string(600000, 'n'));
+  EXPECT_EQ(Outcome([&] { work.Close(); }), "") << "written to /dev/null";
+  work.Open(table, "FULL.QVL", OutputMode::kOverwrite);
+  EXPECT_EQ(Outcome([&] { work.Print(std::string(600000, 'n')); }), "error: Disk full") << "written to /dev/full";
+  work.Abandon();
+}
+
 // A signal that ends the run cuts the file where the writing stood.
 TEST(OverwriteSignalTest, ASignalLeavesOnlyTheNewBytes) {
   const std::size_t kWritten = 1 << 20;
