@@ -99,7 +99,7 @@ CombinedTable CombineAreaTable(TextTable& area_lines, long long area_record_coun
   CombinedTable combined{.counts = {}, .lines = CombinedLines(area_lines, count)};
 
   TextOutputFile work;
-  work.Open(open_files, kWorkFileName, OutputMode::kOutput);
+  work.Open(open_files, kWorkFileName, OutputMode::kOverwrite);
   std::string text;
   for (std::size_t k = 0; k <= count; ++k) {
     const std::string_view record = WithoutTrailingBlanks(combined.lines.TextOf(k, text));
@@ -127,7 +127,7 @@ CombinedAreas CombineLikeAreas(std::vector<std::string>& area_lines, long long a
 long long SortDistributionTable(const CombinedLines& lines, long long combined_records, OpenFiles& open_files,
                                 Console& console) {
   TextOutputFile distribution;
-  distribution.Open(open_files, kWorkFileName, OutputMode::kOutput);
+  distribution.Open(open_files, kWorkFileName, OutputMode::kOverwrite);
   console.ShowTitleLine(TitleVariant::kNodeSort);
   console.DrawBox("Sorting Distribution Nodes", 13, 1);
 

@@ -26,36 +26,44 @@ constexpr std::size_t kGatherBytes = 1 << 18;
 // The bytes a sink gathers for its file.
 class Gathering {
  public:
+  Gathering() : bytes_(std::make_unique<char[]>(kGatherBytes)) {}
+  // Whether bytes of this size are gathered at once, without a write.
+  bool Takes(std::size_t size) const { return size_ + size < kGatherBytes; }
   // Adds bytes; put writes out what was gathered first when the bytes
   // would fill the gathering, and a long text straight from where it is,
   // without another copy.
   template <typename Put>
   void Add(std::string_view bytes, Put&& put) {
-    if (gathered_.size() + bytes.size() < kGatherBytes) {
-      gathered_.append(bytes);
-      return;
+    if (!Takes(bytes.size())) {
+      Drain(put);
+      if (bytes.size() >= kGatherBytes) {
+        put(bytes);
+        return;
+      }
     }
-    Drain(put);
-    if (bytes.size() >= kGatherBytes) {
-      put(bytes);
-    } else {
-      gathered_.append(bytes);
-    }
+    Append(bytes);
+  }
+  // Adds bytes that Takes said fit.
+  void Append(std::string_view bytes) {
+    if (bytes.empty()) return;
+    std::memcpy(bytes_.get() + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
   }
   // Hands what is gathered to put, emptied also when put stops the run:
   // nothing is written twice.
   template <typename Put>
   void Drain(Put&& put) {
-    if (gathered_.empty()) return;
+    if (size_ == 0) return;
     struct Emptied {
-      std::string& bytes;
-      ~Emptied() { bytes.clear(); }
-    } emptied{gathered_};
-    put(std::string_view(gathered_));
+      std::size_t& size;
+      ~Emptied() { size = 0; }
+    } emptied{size_};
+    put(std::string_view(bytes_.get(), size_));
   }
 
  private:
-  std::string gathered_;
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
 };
 
 [[noreturn]] void Stop(host::FileError error, DosError not_found, const std::string& subject) {
@@ -88,6 +96,17 @@ class OutputSink : public ByteSink {
   OutputSink(const OutputSink&) = delete;
   OutputSink& operator=(const OutputSink&) = delete;
   void Write(std::string_view bytes) override { gathering_.Add(bytes, [this](std::string_view piece) { Put(piece); }); }
+  // A line that fits is gathered piece by piece; one that does not goes as
+  // its joined bytes would.
+  void WriteJoined(const JoinedLine& line, std::string& scratch) override {
+    if (!gathering_.Takes(line.size())) {
+      ByteSink::WriteJoined(line, scratch);
+      return;
+    }
+    gathering_.Append(line.before);
+    gathering_.Append(line.text);
+    gathering_.Append(line.after);
+  }
   void Flush() override {
     gathering_.Drain([this](std::string_view piece) { Put(piece); });
     Check(file_->Flush());
@@ -176,6 +195,10 @@ class ReplacementSink : public ByteSink {
     const host::FileStatus written = file_->Write(bytes);
     if (!written.ok()) Fail(written.error());
   }
+  void WriteJoined(const JoinedLine& line, std::string& scratch) override {
+    const host::FileStatus written = file_->WriteJoined(line, scratch);
+    if (!written.ok()) Fail(written.error());
+  }
   void Flush() override {
     const host::FileStatus flushed = file_->Flush();
     if (!flushed.ok()) Fail(flushed.error());
@@ -233,6 +256,14 @@ class ReplacementSink : public ByteSink {
   std::optional<host::FileError> failed_;
 };
 
+// The sink of a file made (or opened to be written from its start), or the
+// stop for why it could not be.
+std::unique_ptr<ByteSink> CreateOutput(const std::string& subject,
+                                       host::FileResult<std::unique_ptr<host::OutputFile>> created) {
+  if (!created.ok()) Stop(created.error(), DosError::kPathNotFound, subject);
+  return std::make_unique<OutputSink>(std::move(created.value()), subject);
+}
+
 }  // namespace
 
 std::unique_ptr<ByteSource> DosFiles::OpenInput(std::string_view name, std::string* host_path) const {
@@ -276,10 +307,18 @@ std::unique_ptr<ByteSink> DosFiles::OpenOutput(std::string_view name, bool appen
     }
     sink = std::make_unique<AppendSink>(std::move(file), end, subject);
   } else {
-    host::FileResult<std::unique_ptr<host::OutputFile>> created = file_system_->CreateOrTruncate(resolved.path);
-    if (!created.ok()) Stop(created.error(), DosError::kPathNotFound, subject);
-    sink = std::make_unique<OutputSink>(std::move(created.value()), subject);
+    sink = CreateOutput(subject, file_system_->CreateOrTruncate(resolved.path));
   }
+  if (host_path != nullptr) *host_path = resolved.path;
+  return sink;
+}
+
+std::unique_ptr<ByteSink> DosFiles::OpenOverwrite(std::string_view name, std::string* host_path) const {
+  std::string subject(name);
+  HostName resolved = ResolveForCreate(name);
+  if (!resolved.ok) throw RunError(resolved.error, subject);
+  if (file_system_->IsDirectory(resolved.path)) throw RunError(DosError::kAccessError, subject);
+  std::unique_ptr<ByteSink> sink = CreateOutput(subject, file_system_->CreateOrOverwrite(resolved.path));
   if (host_path != nullptr) *host_path = resolved.path;
   return sink;
 }

@@ -115,6 +115,11 @@ class DosFiles {
   // (append = true; a Ctrl-Z among the last 128 bytes is where writing
   // continues) a file; stops the run with the error's name.
   std::unique_ptr<ByteSink> OpenOutput(std::string_view name, bool append, std::string* host_path) const;
+  // As OpenOutput without append, but an existing file is written over in
+  // place and cut to what was written when it is closed or the run stops
+  // (host::FileSystem::CreateOrOverwrite): for a large work file that no
+  // other program reads.
+  std::unique_ptr<ByteSink> OpenOverwrite(std::string_view name, std::string* host_path) const;
   // A file that takes the place of name only once it is whole, so that a
   // mailer or a reader never sees it half-written and a stopped run leaves
   // the old file as it was. It is written under its temporary name beside

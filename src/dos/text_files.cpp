@@ -88,6 +88,24 @@ std::string TextInputFile::ReadRecord() { return Reader().ReadRecord(); }
 std::string_view TextInputFile::ReadLineView() { return Reader().ReadLineView(); }
 std::string_view TextInputFile::ReadRecordView() { return Reader().ReadRecordView(); }
 
+namespace {
+
+std::unique_ptr<ByteSink> OpenSink(const DosFiles& files, std::string_view name, OutputMode mode,
+                                   std::string* host_path) {
+  switch (mode) {
+    case OutputMode::kReplace:
+      return files.OpenReplacement(name, host_path);
+    case OutputMode::kOverwrite:
+      return files.OpenOverwrite(name, host_path);
+    case OutputMode::kOutput:
+    case OutputMode::kAppend:
+      break;
+  }
+  return files.OpenOutput(name, mode == OutputMode::kAppend, host_path);
+}
+
+}  // namespace
+
 void TextOutputFile::Open(OpenFiles& open_files, std::string_view name, OutputMode mode) {
   std::string subject(name);
   if (is_open()) throw RunError(DosError::kFileAlreadyOpen, subject);
@@ -95,9 +113,7 @@ void TextOutputFile::Open(OpenFiles& open_files, std::string_view name, OutputMo
   const HostName target = files.ResolveForCreate(name);
   if (target.ok && open_files.OpenAnywhere(target.path)) throw RunError(DosError::kFileAlreadyOpen, subject);
   std::string host_path;
-  auto writer = std::make_unique<TextWriter>(mode == OutputMode::kReplace
-                                                 ? files.OpenReplacement(name, &host_path)
-                                                 : files.OpenOutput(name, mode == OutputMode::kAppend, &host_path));
+  auto writer = std::make_unique<TextWriter>(OpenSink(files, name, mode, &host_path));
   ticket_ = open_files.Enter(host_path, true);
   writer_ = std::move(writer);
   mode_ = mode;

@@ -109,6 +109,10 @@ class TextInputFile {
 enum class OutputMode {
   kOutput,  // created, or emptied
   kAppend,  // created, or kept and written at its end
+  // As output, but an existing file is written over in place and cut to
+  // what was written when it is closed or abandoned (DosFiles::OpenOverwrite):
+  // for the work file, rewritten whole several times a run.
+  kOverwrite,
   // As output, but the old file stays as it was until Close puts the new
   // one in its place, whole (DosFiles::OpenReplacement): for the files that
   // mailers and other systems read while the run may still be writing.

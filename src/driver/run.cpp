@@ -116,7 +116,7 @@ void Run::StartUp() {
   // One run at a time in the hub directory: a second one stops here, before
   // it has written anything.
   hub_lock_.Take(files());
-  work_file_.Open(open_files_, kWorkFileName, OutputMode::kOutput);
+  work_file_.Open(open_files_, kWorkFileName, OutputMode::kOverwrite);
   junkyard_.Open(open_files_, kJunkyardFileName, OutputMode::kOutput);
   // A run killed while it replaced a report left its temporary file.
   files().RemoveStaleTemporaryFiles();

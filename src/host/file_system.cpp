@@ -28,6 +28,14 @@ DosError ToDosError(FileError error, DosError not_found) {
   return DosError::kAccessError;
 }
 
+FileStatus OutputFile::WriteJoined(const JoinedLine& line, std::string& scratch) {
+  return Write(JoinedIn(line, scratch));
+}
+
+FileResult<std::unique_ptr<OutputFile>> FileSystem::CreateOrOverwrite(const std::string& path) {
+  return CreateOrTruncate(path);
+}
+
 std::optional<DirectoryStamp> FileSystem::SettledStamp(const std::string&) { return std::nullopt; }
 std::string FileSystem::StoredName(const std::string& path) { return std::string(LastPathComponent(path)); }
 

@@ -16,6 +16,7 @@
 
 #include "util/dates.h"
 #include "util/dos_error.h"
+#include "util/text_forms.h"
 
 namespace quorvane::host {
 
@@ -128,6 +129,11 @@ class OutputFile {
   // Writes all of bytes (buffered: a full disk may show only at a later
   // write, at Flush or at Close).
   virtual FileStatus Write(std::string_view bytes) = 0;
+  // Writes the line's pieces one after another as one Write of their joined
+  // bytes would (one write, failing or not as a whole); a file with a buffer
+  // of its own copies each piece there. This default joins them in scratch,
+  // which keeps its room from call to call.
+  virtual FileStatus WriteJoined(const JoinedLine& line, std::string& scratch);
   // Hands what is buffered to the host.
   virtual FileStatus Flush() = 0;
   // Gives the file the owner, group and permission bits of another file. A
@@ -212,6 +218,15 @@ class FileSystem {
   // Creates a file, or empties an existing one, with kReadWriteForAll
   // under the creation mask; a FIFO without a reader fails at once.
   virtual FileResult<std::unique_ptr<OutputFile>> CreateOrTruncate(const std::string& path) = 0;
+  // Creates a file, or opens an existing one to be written over from its
+  // start: the old bytes are not let go at once but overwritten, and the file
+  // is cut to what was written when it is closed, when it goes without
+  // Close, when a write fails and when a signal ends the run (a kill that no
+  // handler sees leaves the old bytes behind the new ones). For a large file
+  // rewritten several times a run and read by no other program: the host
+  // neither frees its pages nor finds new ones for every rewrite. This
+  // default empties the file at once, as CreateOrTruncate does.
+  virtual FileResult<std::unique_ptr<OutputFile>> CreateOrOverwrite(const std::string& path);
   // Creates a file that does not exist yet (kExists when the name is
   // taken, even by a link), with the permission bits under the mask.
   virtual FileResult<std::unique_ptr<OutputFile>> CreateExclusive(const std::string& path,

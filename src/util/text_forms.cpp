@@ -16,8 +16,6 @@ constexpr std::size_t kBufferSize = 1 << 18;
 constexpr int kCtrlZ = 0x1A;
 // Lines up to this size reach the sink in one write.
 constexpr std::size_t kJoinedBytes = 1 << 12;
-// The most a line form puts around its text.
-constexpr std::size_t kEnclosureBytes = 8;
 
 // The first byte of [from, to) equal to c, or to.
 const char* FindByte(const char* from, const char* to, char c) {
@@ -218,8 +216,16 @@ std::string_view TextReader::ReadRecordView() {
   return line;
 }
 
-TextWriter::TextWriter(std::unique_ptr<ByteSink> sink)
-    : sink_(std::move(sink)), joined_(kJoinedBytes + kEnclosureBytes, '\0') {}
+std::string_view JoinedIn(const JoinedLine& line, std::string& scratch) {
+  scratch.assign(line.before);
+  scratch.append(line.text);
+  scratch.append(line.after);
+  return scratch;
+}
+
+void ByteSink::WriteJoined(const JoinedLine& line, std::string& scratch) { Write(JoinedIn(line, scratch)); }
+
+TextWriter::TextWriter(std::unique_ptr<ByteSink> sink) : sink_(std::move(sink)) {}
 
 void TextWriter::Print(std::string_view text) { sink_->Write(text); }
 
@@ -228,21 +234,13 @@ void TextWriter::PrintLine(std::string_view text) { WriteEnclosed(text, {.before
 void TextWriter::WriteRecord(std::string_view text) { WriteEnclosed(text, {.before = "\"", .after = "\"\r\n"}); }
 
 void TextWriter::WriteEnclosed(std::string_view text, const Enclosure& enclosure) {
-  if (text.size() > kJoinedBytes || enclosure.before.size() + enclosure.after.size() > kEnclosureBytes) {
+  if (text.size() > kJoinedBytes) {
     sink_->Write(enclosure.before);
     sink_->Write(text);
     sink_->Write(enclosure.after);
     return;
   }
-  // The line is put together in room kept for it, byte by byte for the
-  // few bytes around the text.
-  char* const joined = joined_.data();
-  char* out = joined;
-  for (const char c : enclosure.before) *out++ = c;
-  if (!text.empty()) std::memcpy(out, text.data(), text.size());
-  out += text.size();
-  for (const char c : enclosure.after) *out++ = c;
-  sink_->Write({joined, static_cast<std::size_t>(out - joined)});
+  sink_->WriteJoined({.before = enclosure.before, .text = text, .after = enclosure.after}, joined_);
 }
 
 void TextWriter::Flush() { sink_->Flush(); }

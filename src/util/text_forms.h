@@ -17,18 +17,35 @@ class ByteSource {
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
 };
 
+// A text and what a line form puts before and after it, written as one.
+struct JoinedLine {
+  std::string_view before;
+  std::string_view text;
+  std::string_view after;
+  std::size_t size() const { return before.size() + text.size() + after.size(); }
+};
+
 // Where a writer's bytes go.
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
   // Writes all of bytes or stops the run (a full disk is "Disk full").
   virtual void Write(std::string_view bytes) = 0;
+  // Writes the line's pieces one after another as one Write of their joined
+  // bytes would; a sink that gathers its bytes puts each where it belongs.
+  // This default joins them in scratch, which keeps its room from call to
+  // call.
+  virtual void WriteJoined(const JoinedLine& line, std::string& scratch);
   // Hands everything buffered to the host; stops the run on failure.
   virtual void Flush() = 0;
   // Flushes and releases the file; stops the run on failure. Nothing may be
   // written afterwards.
   virtual void Close() { Flush(); }
 };
+
+// Puts the line's pieces one after another in scratch (replacing what it
+// held) and returns them so joined; scratch keeps its room for the next line.
+std::string_view JoinedIn(const JoinedLine& line, std::string& scratch);
 
 std::unique_ptr<ByteSource> StringSource(std::string bytes);
 // A sink that appends every byte written to out, which must outlive it.
@@ -108,7 +125,7 @@ class TextWriter {
   void WriteEnclosed(std::string_view text, const Enclosure& enclosure);
 
   std::unique_ptr<ByteSink> sink_;
-  // Room for a line and what encloses it, of a fixed size.
+  // Where a sink without a buffer of its own joins a line (WriteJoined).
   std::string joined_;
 };
 

@@ -145,6 +145,46 @@ TEST_P(FileSystemTest, BothAnswerAlike) {
          return answers.text();
        },
        "ok ok new"},
+      {"a longer file written over and closed", [](TestDisk& d) { d.Write("a", "old bytes"); },
+       [](host::FileSystem& fs, TestDisk& d) {
+         host::FileResult<std::unique_ptr<host::OutputFile>> file = fs.CreateOrOverwrite(d.PathOf("a"));
+         if (!file.ok()) return Said(file);
+         Answers answers;
+         answers << Said(file.value()->Write("new"));
+         answers << Said(file.value()->Close());
+         answers << d.Read("a");
+         return answers.text();
+       },
+       "ok ok new"},
+      {"a longer file written over and let go without a close",
+       [](TestDisk& d) { d.Write("a", "old bytes, more old bytes"); },
+       [](host::FileSystem& fs, TestDisk& d) {
+         host::FileResult<std::unique_ptr<host::OutputFile>> file = fs.CreateOrOverwrite(d.PathOf("a"));
+         if (!file.ok()) return Said(file);
+         Answers answers;
+         answers << Said(file.value()->Write("new"));
+         file.value().reset();
+         answers << d.Read("a");
+         return answers.text();
+       },
+       "ok new"},
+      {"lines written in pieces, one longer than a write buffer", [](TestDisk&) {},
+       [](host::FileSystem& fs, TestDisk& d) {
+         host::FileResult<std::unique_ptr<host::OutputFile>> file = fs.CreateOrTruncate(d.PathOf("a"));
+         if (!file.ok()) return Said(file);
+         const std::string long_text(100000, 'x');
+         std::string scratch;
+         Answers answers;
+         answers << Said(file.value()->WriteJoined({.before = "\"", .text = "short", .after = "\"\r\n"}, scratch));
+         answers << Said(file.value()->WriteJoined({.before = "\"", .text = long_text, .after = "\"\r\n"}, scratch));
+         answers << Said(file.value()->WriteJoined({.before = "", .text = "", .after = "end"}, scratch));
+         answers << Said(file.value()->Close());
+         answers << (d.Read("a") == "\"short\"\r\n\"" + long_text + "\"\r\nend" ? "joined" : "not joined");
+         return answers.text();
+       },
+       "ok ok ok ok joined"},
+      {"a directory written over", [](TestDisk& d) { d.MakeDirectory("sub"); },
+       [](host::FileSystem& fs, TestDisk& d) { return Said(fs.CreateOrOverwrite(d.PathOf("sub"))); }, "access denied"},
       {"a directory emptied", [](TestDisk& d) { d.MakeDirectory("sub"); },
        [](host::FileSystem& fs, TestDisk& d) { return Said(fs.CreateOrTruncate(d.PathOf("sub"))); }, "access denied"},
       {"a file made in a missing directory", [](TestDisk&) {},

@@ -10,10 +10,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include "host/file_system.h"
 #include "host/path.h"
 #include "host/posix/file_error_posix.h"
+#include "host/posix/signal_cut_posix.h"
+#include "host/signals.h"
 
 namespace quorvane::host {
 
@@ -128,6 +132,15 @@ std::FILE* BlockingStream(int fd, const char* mode) {
   return file;
 }
 
+// Makes a descriptor opened without waiting wait again as usual; false (the
+// file closed, errno kept) when it cannot.
+bool Blocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) return true;
+  CloseKeepingErrno(fd);
+  return false;
+}
+
 class PosixInputFile : public InputFile {
  public:
   PosixInputFile(std::FILE* file, const FileInfo& info) : file_(file), info_(info) {}
@@ -155,82 +168,158 @@ enum class WriteBehind {
   kYes,
 };
 
+// Whether a file opened for writing still holds its old bytes.
+enum class OldBytes {
+  kNone,  // made or emptied when opened
+  // Written over from the start: the file is cut where the writing stands
+  // whenever it is closed, a write fails or a signal ends the run, so that
+  // it holds what an emptied file would.
+  kOverwritten,
+};
+
+// Writes all of bytes at the descriptor's offset, trying again after a
+// signal and after a write the host took only part of.
+FileStatus WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
 class PosixOutputFile : public OutputFile {
  public:
-  explicit PosixOutputFile(std::FILE* file, WriteBehind write_behind = WriteBehind::kNo)
-      : buffer_(std::make_unique<char[]>(kBufferSize)), file_(file), write_behind_(write_behind) {
-    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
+  explicit PosixOutputFile(int fd, WriteBehind write_behind = WriteBehind::kNo, OldBytes old_bytes = OldBytes::kNone)
+      : buffer_(std::make_unique<char[]>(kBufferSize)), fd_(fd), write_behind_(write_behind) {
+    if (old_bytes == OldBytes::kOverwritten) {
+      cut_slot_ = CutOnSignal(fd_);
+      // Without a slot a signal could leave old bytes behind: emptied now.
+      if (cut_slot_ == kNoRemovalSlot) {
+        const int ignored = ftruncate(fd_, 0);
+        (void)ignored;
+      }
+    }
   }
-  // The stream goes before its buffer.
+  // What is buffered still goes to the file, as a stream's close gives it.
   ~PosixOutputFile() override {
-    if (file_ != nullptr) std::fclose(file_);
+    if (fd_ < 0) return;
+    (void)WriteBuffered();
+    (void)CutWhereWritten();
+    ForgetCutOnSignal(cut_slot_);
+    close(fd_);
   }
   PosixOutputFile(const PosixOutputFile&) = delete;
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
 
+  // Every write but the last of a file starts and ends on a whole buffer's
+  // worth of bytes, so on a page: a page written over is never read first.
   FileStatus Write(std::string_view bytes) override {
-    if (bytes.empty()) return {};
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return LastError();
-    if (write_behind_ == WriteBehind::kYes) {
-      unsent_ += bytes.size();
-      if (unsent_ >= kWriteBehindBytes) return SendToDisk();
+    if (used_ > 0 || bytes.size() < kBufferSize) {
+      const std::size_t taken = std::min(bytes.size(), kBufferSize - used_);
+      Buffer(bytes.substr(0, taken));
+      bytes.remove_prefix(taken);
+      if (used_ < kBufferSize) return {};
+      if (const FileStatus flushed = WriteBuffered(); !flushed.ok()) return flushed;
     }
+    // Whole buffers' worth straight from where the bytes are, the rest kept.
+    const std::size_t direct = bytes.size() - bytes.size() % kBufferSize;
+    if (const FileStatus written = WriteOut(bytes.substr(0, direct)); !written.ok()) return written;
+    Buffer(bytes.substr(direct));
     return {};
   }
-  FileStatus Flush() override {
-    if (std::fflush(file_) != 0) return LastError();
+  FileStatus WriteJoined(const JoinedLine& line, std::string& scratch) override {
+    if (line.size() > kBufferSize - used_) return OutputFile::WriteJoined(line, scratch);
+    Buffer(line.before);
+    Buffer(line.text);
+    Buffer(line.after);
     return {};
   }
+  FileStatus Flush() override { return WriteBuffered(); }
   FileStatus CopyModeAndOwner(const FileInfo& from) override {
-    const int fd = fileno(file_);
-    if (fchown(fd, static_cast<uid_t>(from.owner), static_cast<gid_t>(from.group)) != 0) {
+    if (fchown(fd_, static_cast<uid_t>(from.owner), static_cast<gid_t>(from.group)) != 0) {
       // Not root: a group of our own may still be given.
-      const int ignored = fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(from.group));
+      const int ignored = fchown(fd_, static_cast<uid_t>(-1), static_cast<gid_t>(from.group));
       (void)ignored;
     }
-    if (fchmod(fd, static_cast<mode_t>(from.permissions & 07777)) != 0) return LastError();
+    if (fchmod(fd_, static_cast<mode_t>(from.permissions & 07777)) != 0) return LastError();
     return {};
   }
   FileStatus Sync() override {
-    if (std::fflush(file_) != 0) return LastError();
+    if (const FileStatus flushed = WriteBuffered(); !flushed.ok()) return flushed;
     // A file system that cannot sync says EINVAL; there is nothing to wait for.
-    if (fsync(fileno(file_)) != 0 && errno != EINVAL) return LastError();
+    if (fsync(fd_) != 0 && errno != EINVAL) return LastError();
     return {};
   }
   FileStatus Close() override {
-    if (file_ == nullptr) return {};
-    std::FILE* file = file_;
-    file_ = nullptr;
-    const bool flushed = std::fflush(file) == 0;
-    const int flush_error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!flushed) return FileErrorFromErrno(flush_error);
+    if (fd_ < 0) return {};
+    const FileStatus flushed = WriteBuffered();
+    const FileStatus cut = CutWhereWritten();
+    ForgetCutOnSignal(cut_slot_);
+    const int fd = std::exchange(fd_, -1);
+    const bool closed = close(fd) == 0;
+    if (!flushed.ok()) return flushed;
+    if (!cut.ok()) return cut;
     if (!closed) return LastError();
     return {};
   }
 
  private:
+  void Buffer(std::string_view bytes) {
+    if (bytes.empty()) return;
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+  // The buffer is emptied also when its write fails: nothing is written
+  // twice, and a later close reports only its own failure.
+  FileStatus WriteBuffered() {
+    const std::size_t used = std::exchange(used_, 0);
+    return WriteOut(std::string_view(buffer_.get(), used));
+  }
+  FileStatus WriteOut(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    if (const FileStatus written = WriteAll(fd_, bytes); !written.ok()) {
+      // A write that failed part-way leaves just the bytes it got through,
+      // old bytes after them cut off.
+      (void)CutWhereWritten();
+      return written;
+    }
+    if (write_behind_ == WriteBehind::kYes) {
+      unsent_ += bytes.size();
+      if (unsent_ >= kWriteBehindBytes) SendToDisk();
+    }
+    return {};
+  }
+  // Writing goes in order from the start, so the descriptor's offset is
+  // where the new bytes end.
+  FileStatus CutWhereWritten() {
+    if (cut_slot_ == kNoRemovalSlot) return {};
+    const off_t written = lseek(fd_, 0, SEEK_CUR);
+    if (written < 0 || ftruncate(fd_, written) != 0) return LastError();
+    return {};
+  }
   // Starts the disk on what was written since the last start, without
   // waiting for it: a hint only, whose failure the sync at the end reports.
-  FileStatus SendToDisk() {
-    if (std::fflush(file_) != 0) return LastError();
-    const std::uint64_t end = sent_ + unsent_;
+  void SendToDisk() {
 #if defined(__linux__)
-    (void)sync_file_range(fileno(file_), static_cast<off_t>(sent_), static_cast<off_t>(unsent_),
-                          SYNC_FILE_RANGE_WRITE);
+    (void)sync_file_range(fd_, static_cast<off_t>(sent_), static_cast<off_t>(unsent_), SYNC_FILE_RANGE_WRITE);
 #endif
-    sent_ = end;
+    sent_ += unsent_;
     unsent_ = 0;
-    return {};
   }
 
   static constexpr std::size_t kBufferSize = 1 << 16;
   static constexpr std::uint64_t kWriteBehindBytes = std::uint64_t{8} << 20;
   std::unique_ptr<char[]> buffer_;
-  std::FILE* file_;
+  std::size_t used_ = 0;  // bytes in the buffer
+  int fd_;
   WriteBehind write_behind_;
-  std::uint64_t sent_ = 0;    // bytes the disk was started on
-  std::uint64_t unsent_ = 0;  // bytes written after them
+  int cut_slot_ = kNoRemovalSlot;  // while the file is written over in place
+  std::uint64_t sent_ = 0;         // bytes the disk was started on
+  std::uint64_t unsent_ = 0;       // bytes written after them
 };
 
 class PosixUpdateFile : public UpdateFile {
@@ -386,23 +475,24 @@ class PosixFileSystem : public FileSystem {
     const int fd =
         OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kReadWriteForAll);
     if (fd < 0) return LastError();
-    std::FILE* file = BlockingStream(fd, "wb");
-    if (file == nullptr) return LastError();
-    return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(file));
+    if (!Blocking(fd)) return LastError();
+    return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(fd));
+  }
+
+  FileResult<std::unique_ptr<OutputFile>> CreateOrOverwrite(const std::string& path) override {
+    const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kReadWriteForAll);
+    if (fd < 0) return LastError();
+    // A FIFO or a device has no bytes to keep or to cut.
+    const OldBytes old_bytes = OrdinaryFileInfo(fd) ? OldBytes::kOverwritten : OldBytes::kNone;
+    if (!Blocking(fd)) return LastError();
+    return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(fd, WriteBehind::kNo, old_bytes));
   }
 
   FileResult<std::unique_ptr<OutputFile>> CreateExclusive(const std::string& path, std::uint32_t permissions) override {
     const int fd =
         OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(permissions));
     if (fd < 0) return LastError();
-    std::FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-      const FileError error = LastError();
-      close(fd);
-      unlink(path.c_str());
-      return error;
-    }
-    return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(file, WriteBehind::kYes));
+    return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(fd, WriteBehind::kYes));
   }
 
   FileResult<std::unique_ptr<UpdateFile>> OpenForUpdate(const std::string& path, UpdateOpen how,

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "host/posix/signal_cut_posix.h"
 #include "host/terminal_io.h"
 
 namespace quorvane::host {
@@ -29,15 +30,28 @@ struct Slot {
 };
 
 std::array<Slot, kSlotCount> slots;
+// Descriptors of files written over in place (see CutOnSignal); -1 free.
+constexpr int kCutSlotCount = 4;
+std::array<volatile std::sig_atomic_t, kCutSlotCount> cut_descriptors = {-1, -1, -1, -1};
 volatile std::sig_atomic_t terminal_setting = 0;  // a SignalTerminal value
 volatile pid_t child_group = 0;
 
 void Cleanup(int signal_number) {
-  // Only async-signal-safe calls here: kill, unlink, write, signal, raise.
+  // Only async-signal-safe calls here: kill, unlink, lseek, ftruncate,
+  // write, signal, raise.
   const pid_t group = child_group;
   if (group > 0) kill(-group, SIGKILL);
   for (Slot& slot : slots) {
     if (slot.used != 0) unlink(slot.path);
+  }
+  // A file written in order ends where its descriptor stands: what was
+  // written, as if it had been emptied when it was opened.
+  for (const volatile std::sig_atomic_t& fd : cut_descriptors) {
+    if (fd < 0) continue;
+    const off_t written = lseek(fd, 0, SEEK_CUR);
+    if (written < 0) continue;
+    const int ignored = ftruncate(fd, written);
+    (void)ignored;
   }
   const bool color = terminal_setting == static_cast<int>(SignalTerminal::kColor);
   if (color || terminal_setting == static_cast<int>(SignalTerminal::kMonochrome)) {
@@ -93,6 +107,23 @@ int RemoveOnSignal(std::string_view host_path) {
 void ForgetRemoveOnSignal(int slot) {
   if (slot < 0 || slot >= kSlotCount) return;
   slots[static_cast<std::size_t>(slot)].used = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+int CutOnSignal(int fd) {
+  for (int index = 0; index < kCutSlotCount; ++index) {
+    volatile std::sig_atomic_t& slot = cut_descriptors[static_cast<std::size_t>(index)];
+    if (slot >= 0) continue;
+    slot = fd;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    return index;
+  }
+  return kNoRemovalSlot;
+}
+
+void ForgetCutOnSignal(int slot) {
+  if (slot < 0 || slot >= kCutSlotCount) return;
+  cut_descriptors[static_cast<std::size_t>(slot)] = -1;
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
