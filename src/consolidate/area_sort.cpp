@@ -2,6 +2,7 @@
 #include "consolidate/area_sort.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,41 @@ constexpr std::size_t kMostBlocks = 4096;
 // How far past a block's front its next places are asked for: two cache
 // lines of views.
 constexpr std::size_t kPrefetchAhead = 8;
+
+// The bytes from..from+7 of text as one number whose order is theirs,
+// zero bytes standing for those past the end.
+std::uint64_t BytesAsNumber(std::string_view text, std::size_t from) {
+  std::uint64_t number = 0;
+  for (std::size_t at = from; at < from + sizeof number; ++at) {
+    number = (number << CHAR_BIT) | (at < text.size() ? static_cast<unsigned char>(text[at]) : 0U);
+  }
+  return number;
+}
+
+// A distinct key's number with its first 16 bytes as two numbers: most keys
+// are put in order by those without reading the key's bytes, which lie far
+// apart in the table.
+struct NumberedKey {
+  static constexpr std::size_t kHeld = 2 * sizeof(std::uint64_t);
+  NumberedKey(std::string_view key, Place n)
+      : high(BytesAsNumber(key, 0)), low(BytesAsNumber(key, sizeof high)), number(n) {}
+  std::uint64_t high;
+  std::uint64_t low;
+  Place number;
+};
+
+// Byte order of distinct keys; keys: the keys by number.
+bool Before(const NumberedKey& a, const NumberedKey& b, std::span<const std::string_view> keys) {
+  if (a.high != b.high) return a.high < b.high;
+  if (a.low != b.low) return a.low < b.low;
+  // The same first bytes, a short key padded with zero bytes: a key of no
+  // more than 16 bytes is the start of the other one.
+  const std::string_view a_key = keys[a.number];
+  const std::string_view b_key = keys[b.number];
+  if (a_key.size() <= NumberedKey::kHeld && b_key.size() <= NumberedKey::kHeld) return a_key.size() < b_key.size();
+  return a_key.substr(std::min(a_key.size(), NumberedKey::kHeld)) <
+         b_key.substr(std::min(b_key.size(), NumberedKey::kHeld));
+}
 
 // Numbers the distinct keys in the order they first come: an open-addressing
 // table of the keys' numbers, probed one slot after another.
@@ -84,22 +120,25 @@ bool Named(std::string_view line, std::string_view key) {
 // distinct: how many keys differ; named: which lines are (see Named).
 std::vector<Place> KeyRanks(std::span<const std::string_view> lines, std::size_t& distinct, std::vector<bool>& named) {
   std::vector<Place> rank(lines.size());
-  std::vector<std::pair<std::string_view, Place>> by_order;
+  std::vector<NumberedKey> by_order;
   {
-    KeyNumbers numbers;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const std::string_view key = AreaSortKey(lines[i]);
-      rank[i] = numbers.NumberOf(key);
-      if (Named(lines[i], key)) named[i] = true;
+    std::vector<std::string_view> keys;
+    {
+      KeyNumbers numbers;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view key = AreaSortKey(lines[i]);
+        rank[i] = numbers.NumberOf(key);
+        if (Named(lines[i], key)) named[i] = true;
+      }
+      keys = numbers.TakeKeys();
     }
-    std::vector<std::string_view> keys = numbers.TakeKeys();
     by_order.reserve(keys.size());
     for (std::size_t n = 0; n < keys.size(); ++n) by_order.emplace_back(keys[n], static_cast<Place>(n));
+    std::sort(by_order.begin(), by_order.end(),
+              [&keys](const NumberedKey& a, const NumberedKey& b) { return Before(a, b, keys); });
   }
-  // The keys are distinct: their order is the order of the pairs.
-  std::sort(by_order.begin(), by_order.end());
   std::vector<Place> rank_of_number(by_order.size());
-  for (std::size_t r = 0; r < by_order.size(); ++r) rank_of_number[by_order[r].second] = static_cast<Place>(r);
+  for (std::size_t r = 0; r < by_order.size(); ++r) rank_of_number[by_order[r].number] = static_cast<Place>(r);
   for (Place& r : rank) r = rank_of_number[r];
   distinct = by_order.size();
   return rank;

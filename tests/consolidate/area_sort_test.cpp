@@ -40,6 +40,14 @@ TEST(AreaSortTest, SortsByFirstWordAndCountsPasses) {
       {"bytes above 127 sort last", {"\xE9T\xC9 1/1", "ZULU 1/1"}, {"ZULU 1/1", "\xE9T\xC9 1/1"}, 2},
       {"leading blanks do not take part in the key", {"  B 1/1", "A 1/1"}, {"A 1/1", "  B 1/1"}, 2},
       {"a great key in front moves all the way in one pass", {"Z", "A", "B", "C", "D"}, {"A", "B", "C", "D", "Z"}, 2},
+      {"keys alike in their first 16 bytes",
+       {"ABCDEFGHIJKLMNOPQ2 1/1", "ABCDEFGHIJKLMNOPQ1 1/1", "ABCDEFGHIJKLMNOP 1/1", "ABCDEFGHIJKLMNO 1/1"},
+       {"ABCDEFGHIJKLMNO 1/1", "ABCDEFGHIJKLMNOP 1/1", "ABCDEFGHIJKLMNOPQ1 1/1", "ABCDEFGHIJKLMNOPQ2 1/1"},
+       4},
+      {"a zero byte sorts after the end of a key and before every other byte",
+       {"A\x01 1/1", std::string("A\0 1/1", 6), "A 1/1", std::string("A\0\0 1/1", 7)},
+       {"A 1/1", std::string("A\0 1/1", 6), std::string("A\0\0 1/1", 7), "A\x01 1/1"},
+       3},
   };
   for (const Case& c : cases) {
     std::vector<std::string> table(c.lines.size() + 11);
