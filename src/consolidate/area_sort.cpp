@@ -2,6 +2,7 @@
 #include "consolidate/area_sort.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,8 @@ constexpr std::size_t kMostBlocks = 4096;
 // How far past a block's front its next places are asked for: two cache
 // lines of views.
 constexpr std::size_t kPrefetchAhead = 8;
+// How many lines have their keys' slots asked for at once.
+constexpr std::size_t kNumberedAtOnce = 16;
 
 // The bytes from..from+7 of text as one number whose order is theirs,
 // zero bytes standing for those past the end.
@@ -68,10 +71,21 @@ bool Before(const NumberedKey& a, const NumberedKey& b, std::span<const std::str
 // table of the keys' numbers, probed one slot after another.
 class KeyNumbers {
  public:
-  Place NumberOf(std::string_view key) {
+  // Half the hash is enough to tell keys apart before they are compared.
+  static std::uint32_t HashOf(std::string_view key) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
+  }
+  // Asks for the slot a key of that hash is looked for first.
+  void Prefetch(std::uint32_t hash) const {
+#if defined(__GNUC__) || defined(__clang__)
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & Mask()]);
+#else
+    (void)hash;
+#endif
+  }
+  // The number of the key whose hash is given.
+  Place NumberOf(std::string_view key, std::uint32_t hash) {
     if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
-    // Half the hash is enough to tell keys apart before they are compared.
-    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
     for (std::size_t slot = hash & Mask();; slot = (slot + 1) & Mask()) {
       Slot& at = slots_[slot];
       if (at.number == kFree) {
@@ -115,6 +129,30 @@ bool Named(std::string_view line, std::string_view key) {
   return !key.empty() && key.data() == line.data() && key.size() < line.size();
 }
 
+// The number of each line's key, in rank, and which lines are named (see
+// Named); returns the keys by number. The lines are taken a batch at a
+// time and the slots of the batch's keys asked for first, so that waiting
+// for a table too large for the cache overlaps from key to key.
+std::vector<std::string_view> NumberLines(std::span<const std::string_view> lines, std::vector<Place>& rank,
+                                          std::vector<bool>& named) {
+  KeyNumbers numbers;
+  std::array<std::string_view, kNumberedAtOnce> keys;
+  std::array<std::uint32_t, kNumberedAtOnce> hashes{};
+  for (std::size_t first = 0; first < lines.size(); first += kNumberedAtOnce) {
+    const std::size_t batch = std::min(kNumberedAtOnce, lines.size() - first);
+    for (std::size_t b = 0; b < batch; ++b) {
+      keys[b] = AreaSortKey(lines[first + b]);
+      hashes[b] = KeyNumbers::HashOf(keys[b]);
+      numbers.Prefetch(hashes[b]);
+    }
+    for (std::size_t b = 0; b < batch; ++b) {
+      rank[first + b] = numbers.NumberOf(keys[b], hashes[b]);
+      if (Named(lines[first + b], keys[b])) named[first + b] = true;
+    }
+  }
+  return numbers.TakeKeys();
+}
+
 // Areas are few beside their lines: each distinct key gets a number once and
 // the numbers are ranked by the keys' byte order. The rank of each line;
 // distinct: how many keys differ; named: which lines are (see Named).
@@ -122,16 +160,7 @@ std::vector<Place> KeyRanks(std::span<const std::string_view> lines, std::size_t
   std::vector<Place> rank(lines.size());
   std::vector<NumberedKey> by_order;
   {
-    std::vector<std::string_view> keys;
-    {
-      KeyNumbers numbers;
-      for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view key = AreaSortKey(lines[i]);
-        rank[i] = numbers.NumberOf(key);
-        if (Named(lines[i], key)) named[i] = true;
-      }
-      keys = numbers.TakeKeys();
-    }
+    std::vector<std::string_view> keys = NumberLines(lines, rank, named);
     by_order.reserve(keys.size());
     for (std::size_t n = 0; n < keys.size(); ++n) by_order.emplace_back(keys[n], static_cast<Place>(n));
     std::sort(by_order.begin(), by_order.end(),
