@@ -9,7 +9,7 @@ namespace quorvane {
 namespace {
 
 // How far ahead of the entry at hand the next ones are asked for.
-constexpr std::size_t kPrefetchDistance = 8;
+constexpr std::size_t kPrefetchDistance = 16;
 
 // Length of the combine key: the 1-based position of the first blank at
 // position 2 or later, searched from search_from (0-based, at least 1); 0
@@ -35,7 +35,11 @@ CombinedLines::CombinedLines(const TextTable& lines, AreaPlaces places, std::siz
     const bool key = !emptied_[base] && (Named(base) || KeyLength((*lines_)[base]) != 0);
     if (key && emptied_end_ > base + 1) continue;
     const std::size_t stop = key ? TakeInWithKey(base) : TakeInWithoutKey(base);
-    if (stop > base + 1) emptied_end_ = std::max(emptied_end_, stop);
+    if (stop <= base + 1) continue;
+    emptied_end_ = std::max(emptied_end_, stop);
+    // Each entry it emptied would look from the stop on, and a named line
+    // there, or the end, takes nothing in.
+    if (stop >= count || (Named(stop) && !emptied_[stop])) base = stop - 1;
   }
 }
 
@@ -59,7 +63,8 @@ std::size_t CombinedLines::TakeInWithKey(std::size_t base) {
   }
   if (next == base + 1) return next;
   runs_.push_back({.base = base, .first = base + 1, .end = next, .tail_from = length - 1});
-  for (std::size_t k = base + 1; k < next; ++k) emptied_[k] = true;
+  std::fill(emptied_.begin() + static_cast<std::ptrdiff_t>(base + 1),
+            emptied_.begin() + static_cast<std::ptrdiff_t>(next), true);
   return next;
 }
 
