@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <new>
@@ -67,13 +68,46 @@ bool Before(const NumberedKey& a, const NumberedKey& b, std::span<const std::str
          b_key.substr(std::min(b_key.size(), NumberedKey::kHeld));
 }
 
+// The bytes of text from at on as a number of type T (the bytes must be
+// there).
+template <typename T>
+T Read(std::string_view text, std::size_t at) {
+  T value = 0;
+  std::memcpy(&value, text.data() + at, sizeof value);
+  return value;
+}
+
+// A step of hashing: the bits of value spread over all of them.
+std::uint64_t Mixed(std::uint64_t value) {
+  constexpr std::uint64_t kMultiplier = 0xBF58476D1CE4E5B9;
+  value *= kMultiplier;
+  return value ^ (value >> 29);
+}
+
 // Numbers the distinct keys in the order they first come: an open-addressing
 // table of the keys' numbers, probed one slot after another.
 class KeyNumbers {
  public:
-  // Half the hash is enough to tell keys apart before they are compared.
+  // Half a hash is enough to tell keys apart before they are compared. An
+  // area name is short: its bytes are read eight, four or one at a time
+  // (the reads overlap rather than go past its end) and mixed by
+  // multiplying, with no call.
   static std::uint32_t HashOf(std::string_view key) {
-    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
+    constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15;
+    const std::size_t size = key.size();
+    std::uint64_t hash = size * kMix;
+    std::size_t at = 0;
+    for (; size - at > sizeof(std::uint64_t); at += sizeof(std::uint64_t))
+      hash = Mixed(hash ^ Read<std::uint64_t>(key, at));
+    if (size >= sizeof(std::uint64_t)) {
+      hash = Mixed(hash ^ Read<std::uint64_t>(key, size - sizeof(std::uint64_t)));
+    } else if (size >= sizeof(std::uint32_t)) {
+      hash = Mixed(hash ^ (std::uint64_t{Read<std::uint32_t>(key, 0)} << 32 |
+                           Read<std::uint32_t>(key, size - sizeof(std::uint32_t))));
+    } else {
+      for (char c : key) hash = Mixed(hash ^ static_cast<unsigned char>(c));
+    }
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
   }
   // Asks for the slot a key of that hash is looked for first.
   void Prefetch(std::uint32_t hash) const {
