@@ -41,6 +41,9 @@ CombinedLines::CombinedLines(const TextTable& lines, AreaPlaces places, std::siz
     // there, or the end, takes nothing in.
     if (stop >= count || (Named(stop) && !emptied_[stop])) base = stop - 1;
   }
+  // Only combining asks what the sort told; the node sort that follows
+  // needs the room.
+  places_ = {};
 }
 
 std::size_t CombinedLines::TakeInWithKey(std::size_t base) {
