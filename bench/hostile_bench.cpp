@@ -33,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
@@ -157,9 +158,12 @@ void MeasureRun(const std::string& directory, const Shape& shape, long long size
       quorvane::ShowFeedSummary(console, control.missing_files || feeds.unreadable_files);
     });
     std::optional<quorvane::CombinedTable> combined;
-    timed("sort", [&] { quorvane::SortAreaTable(*area_lines, feeds.area_records, console); });
-    timed("combine",
-          [&] { combined = quorvane::CombineAreaTable(*area_lines, feeds.area_records, open_files, console); });
+    quorvane::SortedTable sorted;
+    timed("sort", [&] { sorted = quorvane::SortAreaTable(*area_lines, feeds.area_records, console); });
+    timed("combine", [&] {
+      combined =
+          quorvane::CombineAreaTable(*area_lines, std::move(sorted.places), feeds.area_records, open_files, console);
+    });
     timed("nodes", [&] {
       quorvane::SortDistributionTable(combined->lines, combined->counts.records_written, open_files, console);
       combined.reset();

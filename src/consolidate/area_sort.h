@@ -25,6 +25,25 @@ long long SortAreaRange(std::vector<std::string>& table, long long first, long l
 // show do not move) and the passes returned.
 long long SortAreaViews(std::span<std::string_view> lines);
 
+// What combining needs to know of each place of the sorted lines without
+// reading the line again.
+struct AreaPlaces {
+  // Per place: the line begins with its first word (no blank before it) and
+  // a blank follows that word.
+  std::vector<bool> named;
+  // Per place: named, as is the line at the place before, and both lines
+  // have the same first word.
+  std::vector<bool> same_area;
+  // As SortAreaRange counts them; 1 where no sort is made.
+  long long passes = 1;
+};
+
+// Sorts the views as SortAreaViews does and tells of each place.
+AreaPlaces SortAreaPlaces(std::span<std::string_view> lines);
+
+// The same facts of lines as they stand; no sort is made.
+AreaPlaces PlacesAsTheyStand(std::span<const std::string_view> lines);
+
 // The percentage shown at the start of a sorting pass: the integer part of
 // pass * 100 / records_read, limited to 100; 100 when no record was read.
 long long SortPercentage(long long pass, long long records_read);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "consolidate/area_sort.h"
 #include "util/text_table.h"
 
 namespace quorvane {
@@ -35,7 +36,11 @@ void CombineRuns(std::vector<std::string>& table, std::size_t count);
 // The table must outlive the result and stay as it is.
 class CombinedLines {
  public:
+  // The first count entries as they stand in the table.
   CombinedLines(const TextTable& lines, std::size_t count);
+  // The same on the lines the area sort left, with what it told of their
+  // places: a line it found named is not read again to find its key.
+  CombinedLines(const TextTable& lines, AreaPlaces places, std::size_t count);
 
   // The entries, those after the first count as they are.
   std::size_t size() const { return lines_->size(); }
@@ -54,12 +59,15 @@ class CombinedLines {
     std::size_t tail_from = 0;
   };
   std::string_view Current(std::size_t k) const { return emptied_[k] ? std::string_view() : (*lines_)[k]; }
+  // Whether entry k, not emptied, begins with its area name and a blank.
+  bool Named(std::size_t k) const { return k < places_.named.size() && places_.named[k]; }
   // Take in what follows base, which has a key or has none; return the
   // first entry not taken in.
   std::size_t TakeInWithKey(std::size_t base);
   std::size_t TakeInWithoutKey(std::size_t base);
 
   const TextTable* lines_;
+  AreaPlaces places_;
   std::size_t count_;  // of the entries combined
   // Every entry after the base and before this one has been emptied by an
   // earlier base's look-ahead (that base stood before the current one and

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 #include "consolidate/area_sort.h"
 #include "consolidate/combine.h"
@@ -59,21 +60,23 @@ std::size_t CountOf(long long area_record_count) {
 
 }  // namespace
 
-AreaSortCounts SortAreaTable(TextTable& area_lines, long long area_record_count, Console& console) {
+SortedTable SortAreaTable(TextTable& area_lines, long long area_record_count, Console& console) {
   console.ShowTitleLine(TitleVariant::kAreaSort);
   console.DrawBox("Sorting Areas Sent", 5, 2);
   console.ShowMessage(6, {"Sorting a total of", NumberItem(area_record_count), "Areas sent in all QVL files"});
 
-  AreaSortCounts sorted;
+  SortedTable sorted;
   const std::size_t count = CountOf(area_record_count);
-  sorted.records_read = static_cast<long long>(area_lines.size());
+  sorted.counts.records_read = static_cast<long long>(area_lines.size());
   // An empty entry stands for every record counted but missing.
   if (area_lines.size() < count) area_lines.Resize(count);
 
   // The passes an exchange sort would make are known from the table itself,
   // so the screen shows the same percentages without the quadratic work.
-  sorted.sort_passes = SortAreaViews(area_lines.entries().first(count));
-  const SortProgress progress{.first_pass = 1, .last_pass = sorted.sort_passes, .records_read = sorted.records_read};
+  sorted.places = SortAreaPlaces(area_lines.entries().first(count));
+  sorted.counts.sort_passes = sorted.places.passes;
+  const SortProgress progress{
+      .first_pass = 1, .last_pass = sorted.counts.sort_passes, .records_read = sorted.counts.records_read};
   for (long long percent : ShownPercentages(progress)) {
     console.ShowPercentage(7, Percent{percent});
   }
@@ -83,12 +86,14 @@ AreaSortCounts SortAreaTable(TextTable& area_lines, long long area_record_count,
 
 SortedAreas SortAreaLines(OpenFiles& open_files, long long area_record_count, Console& console) {
   TextTable lines = ReadRecords(open_files);
-  const AreaSortCounts counts = SortAreaTable(lines, area_record_count, console);
-  return SortedAreas{.area_lines = lines.Texts(), .records_read = counts.records_read, .sort_passes = counts.sort_passes};
+  const SortedTable sorted = SortAreaTable(lines, area_record_count, console);
+  return SortedAreas{.area_lines = lines.Texts(),
+                     .records_read = sorted.counts.records_read,
+                     .sort_passes = sorted.counts.sort_passes};
 }
 
-CombinedTable CombineAreaTable(TextTable& area_lines, long long area_record_count, OpenFiles& open_files,
-                               Console& console) {
+CombinedTable CombineAreaTable(TextTable& area_lines, AreaPlaces places, long long area_record_count,
+                               OpenFiles& open_files, Console& console) {
   console.ShowTitleLine(TitleVariant::kCombine);
   console.DrawBox("Combining Like Areas", 9, 2);
   console.ShowMessage(10, {"Combining a total of", NumberItem(area_record_count), "Areas sorted "});
@@ -96,7 +101,7 @@ CombinedTable CombineAreaTable(TextTable& area_lines, long long area_record_coun
   const std::size_t count = CountOf(area_record_count);
   // The entry after the last area line is written too.
   if (area_lines.size() < count + 1) area_lines.Resize(count + 1);
-  CombinedTable combined{.counts = {}, .lines = CombinedLines(area_lines, count)};
+  CombinedTable combined{.counts = {}, .lines = CombinedLines(area_lines, std::move(places), count)};
 
   TextOutputFile work;
   work.Open(open_files, kWorkFileName, OutputMode::kOverwrite);
@@ -117,7 +122,9 @@ CombinedTable CombineAreaTable(TextTable& area_lines, long long area_record_coun
 CombinedAreas CombineLikeAreas(std::vector<std::string>& area_lines, long long area_record_count, OpenFiles& open_files,
                                Console& console) {
   TextTable lines = TextTable::Of(area_lines);
-  const CombinedTable combined = CombineAreaTable(lines, area_record_count, open_files, console);
+  AreaPlaces places =
+      PlacesAsTheyStand(std::as_const(lines).entries().first(std::min(CountOf(area_record_count), lines.size())));
+  const CombinedTable combined = CombineAreaTable(lines, std::move(places), area_record_count, open_files, console);
   area_lines.resize(lines.size());
   std::string text;
   for (std::size_t k = 0; k < lines.size(); ++k) area_lines[k] = combined.lines.TextOf(k, text);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "consolidate/area_sort.h"
 #include "consolidate/combine.h"
 #include "dos/text_files.h"
 #include "util/text_table.h"
@@ -36,8 +37,13 @@ struct AreaSortCounts {
 
 // The same on the records held in memory, as the work file holds them: the
 // table is made up to area_record_count entries with empty ones and its
-// first area_record_count entries are put in order.
-AreaSortCounts SortAreaTable(TextTable& area_lines, long long area_record_count, Console& console);
+// first area_record_count entries are put in order; what the sort found of
+// their places is kept for combining.
+struct SortedTable {
+  AreaSortCounts counts;
+  AreaPlaces places;
+};
+SortedTable SortAreaTable(TextTable& area_lines, long long area_record_count, Console& console);
 
 // What combining left.
 struct CombinedAreas {
@@ -51,15 +57,16 @@ struct CombinedAreas {
 CombinedAreas CombineLikeAreas(std::vector<std::string>& area_lines, long long area_record_count, OpenFiles& open_files,
                                Console& console);
 
-// The same on the sorted table, which is made up to one entry more than the
-// count and must outlive the result; the lines keep what combining made of
-// the table for the node sort.
+// The same on the sorted table and what the sort found of its places; the
+// table is made up to one entry more than the count and must outlive the
+// result; the lines keep what combining made of the table for the node
+// sort.
 struct CombinedTable {
   CombinedAreas counts;
   CombinedLines lines;
 };
-CombinedTable CombineAreaTable(TextTable& area_lines, long long area_record_count, OpenFiles& open_files,
-                               Console& console);
+CombinedTable CombineAreaTable(TextTable& area_lines, AreaPlaces places, long long area_record_count,
+                               OpenFiles& open_files, Console& console);
 
 // Reads the combined records back (combined_records: how many combining
 // wrote) and rewrites the work file with the distribution record of each

@@ -90,8 +90,9 @@ bool Run::RunPhases() {
       work_file_.Close();
       junkyard_.Close();
       ShowFeedSummary(console_, control.missing_files || feeds.unreadable_files);
-      SortAreaTable(area_lines, feeds.area_records, console_);
-      const CombinedTable combined = CombineAreaTable(area_lines, feeds.area_records, open_files_, console_);
+      SortedTable sorted = SortAreaTable(area_lines, feeds.area_records, console_);
+      const CombinedTable combined =
+          CombineAreaTable(area_lines, std::move(sorted.places), feeds.area_records, open_files_, console_);
       SortDistributionTable(combined.lines, combined.counts.records_written, open_files_, console_);
     }
     const ReportNames reports = WriteReports(control, open_files_, clock(), console_);

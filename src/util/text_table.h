@@ -49,10 +49,13 @@ class TextTable {
 
   // Asks for entry k's bytes to be brought into the cache: a table put in
   // another order is read far apart, and a read that waits for memory
-  // costs more than the work done on it.
+  // costs more than the work done on it. Both ends are asked for, since a
+  // short text often spans two cache lines.
   void Prefetch(std::size_t k) const {
 #if defined(__GNUC__) || defined(__clang__)
-    if (k < views_.size()) __builtin_prefetch(views_[k].data());
+    if (k >= views_.size() || views_[k].empty()) return;
+    __builtin_prefetch(views_[k].data());
+    __builtin_prefetch(views_[k].data() + views_[k].size() - 1);
 #else
     (void)k;
 #endif
@@ -64,8 +67,8 @@ class TextTable {
 
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::vector<std::unique_ptr<std::string>> taken_;  // texts taken over whole
-  std::size_t used_ = 0;  // of the last block
-  std::size_t capacity_ = 0;  // of the last block
+  std::size_t used_ = 0;                             // of the last block
+  std::size_t capacity_ = 0;                         // of the last block
   std::vector<std::string_view> views_;
 };
 

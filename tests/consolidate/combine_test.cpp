@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "consolidate/area_sort.h"
+#include "util/text_table.h"
 
 namespace quorvane {
 namespace {
@@ -75,6 +80,34 @@ TEST(CombineTest, LookAheadStopsAtTheLastAreaLine) {
   std::vector<std::string> table = {"A 1/1", "A 1/2", "A 1/3"};
   CombineRuns(table, 2);
   EXPECT_EQ(table, (std::vector<std::string>{"A 1/1 1/2", "", "A 1/3"}));
+}
+
+
+// Combining the lines the area sort left, with what it told of their
+// places, gives what reading every line for its key gives.
+TEST(CombineTest, PlacesFromTheSortCombineAsTheLinesDo) {
+  const char* const kPieces[] = {"A", "AB", "A ", " A", "B", "", " ", "A\t", "1/1", "2/2"};
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    std::vector<std::string> lines(1 + random() % 60);
+    for (std::string& line : lines) {
+      const std::size_t pieces = random() % 4;
+      for (std::size_t i = 0; i < pieces; ++i) {
+        if (i > 0 && random() % 3 != 0) line += ' ';
+        line += kPieces[random() % std::size(kPieces)];
+      }
+    }
+    TextTable table = TextTable::Of(lines);
+    const std::size_t count = lines.size() - random() % 2;
+    AreaPlaces places = SortAreaPlaces(table.entries().first(count));
+    const CombinedLines told(table, std::move(places), count);
+    const CombinedLines read(table, AreaPlaces{}, count);
+    std::string told_scratch;
+    std::string read_scratch;
+    for (std::size_t k = 0; k < table.size(); ++k) {
+      EXPECT_EQ(told.TextOf(k, told_scratch), read.TextOf(k, read_scratch)) << "seed " << seed << ", entry " << k;
+    }
+  }
 }
 
 }  // namespace
