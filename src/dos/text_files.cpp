@@ -24,16 +24,23 @@ void OpenFiles::Ticket::Release() {
   table_ = nullptr;
 }
 
-bool OpenFiles::OpenForWriting(const std::string& host_path) const { return OpenAs(host_path, true); }
+bool OpenFiles::OpenForWriting(const std::string& host_path) const {
+  return !open_.empty() && OpenAs(host_path, files_.file_system().Stat(host_path), true);
+}
 
-bool OpenFiles::OpenAnywhere(const std::string& host_path) const { return OpenAs(host_path, false); }
+bool OpenFiles::OpenAnywhere(const std::string& host_path) const {
+  return !open_.empty() && OpenAs(host_path, files_.file_system().Stat(host_path), false);
+}
 
-bool OpenFiles::OpenAs(const std::string& host_path, bool writing_only) const {
-  if (open_.empty()) return false;
-  // The path asked about is looked at once, not once for every open file:
-  // every report file is checked against the run's open outputs.
+bool OpenFiles::OpenForWriting(const std::string& host_path, const host::FileInfo& info) const {
+  return OpenAs(host_path, info, true);
+}
+
+// The path asked about is looked at once by the callers, not once for every
+// open file: every report file is checked against the run's open outputs.
+bool OpenFiles::OpenAs(const std::string& host_path, const std::optional<host::FileInfo>& info,
+                       bool writing_only) const {
   host::FileSystem& file_system = files_.file_system();
-  const std::optional<host::FileInfo> info = file_system.Stat(host_path);
   for (const Ticket::Entry& entry : open_) {
     if ((entry.writing || !writing_only) && file_system.SameFile(entry.host_path, host_path, info)) return true;
   }
@@ -49,12 +56,13 @@ void TextInputFile::Open(OpenFiles& open_files, std::string_view name) {
   if (is_open()) throw RunError(DosError::kFileAlreadyOpen, std::string(name));
   std::string subject(name);
   std::string host_path;
-  auto reader = std::make_unique<TextReader>(open_files.files().OpenInput(name, &host_path), subject);
+  host::FileInfo info;
+  auto reader = std::make_unique<TextReader>(open_files.files().OpenInput(name, &host_path, &info), subject);
   // A file still being written is not read back at the same time: its
   // reader would see only what has been written out so far, and a phase
   // that writes what it reads (the junkyard listed as a report file) would
   // feed itself until the disk is full.
-  if (open_files.OpenForWriting(host_path)) throw RunError(DosError::kFileAlreadyOpen, subject);
+  if (open_files.OpenForWriting(host_path, info)) throw RunError(DosError::kFileAlreadyOpen, subject);
   ticket_ = open_files.Enter(host_path, false);
   reader_ = std::move(reader);
   host_path_ = std::move(host_path);
@@ -74,19 +82,34 @@ std::optional<DosError> TextInputFile::TryOpen(OpenFiles& open_files, std::strin
 void TextInputFile::Close() {
   reader_.reset();
   ticket_.Release();
+  unread_ = false;
+}
+
+void TextInputFile::UnreadLine(std::string line) {
+  assert(is_open() && !unread_ && "one line handed back to an open file");
+  unread_line_ = std::move(line);
+  unread_ = true;
 }
 
 TextReader& TextInputFile::Reader() {
   assert(is_open() && "the file is not open");
+  assert(!unread_ && "a line handed back is read in the line form");
   return *reader_;
 }
 
-bool TextInputFile::AtEnd() { return Reader().AtEnd(); }
-std::string TextInputFile::ReadLine() { return Reader().ReadLine(); }
+bool TextInputFile::AtEnd() { return !unread_ && Reader().AtEnd(); }
+std::string TextInputFile::ReadLine() { return std::string(ReadLineView()); }
 std::string TextInputFile::ReadField() { return Reader().ReadField(); }
 std::string TextInputFile::ReadRecord() { return Reader().ReadRecord(); }
-std::string_view TextInputFile::ReadLineView() { return Reader().ReadLineView(); }
 std::string_view TextInputFile::ReadRecordView() { return Reader().ReadRecordView(); }
+
+std::string_view TextInputFile::ReadLineView() {
+  if (unread_) {
+    unread_ = false;
+    return unread_line_;
+  }
+  return Reader().ReadLineView();
+}
 
 void TextOutputFile::Open(OpenFiles& open_files, std::string_view name, OutputMode mode) {
   std::string subject(name);

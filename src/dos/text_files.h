@@ -56,10 +56,14 @@ class OpenFiles {
   // Whether a file of that host path is open for writing, or open at all.
   bool OpenForWriting(const std::string& host_path) const;
   bool OpenAnywhere(const std::string& host_path) const;
+  // The same for a file that was just opened: info is what it is, so the
+  // path need not be looked at again.
+  bool OpenForWriting(const std::string& host_path, const host::FileInfo& info) const;
   Ticket Enter(std::string host_path, bool writing);
 
  private:
-  bool OpenAs(const std::string& host_path, bool writing_only) const;
+  // info: what host_path is now; nothing when it does not exist.
+  bool OpenAs(const std::string& host_path, const std::optional<host::FileInfo>& info, bool writing_only) const;
 
   const DosFiles& files_;
   std::list<Ticket::Entry> open_;
@@ -82,6 +86,11 @@ class TextInputFile {
   [[nodiscard]] std::optional<DosError> TryOpen(OpenFiles& open_files, std::string_view name);
   // Releases the file; closing a closed handle does nothing.
   void Close();
+  // Hands back the line the last ReadLine or ReadLineView gave: the next of
+  // them gives it again, and the file reads on after it as before, as though
+  // it had been opened anew and read up to that line. Only the line form
+  // reads it; there is room for one line.
+  void UnreadLine(std::string line);
 
   bool is_open() const { return reader_ != nullptr; }
   // The host path of the open file.
@@ -103,6 +112,9 @@ class TextInputFile {
   std::unique_ptr<TextReader> reader_;
   std::string host_path_;
   OpenFiles::Ticket ticket_;
+  // The line handed back, while unread_ says it is there.
+  std::string unread_line_;
+  bool unread_ = false;
 };
 
 // How a text file is opened for writing.

@@ -77,6 +77,10 @@ TEST_P(DosFilesTest, OpeningExistingFilesByDosName) {
   scratch.Write("Echo.txt", "mixed");
   scratch.Write("only.ctl", "lower");
   scratch.MakeDirectory("Outbound");
+  scratch.MakeDirectory("Spool");
+  scratch.Write("SPOOL", "spooled");
+  scratch.MakeDirectory("QUEUE");
+  scratch.Write("Queue", "queued");
   const std::string root = DosPathOf(scratch);
   struct Case {
     const char* description;
@@ -105,6 +109,10 @@ TEST_P(DosFilesTest, OpeningExistingFilesByDosName) {
       {"wildcard", "*.CTL", "error: Bad file name"},
       {"trailing separator", "ONLY.CTL\\", "error: Bad file name"},
       {"a directory", "OUTBOUND", "error: Path/File access error"},
+      {"the exact spelling a directory, a file in another case", "Spool", "error: Path/File access error"},
+      {"the exact spelling a file, a directory in another case", "SPOOL", "spooled"},
+      {"neither spelled exactly: the first bytewise, a file", "spool", "spooled"},
+      {"neither spelled exactly: the first bytewise, a directory", "queue", "error: Path/File access error"},
       {"NUL inside the name", std::string("ONLY\0.CTL", 9), "error: Bad file name"},
   };
   for (const Case& c : cases) {
@@ -258,6 +266,35 @@ TEST_P(DosFilesTest, FindFirstFileCodes) {
     EXPECT_EQ(entry.name, c.code == 0 ? c.name : "SENTINEL") << c.description;
   }
 }
+
+#ifndef _WIN32
+// A name that a kept listing offers is looked at without following links,
+// to see that it is still there; what the search reports of it, and whether
+// it leads to a directory, is what the link leads to.
+TEST(DosFilesLinkTest, LookupsThroughAKeptListingFollowLinks) {
+  TestDisk disk(DiskKind::kReal);
+  disk.Write("target.txt", "12345");
+  disk.Write("folder/inside.txt", "in");
+  ASSERT_EQ(symlink("target.txt", disk.PathOf("Link.qvl").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere.txt", disk.PathOf("Gone.qvl").c_str()), 0);
+  ASSERT_EQ(symlink("folder", disk.PathOf("Dir.qvl").c_str()), 0);
+  ASSERT_TRUE(disk.WaitForSettledStamp());
+  const DosFiles files(disk.file_system(), disk.path());
+  auto z = [](std::string pattern) { return pattern + std::string(1, '\0'); };
+  // The first lookup lists the directory; the next ones take the kept listing.
+  for (const char* round : {"listed", "kept"}) {
+    DirectoryEntry entry;
+    EXPECT_EQ(files.FindFirstFile(entry, z("LINK.QVL"), 0), 0) << round;
+    EXPECT_EQ(entry.name, "Link.qvl") << round;
+    EXPECT_EQ(entry.size, 5u) << round << ": the size of the file linked to";
+    EXPECT_EQ(files.FindFirstFile(entry, z("GONE.QVL"), 0), 18) << round << ": a link to nothing";
+    EXPECT_EQ(files.FindFirstFile(entry, z("DIR.QVL"), 0), 18) << round << ": a link to a directory";
+    EXPECT_EQ(files.FindFirstFile(entry, z("DIR.QVL"), 0x10), 0) << round << ": directories asked for";
+    EXPECT_EQ(files.FileMissing(z("DIR.QVL\\INSIDE.TXT")), 0) << round << ": a link as a directory on the way";
+    EXPECT_EQ(Outcome([&] { return ReadAll(files.OpenInput("LINK.QVL", nullptr)); }), "12345") << round;
+  }
+}
+#endif
 
 // The host name a DOS name resolves to and the name the directory search
 // finds for it, when they agree; what each gave otherwise.
