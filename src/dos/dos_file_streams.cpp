@@ -270,9 +270,10 @@ std::unique_ptr<ByteSource> DosFiles::OpenInput(std::string_view name, std::stri
   return opened_as(opened, resolved.path);
 }
 
-std::unique_ptr<ByteSink> DosFiles::OpenOutput(std::string_view name, bool append, std::string* host_path) const {
+std::unique_ptr<ByteSink> DosFiles::OpenOutput(std::string_view name, bool append, std::string* host_path,
+                                               const HostName* resolved_name) const {
   std::string subject(name);
-  HostName resolved = ResolveForCreate(name);
+  const HostName resolved = resolved_name != nullptr ? *resolved_name : ResolveForCreate(name);
   if (!resolved.ok) throw RunError(resolved.error, subject);
   if (file_system_->IsDirectory(resolved.path)) throw RunError(DosError::kAccessError, subject);
   std::unique_ptr<ByteSink> sink;
@@ -304,9 +305,10 @@ std::unique_ptr<ByteSink> DosFiles::OpenOutput(std::string_view name, bool appen
   return sink;
 }
 
-std::unique_ptr<ByteSink> DosFiles::OpenReplacement(std::string_view name, std::string* host_path) const {
+std::unique_ptr<ByteSink> DosFiles::OpenReplacement(std::string_view name, std::string* host_path,
+                                                    const HostName* resolved_name) const {
   std::string subject(name);
-  HostName resolved = ResolveForCreate(name);
+  const HostName resolved = resolved_name != nullptr ? *resolved_name : ResolveForCreate(name);
   if (!resolved.ok) throw RunError(resolved.error, subject);
   if (file_system_->IsDirectory(resolved.path)) throw RunError(DosError::kAccessError, subject);
   // A link is replaced at its target: the link itself stays a link.
@@ -333,7 +335,10 @@ std::unique_ptr<ByteSink> DosFiles::OpenReplacement(std::string_view name, std::
 
 int DosFiles::RemoveTemporaries(const std::string& directory, std::string_view final_name) const {
   int removed = 0;
-  for (const std::string& name : file_system_->ListDirectory(directory)) {
+  // A listing kept while the directory's stamp shows no change serves, and
+  // one made here serves the lookups that follow.
+  const std::shared_ptr<const DirectoryListing> listing = listings_->Of(directory, false).listing;
+  for (const std::string& name : listing->names()) {
     if (!IsReplacementTemporaryName(name, final_name)) continue;
     const std::string path = host::JoinPath(directory, name);
     const std::optional<host::FileInfo> info = file_system_->StatLink(path);

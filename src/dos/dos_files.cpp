@@ -80,6 +80,13 @@ bool IsDirectoryKind(const std::optional<host::FileInfo>& info) {
   return info && info->kind == host::FileKind::kDirectory;
 }
 
+// The names of a listing whose folded form is one of folded_forms, all of
+// them when there are none, in the listing's order.
+std::vector<std::string_view> Candidates(const DirectoryListing& listing, const std::vector<std::string>& folded_forms) {
+  if (!folded_forms.empty()) return listing.FoldedTo(folded_forms);
+  return {listing.names().begin(), listing.names().end()};
+}
+
 // The low kBytes bytes of value, the lowest first.
 template <int kBytes>
 void PutLittleEndian(std::string& out, unsigned long value) {
@@ -253,9 +260,7 @@ std::optional<std::string> DosFiles::FirstListed(
     const std::function<bool(const std::string&, const Looked&)>& accept) const {
   for (const bool anew : {false, true}) {
     const DirectoryListings::Listed listed = listings_->Of(directory, anew);
-    const std::vector<std::string_view> candidates =
-        folded_forms.empty() ? std::vector<std::string_view>(listed.listing->names().begin(), listed.listing->names().end())
-                             : listed.listing->FoldedTo(folded_forms);
+    const std::vector<std::string_view> candidates = Candidates(*listed.listing, folded_forms);
     bool gone = false;
     for (const std::string_view candidate : candidates) {
       std::string name(candidate);
@@ -295,7 +300,7 @@ int DosFiles::FileMissing(std::string_view path) const {
 int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int attribute_mask) const {
   std::string path;
   host::FileInfo info;
-  const int code = SearchFirst(pattern, attribute_mask, path, info);
+  const int code = SearchFirst(pattern, attribute_mask, false, path, info);
   if (code == 0) FillEntry(path, info, entry);
   return code;
 }
@@ -303,10 +308,10 @@ int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int
 int DosFiles::MatchFirstFile(std::string_view pattern, int attribute_mask) const {
   std::string path;
   host::FileInfo info;
-  return SearchFirst(pattern, attribute_mask, path, info);
+  return SearchFirst(pattern, attribute_mask, true, path, info);
 }
 
-int DosFiles::SearchFirst(std::string_view pattern, int attribute_mask, std::string& path,
+int DosFiles::SearchFirst(std::string_view pattern, int attribute_mask, bool any_match, std::string& path,
                           host::FileInfo& info) const {
   if (pattern.empty() || pattern.back() != '\0') return -1;
   pattern.remove_suffix(1);
@@ -341,12 +346,22 @@ int DosFiles::SearchFirst(std::string_view pattern, int attribute_mask, std::str
       return 0;
     }
   }
-  const std::optional<std::string> found = FirstListed(
-      directory.path, plain_name ? FoldedSpellings(wanted) : std::vector<std::string>{},
-      [&](const std::string& name, const Looked& looked) {
-        return DosPatternMatches(wanted, name) && acceptable(name, looked);
-      });
-  return found ? 0 : 18;
+  const std::vector<std::string> folded_forms = plain_name ? FoldedSpellings(wanted) : std::vector<std::string>{};
+  auto matches = [&](const std::string& name, const Looked& looked) {
+    return DosPatternMatches(wanted, name) && acceptable(name, looked);
+  };
+  // When any match will do, a listing of any age offers names to try: one
+  // that is there now and matches is a match, whatever changed since. Only
+  // to say that nothing matches does the directory need a listing that is
+  // valid now (a directory that has just changed would be listed anew).
+  if (any_match) {
+    if (const std::shared_ptr<const DirectoryListing> latest = listings_->Latest(directory.path)) {
+      for (const std::string_view candidate : Candidates(*latest, folded_forms)) {
+        if (matches(std::string(candidate), std::nullopt)) return 0;
+      }
+    }
+  }
+  return FirstListed(directory.path, folded_forms, matches) ? 0 : 18;
 }
 
 void DosFiles::DeleteFiles(std::string_view pattern) const {

@@ -122,7 +122,10 @@ class DosFiles {
   // Creates or empties (append = false) or opens for adding at its end
   // (append = true; a Ctrl-Z among the last 128 bytes is where writing
   // continues) a file; stops the run with the error's name.
-  std::unique_ptr<ByteSink> OpenOutput(std::string_view name, bool append, std::string* host_path) const;
+  // resolved: what ResolveForCreate gave for name a moment ago, when the
+  // caller asked it already.
+  std::unique_ptr<ByteSink> OpenOutput(std::string_view name, bool append, std::string* host_path,
+                                       const HostName* resolved = nullptr) const;
   // A file that takes the place of name only once it is whole, so that a
   // mailer or a reader never sees it half-written and a stopped run leaves
   // the old file as it was. It is written under its temporary name beside
@@ -133,7 +136,8 @@ class DosFiles {
   // name keeps its letter case, and flushes the directory. Destroyed without
   // Close(), or when Close() fails ("Disk full"), the temporary file is
   // removed and the old file is untouched. host_path: the resolved name.
-  std::unique_ptr<ByteSink> OpenReplacement(std::string_view name, std::string* host_path) const;
+  std::unique_ptr<ByteSink> OpenReplacement(std::string_view name, std::string* host_path,
+                                            const HostName* resolved = nullptr) const;
   // Removes the temporary files that replacements of a run killed outright
   // (or cut short by a power loss) left in the current directory. Only one
   // run works in a hub directory at a time, so every such file is stale.
@@ -173,8 +177,10 @@ class DosFiles {
   // gone has the directory listed anew and the search made again.
   std::optional<std::string> FirstListed(const std::string& directory, const std::vector<std::string>& folded_forms,
                                          const std::function<bool(const std::string&, const Looked&)>& accept) const;
-  // FindFirstFile's search: the code, and for 0 the file's path and what it is.
-  int SearchFirst(std::string_view pattern, int attribute_mask, std::string& path, host::FileInfo& info) const;
+  // FindFirstFile's search: the code, and for 0 the file's path and what it
+  // is. any_match: any file that matches will do, not only the first.
+  int SearchFirst(std::string_view pattern, int attribute_mask, bool any_match, std::string& path,
+                  host::FileInfo& info) const;
   // Removes the file at a host path; the DOS error when it cannot.
   std::optional<DosError> RemoveFile(const std::string& path) const;
   // The search's entry for the file at path.

@@ -1,8 +1,12 @@
 // Text files as handles that close themselves, and the table of open files.
 #include "dos/text_files.h"
 
+#include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <utility>
+
+#include "host/path.h"
 
 namespace quorvane {
 
@@ -24,31 +28,52 @@ void OpenFiles::Ticket::Release() {
   table_ = nullptr;
 }
 
-bool OpenFiles::OpenForWriting(const std::string& host_path) const {
-  return !open_.empty() && OpenAs(host_path, files_.file_system().Stat(host_path), true);
-}
-
-bool OpenFiles::OpenAnywhere(const std::string& host_path) const {
+bool OpenFiles::OpenAnywhere(const std::string& host_path) {
   return !open_.empty() && OpenAs(host_path, files_.file_system().Stat(host_path), false);
 }
 
-bool OpenFiles::OpenForWriting(const std::string& host_path, const host::FileInfo& info) const {
+bool OpenFiles::OpenForWriting(const std::string& host_path, const host::FileInfo& info) {
   return OpenAs(host_path, info, true);
 }
 
-// The path asked about is looked at once by the callers, not once for every
-// open file: every report file is checked against the run's open outputs.
-bool OpenFiles::OpenAs(const std::string& host_path, const std::optional<host::FileInfo>& info,
-                       bool writing_only) const {
-  host::FileSystem& file_system = files_.file_system();
-  for (const Ticket::Entry& entry : open_) {
-    if ((entry.writing || !writing_only) && file_system.SameFile(entry.host_path, host_path, info)) return true;
+// The path asked about is looked at once by the callers, and the open files'
+// paths only when their directories changed: every report file is checked
+// against the run's open outputs.
+bool OpenFiles::OpenAs(const std::string& host_path, const std::optional<host::FileInfo>& info, bool writing_only) {
+  Stamps stamps;
+  for (Ticket::Entry& entry : open_) {
+    if (!entry.writing && writing_only) continue;
+    if (host::FileSystem::SameFile(entry.host_path, LookAt(entry, stamps), host_path, info)) return true;
   }
   return false;
 }
 
+const std::optional<host::FileInfo>& OpenFiles::LookAt(Ticket::Entry& entry, Stamps& stamps) {
+  host::FileSystem& file_system = files_.file_system();
+  const std::string directory = host::ParentPath(entry.host_path);
+  auto stamped = std::find_if(stamps.of_directories.begin(), stamps.of_directories.end(),
+                              [&](const auto& taken) { return taken.first == directory; });
+  if (stamped == stamps.of_directories.end()) {
+    stamps.of_directories.emplace_back(directory, file_system.SettledStamp(directory));
+    stamped = std::prev(stamps.of_directories.end());
+  }
+  const std::optional<host::DirectoryStamp>& stamp = stamped->second;
+  if (stamp && entry.looked_under == stamp) return entry.looked;
+  // Looked at after the stamp was taken: a change after the stamp moves it.
+  entry.looked = file_system.StatLink(entry.host_path);
+  entry.looked_under = stamp;
+  // A link can be pointed elsewhere without a change of the directory.
+  if (entry.looked && entry.looked->kind == host::FileKind::kSymbolicLink) {
+    entry.looked = file_system.Stat(entry.host_path);
+    entry.looked_under.reset();
+  }
+  return entry.looked;
+}
+
 OpenFiles::Ticket OpenFiles::Enter(std::string host_path, bool writing) {
-  open_.push_back(Ticket::Entry{std::move(host_path), writing});
+  Ticket::Entry& entry = open_.emplace_back();
+  entry.host_path = std::move(host_path);
+  entry.writing = writing;
   return Ticket(this, std::prev(open_.end()));
 }
 
@@ -119,8 +144,9 @@ void TextOutputFile::Open(OpenFiles& open_files, std::string_view name, OutputMo
   if (target.ok && open_files.OpenAnywhere(target.path)) throw RunError(DosError::kFileAlreadyOpen, subject);
   std::string host_path;
   auto writer = std::make_unique<TextWriter>(mode == OutputMode::kReplace
-                                                 ? files.OpenReplacement(name, &host_path)
-                                                 : files.OpenOutput(name, mode == OutputMode::kAppend, &host_path));
+                                                 ? files.OpenReplacement(name, &host_path, &target)
+                                                 : files.OpenOutput(name, mode == OutputMode::kAppend, &host_path,
+                                                                    &target));
   ticket_ = open_files.Enter(host_path, true);
   writer_ = std::move(writer);
   mode_ = mode;

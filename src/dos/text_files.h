@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/dos_files.h"
@@ -47,23 +48,35 @@ class OpenFiles {
     struct Entry {
       std::string host_path;
       bool writing = false;
+      // The last look at host_path, and the stamp of its directory taken
+      // just before it (none: the look is not kept).
+      std::optional<host::FileInfo> looked;
+      std::optional<host::DirectoryStamp> looked_under;
     };
     Ticket(OpenFiles* table, std::list<Entry>::iterator entry) : table_(table), entry_(entry) {}
     OpenFiles* table_ = nullptr;
     std::list<Entry>::iterator entry_;
   };
 
-  // Whether a file of that host path is open for writing, or open at all.
-  bool OpenForWriting(const std::string& host_path) const;
-  bool OpenAnywhere(const std::string& host_path) const;
-  // The same for a file that was just opened: info is what it is, so the
-  // path need not be looked at again.
-  bool OpenForWriting(const std::string& host_path, const host::FileInfo& info) const;
+  // Whether a file of that host path is open anywhere.
+  bool OpenAnywhere(const std::string& host_path);
+  // Whether a file that was just opened, as info says it is, is open for
+  // writing under that host path or another.
+  bool OpenForWriting(const std::string& host_path, const host::FileInfo& info);
   Ticket Enter(std::string host_path, bool writing);
 
  private:
   // info: what host_path is now; nothing when it does not exist.
-  bool OpenAs(const std::string& host_path, const std::optional<host::FileInfo>& info, bool writing_only) const;
+  bool OpenAs(const std::string& host_path, const std::optional<host::FileInfo>& info, bool writing_only);
+  // The stamps of the directories the open files stand in, each taken once
+  // for one question.
+  struct Stamps {
+    std::vector<std::pair<std::string, std::optional<host::DirectoryStamp>>> of_directories;
+  };
+  // What an open file's host path stands for now: the last look at it while
+  // its directory shows no change of its entries since (a name that was no
+  // link then still names the same file), else a new look.
+  const std::optional<host::FileInfo>& LookAt(Ticket::Entry& entry, Stamps& stamps);
 
   const DosFiles& files_;
   std::list<Ticket::Entry> open_;

@@ -387,6 +387,38 @@ TEST(DosFilesListingTest, NamesInAnotherCaseListTheDirectoryOnce) {
   EXPECT_EQ(memory.counts().listings, 2);
 }
 
+// The check of a report file needs only to know that some file matches: a
+// name that any earlier listing offers and that is still there answers it,
+// however the directory changed since; only to say that nothing matches is
+// the directory listed anew once it has changed.
+TEST(DosFilesListingTest, AMatchNeedsNoNewListingButNoMatchDoes) {
+  MemoryFileSystem memory;
+  memory.MakeDirectory("/hub");
+  for (int i = 1; i <= 300; ++i) memory.WriteFile("/hub/250-" + std::to_string(i) + ".qvl", "x");
+  const DosFiles files(memory, "/hub");
+  auto match = [&](const std::string& name) { return files.MatchFirstFile(name + std::string(1, '\0'), 0); };
+  auto match_all = [&] {
+    for (int i = 1; i <= 300; ++i) ASSERT_EQ(match("250-" + std::to_string(i) + ".QVL"), 0) << i;
+  };
+  memory.ResetCounts();
+  match_all();
+  EXPECT_EQ(memory.counts().listings, 1);
+  memory.WriteFile("/hub/JUNKYARD.QVL", "");
+  match_all();
+  EXPECT_EQ(memory.counts().listings, 1) << "every name offered is still there";
+
+  ASSERT_TRUE(memory.Remove("/hub/250-7.qvl").ok());
+  EXPECT_EQ(match("250-7.QVL"), 18) << "gone, and no other spelling";
+  EXPECT_EQ(memory.counts().listings, 2);
+  memory.WriteFile("/hub/250-7.Qvl", "x");
+  EXPECT_EQ(match("250-7.QVL"), 0) << "a spelling added since the last listing";
+  EXPECT_EQ(memory.counts().listings, 3);
+  ASSERT_TRUE(memory.Remove("/hub/250-8.qvl").ok());
+  memory.MakeDirectory("/hub/250-8.qvl");
+  EXPECT_EQ(match("250-8.QVL"), 18) << "what the listing offered is a directory now";
+  EXPECT_EQ(match("250-9.QVL"), 0);
+}
+
 // A host whose stamp of a directory never moves: only the check of the name
 // taken from a kept listing stands between a lookup and a file that is gone.
 class FrozenStampFileSystem : public MemoryFileSystem {

@@ -200,6 +200,51 @@ TEST_F(TextFilesTest, FileAlreadyOpen) {
   }
 }
 
+// A report file is checked against the open outputs by what their names
+// stand for at that moment, however the operator or the mailer moved files
+// since the last check.
+TEST(TextFilesOpenOutputsTest, AnOutputsNameIsLookedAtAsItIsNow) {
+  using Change = std::function<void(MemoryFileSystem&)>;
+  struct Case {
+    const char* description;
+    Change change;
+    std::string outcome;  // of opening JUNK.QVL for reading after the change
+  } cases[] = {
+      {"nothing changed", [](MemoryFileSystem&) {}, "error: File already open"},
+      {"another file renamed over the output's name",
+       [](MemoryFileSystem& disk) { ASSERT_TRUE(disk.Rename("/hub/250-1.QVL", "/hub/JUNK.QVL").ok()); },
+       "error: File already open"},
+      {"the output removed and another file made under its name",
+       [](MemoryFileSystem& disk) {
+         ASSERT_TRUE(disk.Remove("/hub/JUNK.QVL").ok());
+         disk.WriteFile("/hub/JUNK.QVL", "new\r\n");
+       },
+       "error: File already open"},
+      {"the output renamed away and another file renamed to its name",
+       [](MemoryFileSystem& disk) {
+         ASSERT_TRUE(disk.Rename("/hub/JUNK.QVL", "/hub/OLD.QVL").ok());
+         ASSERT_TRUE(disk.Rename("/hub/250-1.QVL", "/hub/JUNK.QVL").ok());
+       },
+       "error: File already open"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem disk;
+    disk.MakeDirectory("/hub");
+    disk.WriteFile("/hub/250-1.QVL", "report\r\n");
+    const DosFiles files(disk, "/hub");
+    OpenFiles open_files(files);
+    TextOutputFile junkyard;
+    junkyard.Open(open_files, "JUNK.QVL", OutputMode::kOutput);
+    for (int round = 0; round < 2; ++round) {
+      TextInputFile report;
+      EXPECT_EQ(report.TryOpen(open_files, "250-1.QVL"), std::nullopt) << c.description;
+    }
+    c.change(disk);
+    TextInputFile input;
+    EXPECT_EQ(Outcome([&] { input.Open(open_files, "JUNK.QVL"); }), c.outcome) << c.description;
+  }
+}
+
 TEST_F(TextFilesTest, WritingThroughAHandle) {
   TextOutputFile junkyard;
   junkyard.Open(open_files, "JUNKYARD.QVL", OutputMode::kOutput);
