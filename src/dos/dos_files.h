@@ -111,7 +111,9 @@ class DosFiles {
 
   // The code FindFirstFile gives, without its entry: for a caller that only
   // needs to know whether a file matches, so that no time or attribute of
-  // the file is looked up.
+  // the file is looked up. Any match will do, not only the first: a name
+  // that an earlier listing offers and that matches now answers it, so only
+  // "nothing matches" needs a listing that is valid now.
   int MatchFirstFile(std::string_view pattern, int attribute_mask) const;
 
   // Opens a file for reading; stops the run with the error's name. The name's

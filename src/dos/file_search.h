@@ -26,7 +26,8 @@ struct FoundFile {
 // the last component; an exact name wins over names in other letter cases).
 FoundFile FindFile(const DosFiles& files, std::string_view pattern);
 // The same search, without the entry: for a caller that needs only to know
-// whether a file matches, so that nothing more of the file is looked up.
+// whether a file matches, so that nothing more of the file is looked up
+// (DosFiles::MatchFirstFile).
 FileSearch MatchFile(const DosFiles& files, std::string_view pattern);
 
 // Whether a file or directory of that name exists; false for an empty name.
