@@ -115,7 +115,7 @@ void ControlFileReader::ApplyKeyword(ControlKeyword keyword, const std::string& 
 ControlLineKind ControlFileReader::LookUpReportFile(const std::string& line) {
   // The line as it stands is the name: blanks in it are part of it, and a
   // name with wildcards that matches some file passes as well.
-  const FileSearch search = FindFile(files_, line).search;
+  const FileSearch search = MatchFile(files_, line);
   if (search == FileSearch::kFound) {
     result_.report_files.push_back(line);
     return ControlLineKind::kReportFile;

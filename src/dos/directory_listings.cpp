@@ -10,14 +10,8 @@
 
 namespace quorvane {
 
-DirectoryListing::DirectoryListing(std::vector<std::string> names, bool indexed)
-    : names_(std::move(names)), indexed_(indexed) {
-  if (!indexed_) return;
-  for (std::size_t i = 0; i < names_.size(); ++i) by_folded_name_[UpperCase(names_[i])].push_back(i);
-}
-
 std::vector<std::string_view> DirectoryListing::FoldedTo(const std::vector<std::string>& folded_forms) const {
-  if (!indexed_) {
+  if (uses_.fetch_add(1) == 0) {
     // Used once: one pass over the names costs less than an index.
     std::vector<std::string_view> names;
     for (const std::string& name : names_) {
@@ -28,6 +22,9 @@ std::vector<std::string_view> DirectoryListing::FoldedTo(const std::vector<std::
     }
     return names;
   }
+  std::call_once(indexed_, [this] {
+    for (std::size_t i = 0; i < names_.size(); ++i) by_folded_name_[UpperCase(names_[i])].push_back(i);
+  });
   std::vector<std::size_t> places;
   for (const std::string& folded : folded_forms) {
     const auto found = by_folded_name_.find(folded);
@@ -46,17 +43,19 @@ DirectoryListings::Listed DirectoryListings::Of(const std::string& directory, bo
   // Stamped before it is listed: a change while it is listed moves the stamp.
   const std::optional<host::DirectoryStamp> stamp = file_system_.SettledStamp(directory);
   const auto kept = kept_.find(directory);
-  if (!anew && stamp && kept != kept_.end() && kept->second.stamp == *stamp) {
+  if (!anew && stamp && kept != kept_.end() && kept->second.stamp == stamp) {
     return Listed{.listing = kept->second.listing, .kept = true};
   }
-  auto listing = std::make_shared<const DirectoryListing>(file_system_.ListDirectory(directory), stamp.has_value());
-  if (!stamp) {
-    if (kept != kept_.end()) kept_.erase(kept);
-  } else {
-    if (kept == kept_.end() && kept_.size() >= kMostDirectories) kept_.clear();
-    kept_[directory] = Kept{.stamp = *stamp, .listing = listing};
-  }
+  auto listing = std::make_shared<const DirectoryListing>(file_system_.ListDirectory(directory));
+  if (kept == kept_.end() && kept_.size() >= kMostDirectories) kept_.clear();
+  kept_[directory] = Kept{.stamp = stamp, .listing = listing};
   return Listed{.listing = std::move(listing), .kept = false};
+}
+
+std::shared_ptr<const DirectoryListing> DirectoryListings::Latest(const std::string& directory) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const auto kept = kept_.find(directory);
+  return kept == kept_.end() ? nullptr : kept->second.listing;
 }
 
 }  // namespace quorvane

@@ -6,13 +6,16 @@
 // there (DosFiles does).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/file_system.h"
@@ -20,11 +23,11 @@
 namespace quorvane {
 
 // The names in a directory, sorted bytewise as ListDirectory gives them, with
-// an index by the name with its letters folded to capitals (UpperCase) when
-// the listing is to serve many lookups.
+// an index by the name with its letters folded to capitals (UpperCase), made
+// when the listing serves a second lookup.
 class DirectoryListing {
  public:
-  DirectoryListing(std::vector<std::string> names, bool indexed);
+  explicit DirectoryListing(std::vector<std::string> names) : names_(std::move(names)) {}
 
   const std::vector<std::string>& names() const { return names_; }
   // The names whose folded form is one of folded_forms, in the listing's
@@ -33,8 +36,10 @@ class DirectoryListing {
 
  private:
   std::vector<std::string> names_;
-  bool indexed_;
-  std::unordered_map<std::string, std::vector<std::size_t>> by_folded_name_;
+  // Lookups may come from more than one thread: the index is made once.
+  mutable std::atomic<int> uses_{0};
+  mutable std::once_flag indexed_;
+  mutable std::unordered_map<std::string, std::vector<std::size_t>> by_folded_name_;
 };
 
 class DirectoryListings {
@@ -50,10 +55,14 @@ class DirectoryListings {
   // is unchanged, else a new one, which is kept when the host gives a stamp.
   // anew: list the directory whatever its stamp says.
   Listed Of(const std::string& directory, bool anew);
+  // The last listing of a directory, however old, valid or not; none when
+  // it was never listed. A name it offers may be gone, and names added
+  // since are missing from it: it serves only to find some name to try.
+  std::shared_ptr<const DirectoryListing> Latest(const std::string& directory);
 
  private:
   struct Kept {
-    host::DirectoryStamp stamp;
+    std::optional<host::DirectoryStamp> stamp;  // none: valid for no later lookup
     std::shared_ptr<const DirectoryListing> listing;
   };
   // A run looks names up in a few directories only; past this many the kept

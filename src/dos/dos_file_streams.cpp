@@ -266,24 +266,45 @@ std::unique_ptr<ByteSink> CreateOutput(const std::string& subject,
 
 }  // namespace
 
-std::unique_ptr<ByteSource> DosFiles::OpenInput(std::string_view name, std::string* host_path) const {
+std::unique_ptr<ByteSource> DosFiles::OpenInput(std::string_view name, std::string* host_path,
+                                                host::FileInfo* info) const {
   std::string subject(name);
   if (HasWildcard(name)) throw RunError(DosError::kBadFileName, subject);
   if (!name.empty() && (name.back() == '\\' || name.back() == '/')) throw RunError(DosError::kBadFileName, subject);
-  HostName resolved = ResolveExisting(name);
-  if (!resolved.ok) throw RunError(resolved.error, subject);
-  if (file_system_->IsDirectory(resolved.path)) throw RunError(DosError::kAccessError, subject);
+  const Walked walked = Walk(name);
+  if (!walked.directory.ok) throw RunError(walked.directory.error, subject);
   // Only a regular file is read: a FIFO would wait for a writer (at the
-  // open and at every read) and a device may never end.
+  // open and at every read) and a device may never end. The open refuses
+  // a directory as it refuses them.
+  auto opened_as = [&](host::FileResult<std::unique_ptr<host::InputFile>>& opened, std::string path) {
+    if (host_path != nullptr) *host_path = std::move(path);
+    if (info != nullptr) *info = opened.value()->info();
+    return std::make_unique<InputSource>(std::move(opened.value()), subject);
+  };
+  // The name's own spelling is tried by opening it, which is the look at
+  // it as well; a name it misses is looked for in the listing only.
+  bool exact_missing = false;
+  if (NamesEntry(walked.last)) {
+    const std::string exact = host::JoinPath(walked.directory.path, walked.last);
+    host::FileResult<std::unique_ptr<host::InputFile>> opened = file_system_->OpenForReading(exact);
+    if (opened.ok()) return opened_as(opened, host::JoinPath(walked.directory.path, file_system_->StoredName(exact)));
+    const host::FileError error = opened.error();
+    exact_missing = error == host::FileError::kNotFound || error == host::FileError::kNotDirectory ||
+                    !file_system_->Exists(exact);
+    // A name that is there but cannot be read gives the open's reason.
+    if (!exact_missing) Stop(error, DosError::kFileNotFound, subject);
+  }
+  const HostName resolved = ResolveWalked(walked, exact_missing);
+  if (!resolved.ok) throw RunError(resolved.error, subject);
   host::FileResult<std::unique_ptr<host::InputFile>> opened = file_system_->OpenForReading(resolved.path);
   if (!opened.ok()) Stop(opened.error(), DosError::kFileNotFound, subject);
-  if (host_path != nullptr) *host_path = resolved.path;
-  return std::make_unique<InputSource>(std::move(opened.value()), subject);
+  return opened_as(opened, resolved.path);
 }
 
-std::unique_ptr<ByteSink> DosFiles::OpenOutput(std::string_view name, bool append, std::string* host_path) const {
+std::unique_ptr<ByteSink> DosFiles::OpenOutput(std::string_view name, bool append, std::string* host_path,
+                                               const HostName* resolved_name) const {
   std::string subject(name);
-  HostName resolved = ResolveForCreate(name);
+  const HostName resolved = resolved_name != nullptr ? *resolved_name : ResolveForCreate(name);
   if (!resolved.ok) throw RunError(resolved.error, subject);
   if (file_system_->IsDirectory(resolved.path)) throw RunError(DosError::kAccessError, subject);
   std::unique_ptr<ByteSink> sink;
@@ -313,9 +334,10 @@ std::unique_ptr<ByteSink> DosFiles::OpenOutput(std::string_view name, bool appen
   return sink;
 }
 
-std::unique_ptr<ByteSink> DosFiles::OpenOverwrite(std::string_view name, std::string* host_path) const {
+std::unique_ptr<ByteSink> DosFiles::OpenOverwrite(std::string_view name, std::string* host_path,
+                                                  const HostName* resolved_name) const {
   std::string subject(name);
-  HostName resolved = ResolveForCreate(name);
+  const HostName resolved = resolved_name != nullptr ? *resolved_name : ResolveForCreate(name);
   if (!resolved.ok) throw RunError(resolved.error, subject);
   if (file_system_->IsDirectory(resolved.path)) throw RunError(DosError::kAccessError, subject);
   std::unique_ptr<ByteSink> sink = CreateOutput(subject, file_system_->CreateOrOverwrite(resolved.path));
@@ -323,9 +345,10 @@ std::unique_ptr<ByteSink> DosFiles::OpenOverwrite(std::string_view name, std::st
   return sink;
 }
 
-std::unique_ptr<ByteSink> DosFiles::OpenReplacement(std::string_view name, std::string* host_path) const {
+std::unique_ptr<ByteSink> DosFiles::OpenReplacement(std::string_view name, std::string* host_path,
+                                                    const HostName* resolved_name) const {
   std::string subject(name);
-  HostName resolved = ResolveForCreate(name);
+  const HostName resolved = resolved_name != nullptr ? *resolved_name : ResolveForCreate(name);
   if (!resolved.ok) throw RunError(resolved.error, subject);
   if (file_system_->IsDirectory(resolved.path)) throw RunError(DosError::kAccessError, subject);
   // A link is replaced at its target: the link itself stays a link.
@@ -352,7 +375,10 @@ std::unique_ptr<ByteSink> DosFiles::OpenReplacement(std::string_view name, std::
 
 int DosFiles::RemoveTemporaries(const std::string& directory, std::string_view final_name) const {
   int removed = 0;
-  for (const std::string& name : file_system_->ListDirectory(directory)) {
+  // A listing kept while the directory's stamp shows no change serves, and
+  // one made here serves the lookups that follow.
+  const std::shared_ptr<const DirectoryListing> listing = listings_->Of(directory, false).listing;
+  for (const std::string& name : listing->names()) {
     if (!IsReplacementTemporaryName(name, final_name)) continue;
     const std::string path = host::JoinPath(directory, name);
     const std::optional<host::FileInfo> info = file_system_->StatLink(path);

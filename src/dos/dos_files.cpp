@@ -68,6 +68,25 @@ constexpr int kEntryYearBase = 1900;
 
 bool EndsInSeparator(std::string_view name) { return !name.empty() && IsSeparator(name.back()); }
 
+// What a path is, links followed: what a look at the name itself found when
+// that was no link, else what the host says now.
+std::optional<host::FileInfo> Followed(host::FileSystem& file_system, const std::string& path,
+                                       const std::optional<host::FileInfo>& looked) {
+  if (looked && looked->kind != host::FileKind::kSymbolicLink) return looked;
+  return file_system.Stat(path);
+}
+
+bool IsDirectoryKind(const std::optional<host::FileInfo>& info) {
+  return info && info->kind == host::FileKind::kDirectory;
+}
+
+// The names of a listing whose folded form is one of folded_forms, all of
+// them when there are none, in the listing's order.
+std::vector<std::string_view> Candidates(const DirectoryListing& listing, const std::vector<std::string>& folded_forms) {
+  if (!folded_forms.empty()) return listing.FoldedTo(folded_forms);
+  return {listing.names().begin(), listing.names().end()};
+}
+
 // The low kBytes bytes of value, the lowest first.
 template <int kBytes>
 void PutLittleEndian(std::string& out, unsigned long value) {
@@ -187,9 +206,11 @@ HostName DosFiles::ResolveDirectory(const Split& split) const {
       path = host::JoinPath(path, file_system_->StoredName(exact));
       continue;
     }
-    const std::optional<std::string> entry = FirstListed(path, {UpperCase(component)}, [&](const std::string& name) {
-      return EqualIgnoringCase(name, component) && file_system_->IsDirectory(host::JoinPath(path, name));
-    });
+    const std::optional<std::string> entry =
+        FirstListed(path, {UpperCase(component)}, [&](const std::string& name, const Looked& looked) {
+          return EqualIgnoringCase(name, component) &&
+                 IsDirectoryKind(Followed(*file_system_, host::JoinPath(path, name), looked));
+        });
     if (!entry) {
       result.error = DosError::kPathNotFound;
       return result;
@@ -201,41 +222,57 @@ HostName DosFiles::ResolveDirectory(const Split& split) const {
   return result;
 }
 
-HostName DosFiles::ResolveExisting(std::string_view name) const {
-  name = WithoutNul(name);
-  Split split = SplitName(name);
-  if (!split.ok) return HostName{false, split.error, {}};
-  if (split.components.empty()) return HostName{true, DosError::kFileNotFound, split.start};
-  HostName directory = ResolveDirectory(split);
-  if (!directory.ok) return directory;
-  const std::string& last = split.components.back();
-  std::string exact = host::JoinPath(directory.path, last);
-  if (last == "." || last == "..") return HostName{true, DosError::kFileNotFound, exact};
-  if (file_system_->Exists(exact)) {
-    return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, file_system_->StoredName(exact))};
+DosFiles::Walked DosFiles::Walk(std::string_view name) const {
+  Walked walked;
+  const Split split = SplitName(WithoutNul(name));
+  if (!split.ok) {
+    walked.directory.error = split.error;
+    return walked;
   }
-  const std::optional<std::string> entry =
-      FirstListed(directory.path, {UpperCase(last)}, [&](const std::string& name) { return EqualIgnoringCase(name, last); });
-  if (!entry) return HostName{false, DosError::kFileNotFound, {}};
-  return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, *entry)};
+  if (split.components.empty()) {
+    walked.directory = HostName{true, DosError::kFileNotFound, split.start};
+    return walked;
+  }
+  walked.directory = ResolveDirectory(split);
+  walked.last = split.components.back();
+  return walked;
 }
 
-std::optional<std::string> DosFiles::FirstListed(const std::string& directory,
-                                                 const std::vector<std::string>& folded_forms,
-                                                 const std::function<bool(const std::string&)>& accept) const {
+HostName DosFiles::ResolveExisting(std::string_view name) const { return ResolveWalked(Walk(name), false); }
+
+HostName DosFiles::ResolveWalked(const Walked& walked, bool exact_missing) const {
+  if (!walked.directory.ok || walked.last.empty()) return walked.directory;
+  const std::string& directory = walked.directory.path;
+  const std::string& last = walked.last;
+  std::string exact = host::JoinPath(directory, last);
+  if (!NamesEntry(last)) return HostName{true, DosError::kFileNotFound, exact};
+  if (!exact_missing && file_system_->Exists(exact)) {
+    return HostName{true, DosError::kFileNotFound, host::JoinPath(directory, file_system_->StoredName(exact))};
+  }
+  const std::optional<std::string> entry = FirstListed(
+      directory, {UpperCase(last)}, [&](const std::string& name, const Looked&) { return EqualIgnoringCase(name, last); });
+  if (!entry) return HostName{false, DosError::kFileNotFound, {}};
+  return HostName{true, DosError::kFileNotFound, host::JoinPath(directory, *entry)};
+}
+
+std::optional<std::string> DosFiles::FirstListed(
+    const std::string& directory, const std::vector<std::string>& folded_forms,
+    const std::function<bool(const std::string&, const Looked&)>& accept) const {
   for (const bool anew : {false, true}) {
     const DirectoryListings::Listed listed = listings_->Of(directory, anew);
-    const std::vector<std::string_view> candidates =
-        folded_forms.empty() ? std::vector<std::string_view>(listed.listing->names().begin(), listed.listing->names().end())
-                             : listed.listing->FoldedTo(folded_forms);
+    const std::vector<std::string_view> candidates = Candidates(*listed.listing, folded_forms);
     bool gone = false;
     for (const std::string_view candidate : candidates) {
       std::string name(candidate);
-      if (listed.kept && !file_system_->StatLink(host::JoinPath(directory, name))) {
-        gone = true;
-        break;
+      Looked looked;
+      if (listed.kept) {
+        looked = file_system_->StatLink(host::JoinPath(directory, name));
+        if (!looked) {
+          gone = true;
+          break;
+        }
       }
-      if (accept(name)) return name;
+      if (accept(name, looked)) return name;
     }
     if (!gone) break;
   }
@@ -261,6 +298,21 @@ int DosFiles::FileMissing(std::string_view path) const {
 }
 
 int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int attribute_mask) const {
+  std::string path;
+  host::FileInfo info;
+  const int code = SearchFirst(pattern, attribute_mask, false, path, info);
+  if (code == 0) FillEntry(path, info, entry);
+  return code;
+}
+
+int DosFiles::MatchFirstFile(std::string_view pattern, int attribute_mask) const {
+  std::string path;
+  host::FileInfo info;
+  return SearchFirst(pattern, attribute_mask, true, path, info);
+}
+
+int DosFiles::SearchFirst(std::string_view pattern, int attribute_mask, bool any_match, std::string& path,
+                          host::FileInfo& info) const {
   if (pattern.empty() || pattern.back() != '\0') return -1;
   pattern.remove_suffix(1);
   Split split = SplitName(pattern);
@@ -272,38 +324,44 @@ int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int
   const bool want_directories = (attribute_mask & kDirectoryAttribute) != 0;
   const bool want_hidden = (attribute_mask & kHiddenAttribute) != 0;
 
-  // The file's information when it is one the search reports.
-  auto acceptable = [&](const std::string& name, std::string& path) -> std::optional<host::FileInfo> {
-    if (name.empty() || (name[0] == '.' && !want_hidden)) return std::nullopt;
+  // Whether the search reports the file of that name; info says what it is.
+  auto acceptable = [&](const std::string& name, const Looked& looked) {
+    if (name.empty() || (name[0] == '.' && !want_hidden)) return false;
     path = host::JoinPath(directory.path, name);
-    std::optional<host::FileInfo> info = file_system_->Stat(path);
-    const bool wanted_kind = info && (info->kind == host::FileKind::kOrdinary ||
-                                      (want_directories && info->kind == host::FileKind::kDirectory));
-    return wanted_kind ? info : std::nullopt;
+    const std::optional<host::FileInfo> found = Followed(*file_system_, path, looked);
+    const bool wanted_kind = found && (found->kind == host::FileKind::kOrdinary ||
+                                       (want_directories && found->kind == host::FileKind::kDirectory));
+    if (wanted_kind) info = *found;
+    return wanted_kind;
   };
 
   // An exact name wins over names that only match without regard to case.
   // It is looked up directly: listing the directory for every name would
   // make a control file naming thousands of report files take time growing
   // with the square of their number.
-  std::string path;
   const bool plain_name = !HasWildcard(wanted);
   if (plain_name && wanted != "." && wanted != "..") {
-    if (const std::optional<host::FileInfo> info = acceptable(wanted, path)) {
-      FillEntry(host::JoinPath(directory.path, file_system_->StoredName(path)), *info, entry);
+    if (acceptable(wanted, std::nullopt)) {
+      path = host::JoinPath(directory.path, file_system_->StoredName(path));
       return 0;
     }
   }
-  std::optional<host::FileInfo> info;
-  const std::optional<std::string> found = FirstListed(
-      directory.path, plain_name ? FoldedSpellings(wanted) : std::vector<std::string>{}, [&](const std::string& name) {
-        if (!DosPatternMatches(wanted, name)) return false;
-        info = acceptable(name, path);
-        return info.has_value();
-      });
-  if (!found) return 18;
-  FillEntry(path, *info, entry);
-  return 0;
+  const std::vector<std::string> folded_forms = plain_name ? FoldedSpellings(wanted) : std::vector<std::string>{};
+  auto matches = [&](const std::string& name, const Looked& looked) {
+    return DosPatternMatches(wanted, name) && acceptable(name, looked);
+  };
+  // When any match will do, a listing of any age offers names to try: one
+  // that is there now and matches is a match, whatever changed since. Only
+  // to say that nothing matches does the directory need a listing that is
+  // valid now (a directory that has just changed would be listed anew).
+  if (any_match) {
+    if (const std::shared_ptr<const DirectoryListing> latest = listings_->Latest(directory.path)) {
+      for (const std::string_view candidate : Candidates(*latest, folded_forms)) {
+        if (matches(std::string(candidate), std::nullopt)) return 0;
+      }
+    }
+  }
+  return FirstListed(directory.path, folded_forms, matches) ? 0 : 18;
 }
 
 void DosFiles::DeleteFiles(std::string_view pattern) const {

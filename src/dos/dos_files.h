@@ -109,17 +109,31 @@ class DosFiles {
   // none matches.
   void DeleteFiles(std::string_view pattern) const;
 
-  // Opens a file for reading; stops the run with the error's name.
-  std::unique_ptr<ByteSource> OpenInput(std::string_view name, std::string* host_path) const;
+  // The code FindFirstFile gives, without its entry: for a caller that only
+  // needs to know whether a file matches, so that no time or attribute of
+  // the file is looked up. Any match will do, not only the first: a name
+  // that an earlier listing offers and that matches now answers it, so only
+  // "nothing matches" needs a listing that is valid now.
+  int MatchFirstFile(std::string_view pattern, int attribute_mask) const;
+
+  // Opens a file for reading; stops the run with the error's name. The name's
+  // own spelling is opened straight away; only when nothing has it is the
+  // directory searched. info: what the open file is (its identity).
+  std::unique_ptr<ByteSource> OpenInput(std::string_view name, std::string* host_path,
+                                        host::FileInfo* info = nullptr) const;
   // Creates or empties (append = false) or opens for adding at its end
   // (append = true; a Ctrl-Z among the last 128 bytes is where writing
   // continues) a file; stops the run with the error's name.
-  std::unique_ptr<ByteSink> OpenOutput(std::string_view name, bool append, std::string* host_path) const;
+  // resolved: what ResolveForCreate gave for name a moment ago, when the
+  // caller asked it already.
+  std::unique_ptr<ByteSink> OpenOutput(std::string_view name, bool append, std::string* host_path,
+                                       const HostName* resolved = nullptr) const;
   // As OpenOutput without append, but an existing file is written over in
   // place and cut to what was written when it is closed or the run stops
   // (host::FileSystem::CreateOrOverwrite): for a large work file that no
   // other program reads.
-  std::unique_ptr<ByteSink> OpenOverwrite(std::string_view name, std::string* host_path) const;
+  std::unique_ptr<ByteSink> OpenOverwrite(std::string_view name, std::string* host_path,
+                                          const HostName* resolved = nullptr) const;
   // A file that takes the place of name only once it is whole, so that a
   // mailer or a reader never sees it half-written and a stopped run leaves
   // the old file as it was. It is written under its temporary name beside
@@ -130,7 +144,8 @@ class DosFiles {
   // name keeps its letter case, and flushes the directory. Destroyed without
   // Close(), or when Close() fails ("Disk full"), the temporary file is
   // removed and the old file is untouched. host_path: the resolved name.
-  std::unique_ptr<ByteSink> OpenReplacement(std::string_view name, std::string* host_path) const;
+  std::unique_ptr<ByteSink> OpenReplacement(std::string_view name, std::string* host_path,
+                                            const HostName* resolved = nullptr) const;
   // Removes the temporary files that replacements of a run killed outright
   // (or cut short by a power loss) left in the current directory. Only one
   // run works in a hub directory at a time, so every such file is stale.
@@ -148,13 +163,32 @@ class DosFiles {
   // Walks all components but the last as directories. Path not found when
   // one is missing.
   HostName ResolveDirectory(const Split& split) const;
+  // A name walked to the directory of its last component.
+  struct Walked {
+    HostName directory;  // not ok: why the name resolves to nothing
+    std::string last;    // the last component; empty when there is none
+  };
+  Walked Walk(std::string_view name) const;
+  // ResolveExisting for a walked name. exact_missing: its exact spelling was
+  // just found not to exist, so only the listing is searched.
+  HostName ResolveWalked(const Walked& walked, bool exact_missing) const;
+  // Whether a last component names a file by its own spelling (not the start
+  // directory, "." or "..").
+  static bool NamesEntry(std::string_view last) { return !last.empty() && last != "." && last != ".."; }
+  // What a name offered by a listing is, when it was looked at (links not
+  // followed) to see that it is still there; nothing when it was not.
+  using Looked = std::optional<host::FileInfo>;
   // The first name in the directory's listing, in its bytewise order, whose
   // folded form is one of folded_forms (any name when there are none) and
   // that accept takes. A kept listing serves while the directory's stamp is
   // unchanged, each name it offers checked to be still there; one that is
   // gone has the directory listed anew and the search made again.
   std::optional<std::string> FirstListed(const std::string& directory, const std::vector<std::string>& folded_forms,
-                                         const std::function<bool(const std::string&)>& accept) const;
+                                         const std::function<bool(const std::string&, const Looked&)>& accept) const;
+  // FindFirstFile's search: the code, and for 0 the file's path and what it
+  // is. any_match: any file that matches will do, not only the first.
+  int SearchFirst(std::string_view pattern, int attribute_mask, bool any_match, std::string& path,
+                  host::FileInfo& info) const;
   // Removes the file at a host path; the DOS error when it cannot.
   std::optional<DosError> RemoveFile(const std::string& path) const;
   // The search's entry for the file at path.

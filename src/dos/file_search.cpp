@@ -22,26 +22,31 @@ std::string NulEnded(std::string_view text) {
   return ended;
 }
 
+// What a code of the directory search says.
+FileSearch SearchOutcome(int code) {
+  switch (code) {
+    case kSearchFound:
+      return FileSearch::kFound;
+    case kSearchNoMoreFiles:
+      return FileSearch::kNoMatch;
+    case kSearchPathNotFound:
+      return FileSearch::kNoDirectory;
+    case kSearchFileNotFound:
+    default:
+      return FileSearch::kNoFile;
+  }
+}
+
 }  // namespace
 
 FoundFile FindFile(const DosFiles& files, std::string_view pattern) {
   FoundFile found;
-  switch (files.FindFirstFile(found.entry, NulEnded(pattern), kOrdinaryFiles)) {
-    case kSearchFound:
-      found.search = FileSearch::kFound;
-      break;
-    case kSearchNoMoreFiles:
-      found.search = FileSearch::kNoMatch;
-      break;
-    case kSearchPathNotFound:
-      found.search = FileSearch::kNoDirectory;
-      break;
-    case kSearchFileNotFound:
-    default:
-      found.search = FileSearch::kNoFile;
-      break;
-  }
+  found.search = SearchOutcome(files.FindFirstFile(found.entry, NulEnded(pattern), kOrdinaryFiles));
   return found;
+}
+
+FileSearch MatchFile(const DosFiles& files, std::string_view pattern) {
+  return SearchOutcome(files.MatchFirstFile(NulEnded(pattern), kOrdinaryFiles));
 }
 
 bool FileExists(const DosFiles& files, std::string_view name) {

@@ -25,6 +25,10 @@ struct FoundFile {
 // The first ordinary file that matches the pattern ("*" and "?" allowed in
 // the last component; an exact name wins over names in other letter cases).
 FoundFile FindFile(const DosFiles& files, std::string_view pattern);
+// The same search, without the entry: for a caller that needs only to know
+// whether a file matches, so that nothing more of the file is looked up
+// (DosFiles::MatchFirstFile).
+FileSearch MatchFile(const DosFiles& files, std::string_view pattern);
 
 // Whether a file or directory of that name exists; false for an empty name.
 bool FileExists(const DosFiles& files, std::string_view name);

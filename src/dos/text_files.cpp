@@ -1,8 +1,12 @@
 // Text files as handles that close themselves, and the table of open files.
 #include "dos/text_files.h"
 
+#include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <utility>
+
+#include "host/path.h"
 
 namespace quorvane {
 
@@ -24,24 +28,52 @@ void OpenFiles::Ticket::Release() {
   table_ = nullptr;
 }
 
-bool OpenFiles::OpenForWriting(const std::string& host_path) const { return OpenAs(host_path, true); }
+bool OpenFiles::OpenAnywhere(const std::string& host_path) {
+  return !open_.empty() && OpenAs(host_path, files_.file_system().Stat(host_path), false);
+}
 
-bool OpenFiles::OpenAnywhere(const std::string& host_path) const { return OpenAs(host_path, false); }
+bool OpenFiles::OpenForWriting(const std::string& host_path, const host::FileInfo& info) {
+  return OpenAs(host_path, info, true);
+}
 
-bool OpenFiles::OpenAs(const std::string& host_path, bool writing_only) const {
-  if (open_.empty()) return false;
-  // The path asked about is looked at once, not once for every open file:
-  // every report file is checked against the run's open outputs.
-  host::FileSystem& file_system = files_.file_system();
-  const std::optional<host::FileInfo> info = file_system.Stat(host_path);
-  for (const Ticket::Entry& entry : open_) {
-    if ((entry.writing || !writing_only) && file_system.SameFile(entry.host_path, host_path, info)) return true;
+// The path asked about is looked at once by the callers, and the open files'
+// paths only when their directories changed: every report file is checked
+// against the run's open outputs.
+bool OpenFiles::OpenAs(const std::string& host_path, const std::optional<host::FileInfo>& info, bool writing_only) {
+  Stamps stamps;
+  for (Ticket::Entry& entry : open_) {
+    if (!entry.writing && writing_only) continue;
+    if (host::FileSystem::SameFile(entry.host_path, LookAt(entry, stamps), host_path, info)) return true;
   }
   return false;
 }
 
+const std::optional<host::FileInfo>& OpenFiles::LookAt(Ticket::Entry& entry, Stamps& stamps) {
+  host::FileSystem& file_system = files_.file_system();
+  const std::string directory = host::ParentPath(entry.host_path);
+  auto stamped = std::find_if(stamps.of_directories.begin(), stamps.of_directories.end(),
+                              [&](const auto& taken) { return taken.first == directory; });
+  if (stamped == stamps.of_directories.end()) {
+    stamps.of_directories.emplace_back(directory, file_system.SettledStamp(directory));
+    stamped = std::prev(stamps.of_directories.end());
+  }
+  const std::optional<host::DirectoryStamp>& stamp = stamped->second;
+  if (stamp && entry.looked_under == stamp) return entry.looked;
+  // Looked at after the stamp was taken: a change after the stamp moves it.
+  entry.looked = file_system.StatLink(entry.host_path);
+  entry.looked_under = stamp;
+  // A link can be pointed elsewhere without a change of the directory.
+  if (entry.looked && entry.looked->kind == host::FileKind::kSymbolicLink) {
+    entry.looked = file_system.Stat(entry.host_path);
+    entry.looked_under.reset();
+  }
+  return entry.looked;
+}
+
 OpenFiles::Ticket OpenFiles::Enter(std::string host_path, bool writing) {
-  open_.push_back(Ticket::Entry{std::move(host_path), writing});
+  Ticket::Entry& entry = open_.emplace_back();
+  entry.host_path = std::move(host_path);
+  entry.writing = writing;
   return Ticket(this, std::prev(open_.end()));
 }
 
@@ -49,12 +81,13 @@ void TextInputFile::Open(OpenFiles& open_files, std::string_view name) {
   if (is_open()) throw RunError(DosError::kFileAlreadyOpen, std::string(name));
   std::string subject(name);
   std::string host_path;
-  auto reader = std::make_unique<TextReader>(open_files.files().OpenInput(name, &host_path), subject);
+  host::FileInfo info;
+  auto reader = std::make_unique<TextReader>(open_files.files().OpenInput(name, &host_path, &info), subject);
   // A file still being written is not read back at the same time: its
   // reader would see only what has been written out so far, and a phase
   // that writes what it reads (the junkyard listed as a report file) would
   // feed itself until the disk is full.
-  if (open_files.OpenForWriting(host_path)) throw RunError(DosError::kFileAlreadyOpen, subject);
+  if (open_files.OpenForWriting(host_path, info)) throw RunError(DosError::kFileAlreadyOpen, subject);
   ticket_ = open_files.Enter(host_path, false);
   reader_ = std::move(reader);
   host_path_ = std::move(host_path);
@@ -74,34 +107,50 @@ std::optional<DosError> TextInputFile::TryOpen(OpenFiles& open_files, std::strin
 void TextInputFile::Close() {
   reader_.reset();
   ticket_.Release();
+  unread_ = false;
+}
+
+void TextInputFile::UnreadLine(std::string line) {
+  assert(is_open() && !unread_ && "one line handed back to an open file");
+  unread_line_ = std::move(line);
+  unread_ = true;
 }
 
 TextReader& TextInputFile::Reader() {
   assert(is_open() && "the file is not open");
+  assert(!unread_ && "a line handed back is read in the line form");
   return *reader_;
 }
 
-bool TextInputFile::AtEnd() { return Reader().AtEnd(); }
-std::string TextInputFile::ReadLine() { return Reader().ReadLine(); }
+bool TextInputFile::AtEnd() { return !unread_ && Reader().AtEnd(); }
+std::string TextInputFile::ReadLine() { return std::string(ReadLineView()); }
 std::string TextInputFile::ReadField() { return Reader().ReadField(); }
 std::string TextInputFile::ReadRecord() { return Reader().ReadRecord(); }
-std::string_view TextInputFile::ReadLineView() { return Reader().ReadLineView(); }
 std::string_view TextInputFile::ReadRecordView() { return Reader().ReadRecordView(); }
+
+std::string_view TextInputFile::ReadLineView() {
+  if (unread_) {
+    unread_ = false;
+    return unread_line_;
+  }
+  return Reader().ReadLineView();
+}
 
 namespace {
 
+// resolved: what ResolveForCreate gave for name just before.
 std::unique_ptr<ByteSink> OpenSink(const DosFiles& files, std::string_view name, OutputMode mode,
-                                   std::string* host_path) {
+                                   std::string* host_path, const HostName& resolved) {
   switch (mode) {
     case OutputMode::kReplace:
-      return files.OpenReplacement(name, host_path);
+      return files.OpenReplacement(name, host_path, &resolved);
     case OutputMode::kOverwrite:
-      return files.OpenOverwrite(name, host_path);
+      return files.OpenOverwrite(name, host_path, &resolved);
     case OutputMode::kOutput:
     case OutputMode::kAppend:
       break;
   }
-  return files.OpenOutput(name, mode == OutputMode::kAppend, host_path);
+  return files.OpenOutput(name, mode == OutputMode::kAppend, host_path, &resolved);
 }
 
 }  // namespace
@@ -113,7 +162,7 @@ void TextOutputFile::Open(OpenFiles& open_files, std::string_view name, OutputMo
   const HostName target = files.ResolveForCreate(name);
   if (target.ok && open_files.OpenAnywhere(target.path)) throw RunError(DosError::kFileAlreadyOpen, subject);
   std::string host_path;
-  auto writer = std::make_unique<TextWriter>(OpenSink(files, name, mode, &host_path));
+  auto writer = std::make_unique<TextWriter>(OpenSink(files, name, mode, &host_path, target));
   ticket_ = open_files.Enter(host_path, true);
   writer_ = std::move(writer);
   mode_ = mode;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/dos_files.h"
@@ -47,19 +48,35 @@ class OpenFiles {
     struct Entry {
       std::string host_path;
       bool writing = false;
+      // The last look at host_path, and the stamp of its directory taken
+      // just before it (none: the look is not kept).
+      std::optional<host::FileInfo> looked;
+      std::optional<host::DirectoryStamp> looked_under;
     };
     Ticket(OpenFiles* table, std::list<Entry>::iterator entry) : table_(table), entry_(entry) {}
     OpenFiles* table_ = nullptr;
     std::list<Entry>::iterator entry_;
   };
 
-  // Whether a file of that host path is open for writing, or open at all.
-  bool OpenForWriting(const std::string& host_path) const;
-  bool OpenAnywhere(const std::string& host_path) const;
+  // Whether a file of that host path is open anywhere.
+  bool OpenAnywhere(const std::string& host_path);
+  // Whether a file that was just opened, as info says it is, is open for
+  // writing under that host path or another.
+  bool OpenForWriting(const std::string& host_path, const host::FileInfo& info);
   Ticket Enter(std::string host_path, bool writing);
 
  private:
-  bool OpenAs(const std::string& host_path, bool writing_only) const;
+  // info: what host_path is now; nothing when it does not exist.
+  bool OpenAs(const std::string& host_path, const std::optional<host::FileInfo>& info, bool writing_only);
+  // The stamps of the directories the open files stand in, each taken once
+  // for one question.
+  struct Stamps {
+    std::vector<std::pair<std::string, std::optional<host::DirectoryStamp>>> of_directories;
+  };
+  // What an open file's host path stands for now: the last look at it while
+  // its directory shows no change of its entries since (a name that was no
+  // link then still names the same file), else a new look.
+  const std::optional<host::FileInfo>& LookAt(Ticket::Entry& entry, Stamps& stamps);
 
   const DosFiles& files_;
   std::list<Ticket::Entry> open_;
@@ -82,6 +99,11 @@ class TextInputFile {
   [[nodiscard]] std::optional<DosError> TryOpen(OpenFiles& open_files, std::string_view name);
   // Releases the file; closing a closed handle does nothing.
   void Close();
+  // Hands back the line the last ReadLine or ReadLineView gave: the next of
+  // them gives it again, and the file reads on after it as before, as though
+  // it had been opened anew and read up to that line. Only the line form
+  // reads it; there is room for one line.
+  void UnreadLine(std::string line);
 
   bool is_open() const { return reader_ != nullptr; }
   // The host path of the open file.
@@ -103,6 +125,9 @@ class TextInputFile {
   std::unique_ptr<TextReader> reader_;
   std::string host_path_;
   OpenFiles::Ticket ticket_;
+  // The line handed back, while unread_ says it is there.
+  std::string unread_line_;
+  bool unread_ = false;
 };
 
 // How a text file is opened for writing.

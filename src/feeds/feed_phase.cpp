@@ -70,16 +70,13 @@ FeedCounts ReadFeed(std::string_view report_file, const ControlSettings& setting
   }
   // An empty file has its header and nothing else.
   if (report.AtEnd()) return counts;
-  const std::string first_line = report.ReadLine();
+  std::string first_line = report.ReadLine();
   if (HasOriginMark(first_line)) files.junkyard.PrintLines(OriginNote(first_line));
-  if (!FirstLineConsumed(first_line)) {
-    // Read the first line again, as an ordinary line.
-    report.Close();
-    if (!OpenReport(report, report_file, files)) {
-      counts.unreadable_files = true;
-      return counts;
-    }
-  }
+  // A first line not used up is read again as an ordinary line: handed back
+  // to the open file, not read from a second open of its name. The section
+  // is made of what this one open reads, so a file that the mailer replaces
+  // or removes meanwhile is still read whole as it was opened.
+  if (!FirstLineConsumed(first_line)) report.UnreadLine(std::move(first_line));
 
   FeedRules rules;
   rules.zone_prefix = settings.zone_prefix;

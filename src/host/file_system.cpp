@@ -62,12 +62,15 @@ bool SamePathText(const std::string& a, const std::string& b) {
 bool FileSystem::SameFile(const std::string& a, const std::string& b) {
   const std::optional<FileInfo> info_a = Stat(a);
   const std::optional<FileInfo> info_b = info_a ? Stat(b) : std::nullopt;
-  if (info_a && info_b) return info_a->identity == info_b->identity;
-  return SamePathText(a, b);
+  return SameFile(a, info_a, b, info_b);
 }
 
 bool FileSystem::SameFile(const std::string& a, const std::string& b, const std::optional<FileInfo>& info_b) {
-  const std::optional<FileInfo> info_a = Stat(a);
+  return SameFile(a, Stat(a), b, info_b);
+}
+
+bool FileSystem::SameFile(const std::string& a, const std::optional<FileInfo>& info_a, const std::string& b,
+                          const std::optional<FileInfo>& info_b) {
   if (info_a && info_b) return info_a->identity == info_b->identity;
   return SamePathText(a, b);
 }

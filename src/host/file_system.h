@@ -262,6 +262,9 @@ class FileSystem {
   // The same with b's status already taken (none when b does not exist), for
   // a caller that compares one path against many.
   bool SameFile(const std::string& a, const std::string& b, const std::optional<FileInfo>& info_b);
+  // The same with both taken.
+  static bool SameFile(const std::string& a, const std::optional<FileInfo>& info_a, const std::string& b,
+                       const std::optional<FileInfo>& info_b);
 };
 
 // The host's own file system; it lives as long as the program.

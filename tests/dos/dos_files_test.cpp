@@ -77,6 +77,10 @@ TEST_P(DosFilesTest, OpeningExistingFilesByDosName) {
   scratch.Write("Echo.txt", "mixed");
   scratch.Write("only.ctl", "lower");
   scratch.MakeDirectory("Outbound");
+  scratch.MakeDirectory("Spool");
+  scratch.Write("SPOOL", "spooled");
+  scratch.MakeDirectory("QUEUE");
+  scratch.Write("Queue", "queued");
   const std::string root = DosPathOf(scratch);
   struct Case {
     const char* description;
@@ -105,6 +109,10 @@ TEST_P(DosFilesTest, OpeningExistingFilesByDosName) {
       {"wildcard", "*.CTL", "error: Bad file name"},
       {"trailing separator", "ONLY.CTL\\", "error: Bad file name"},
       {"a directory", "OUTBOUND", "error: Path/File access error"},
+      {"the exact spelling a directory, a file in another case", "Spool", "error: Path/File access error"},
+      {"the exact spelling a file, a directory in another case", "SPOOL", "spooled"},
+      {"neither spelled exactly: the first bytewise, a file", "spool", "spooled"},
+      {"neither spelled exactly: the first bytewise, a directory", "queue", "error: Path/File access error"},
       {"NUL inside the name", std::string("ONLY\0.CTL", 9), "error: Bad file name"},
   };
   for (const Case& c : cases) {
@@ -259,6 +267,35 @@ TEST_P(DosFilesTest, FindFirstFileCodes) {
   }
 }
 
+#ifndef _WIN32
+// A name that a kept listing offers is looked at without following links,
+// to see that it is still there; what the search reports of it, and whether
+// it leads to a directory, is what the link leads to.
+TEST(DosFilesLinkTest, LookupsThroughAKeptListingFollowLinks) {
+  TestDisk disk(DiskKind::kReal);
+  disk.Write("target.txt", "12345");
+  disk.Write("folder/inside.txt", "in");
+  ASSERT_EQ(symlink("target.txt", disk.PathOf("Link.qvl").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere.txt", disk.PathOf("Gone.qvl").c_str()), 0);
+  ASSERT_EQ(symlink("folder", disk.PathOf("Dir.qvl").c_str()), 0);
+  ASSERT_TRUE(disk.WaitForSettledStamp());
+  const DosFiles files(disk.file_system(), disk.path());
+  auto z = [](std::string pattern) { return pattern + std::string(1, '\0'); };
+  // The first lookup lists the directory; the next ones take the kept listing.
+  for (const char* round : {"listed", "kept"}) {
+    DirectoryEntry entry;
+    EXPECT_EQ(files.FindFirstFile(entry, z("LINK.QVL"), 0), 0) << round;
+    EXPECT_EQ(entry.name, "Link.qvl") << round;
+    EXPECT_EQ(entry.size, 5u) << round << ": the size of the file linked to";
+    EXPECT_EQ(files.FindFirstFile(entry, z("GONE.QVL"), 0), 18) << round << ": a link to nothing";
+    EXPECT_EQ(files.FindFirstFile(entry, z("DIR.QVL"), 0), 18) << round << ": a link to a directory";
+    EXPECT_EQ(files.FindFirstFile(entry, z("DIR.QVL"), 0x10), 0) << round << ": directories asked for";
+    EXPECT_EQ(files.FileMissing(z("DIR.QVL\\INSIDE.TXT")), 0) << round << ": a link as a directory on the way";
+    EXPECT_EQ(Outcome([&] { return ReadAll(files.OpenInput("LINK.QVL", nullptr)); }), "12345") << round;
+  }
+}
+#endif
+
 // The host name a DOS name resolves to and the name the directory search
 // finds for it, when they agree; what each gave otherwise.
 std::string LookedUp(const DosFiles& files, const std::string& name) {
@@ -348,6 +385,38 @@ TEST(DosFilesListingTest, NamesInAnotherCaseListTheDirectoryOnce) {
   memory.WriteFile("/hub/JUNKYARD.QVL", "");
   look_up_all();
   EXPECT_EQ(memory.counts().listings, 2);
+}
+
+// The check of a report file needs only to know that some file matches: a
+// name that any earlier listing offers and that is still there answers it,
+// however the directory changed since; only to say that nothing matches is
+// the directory listed anew once it has changed.
+TEST(DosFilesListingTest, AMatchNeedsNoNewListingButNoMatchDoes) {
+  MemoryFileSystem memory;
+  memory.MakeDirectory("/hub");
+  for (int i = 1; i <= 300; ++i) memory.WriteFile("/hub/250-" + std::to_string(i) + ".qvl", "x");
+  const DosFiles files(memory, "/hub");
+  auto match = [&](const std::string& name) { return files.MatchFirstFile(name + std::string(1, '\0'), 0); };
+  auto match_all = [&] {
+    for (int i = 1; i <= 300; ++i) ASSERT_EQ(match("250-" + std::to_string(i) + ".QVL"), 0) << i;
+  };
+  memory.ResetCounts();
+  match_all();
+  EXPECT_EQ(memory.counts().listings, 1);
+  memory.WriteFile("/hub/JUNKYARD.QVL", "");
+  match_all();
+  EXPECT_EQ(memory.counts().listings, 1) << "every name offered is still there";
+
+  ASSERT_TRUE(memory.Remove("/hub/250-7.qvl").ok());
+  EXPECT_EQ(match("250-7.QVL"), 18) << "gone, and no other spelling";
+  EXPECT_EQ(memory.counts().listings, 2);
+  memory.WriteFile("/hub/250-7.Qvl", "x");
+  EXPECT_EQ(match("250-7.QVL"), 0) << "a spelling added since the last listing";
+  EXPECT_EQ(memory.counts().listings, 3);
+  ASSERT_TRUE(memory.Remove("/hub/250-8.qvl").ok());
+  memory.MakeDirectory("/hub/250-8.qvl");
+  EXPECT_EQ(match("250-8.QVL"), 18) << "what the listing offered is a directory now";
+  EXPECT_EQ(match("250-9.QVL"), 0);
 }
 
 // A host whose stamp of a directory never moves: only the check of the name

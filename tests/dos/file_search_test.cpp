@@ -37,6 +37,7 @@ TEST(FileSearchTest, EachAnswerOfTheSearch) {
   for (const Case& c : cases) {
     const FoundFile found = FindFile(files, c.pattern);
     EXPECT_EQ(found.search, c.search) << c.description;
+    EXPECT_EQ(MatchFile(files, c.pattern), c.search) << c.description << ": the search without its entry";
     if (c.search == FileSearch::kFound) {
       EXPECT_EQ(found.entry.name, c.name) << c.description;
       EXPECT_EQ(found.entry.size, std::string(c.name) == "250-12.qvl" ? 13u : 0u) << c.description;

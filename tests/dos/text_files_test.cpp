@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "fakes/fakes.h"
 #include "fakes/memory_file_system.h"
@@ -91,6 +92,50 @@ TEST_F(TextFilesTest, InputThroughAHandle) {
   EXPECT_EQ(add_info.ReadField(), "one, two");
 }
 
+// A line handed back is read again, and the file reads on after it exactly
+// as a second open read up to that line would: the line ends, NUL bytes and
+// a Ctrl-Z around it change nothing.
+TEST_F(TextFilesTest, ALineHandedBackIsReadAgain) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* description;
+    std::string bytes;
+    std::vector<std::string> lines;  // the whole file in the line form
+  } cases[] = {
+      {"CR LF lines", "one\r\ntwo\r\n", {"one", "two"}},
+      {"a lone CR, then LF lines", "one\rtwo\nthree", {"one", "two", "three"}},
+      {"one line without a line end", "only", {"only"}},
+      {"an empty first line", "\r\nsecond\r\n", {"", "second"}},
+      {"NUL bytes in the first line", "o\0n\0e\r\ntwo\r\n"s, {"one", "two"}},
+      {"a Ctrl-Z ends the first line and the file", "one\x1Atwo\r\n", {"one"}},
+  };
+  for (const Case& c : cases) {
+    scratch.Write("250-1.QVL", c.bytes);
+    TextInputFile report;
+    report.Open(open_files, "250-1.QVL");
+    std::string first = report.ReadLine();
+    report.UnreadLine(std::move(first));
+    std::vector<std::string> lines;
+    while (!report.AtEnd()) lines.emplace_back(report.ReadLineView());
+    EXPECT_EQ(lines, c.lines) << c.description;
+    EXPECT_EQ(Outcome([&] { report.ReadLine(); }), "error: Input past end of file") << c.description;
+  }
+
+#ifndef _WIN32
+  // What is read on comes from the file the handle opened, whatever its
+  // name stands for by then (Windows refuses a rename over an open file).
+  scratch.Write("250-1.QVL", DosLines({"first", "second"}));
+  TextInputFile report;
+  report.Open(open_files, "250-1.QVL");
+  report.UnreadLine(report.ReadLine());
+  scratch.Write("new.tmp", DosLines({"other"}));
+  ASSERT_TRUE(files.file_system().Rename(scratch.PathOf("new.tmp"), scratch.PathOf("250-1.QVL")).ok());
+  EXPECT_EQ(report.ReadLine(), "first");
+  EXPECT_EQ(report.ReadLine(), "second");
+  EXPECT_TRUE(report.AtEnd());
+#endif
+}
+
 // What the first handle opens MASTER.QVL for, and what a second open asks.
 enum class Use { kInput, kOutput, kAppend, kReplace };
 
@@ -152,6 +197,51 @@ TEST_F(TextFilesTest, FileAlreadyOpen) {
     EXPECT_EQ(open_files.size(), 0u) << c.description << ": every handle closed itself";
     EXPECT_EQ(scratch.Read("MASTER.QVL"), "\"ECHO 150/1\"\r\n") << c.description << ": file left as it was";
     EXPECT_FALSE(scratch.Exists("OTHER.QVL")) << c.description;
+  }
+}
+
+// A report file is checked against the open outputs by what their names
+// stand for at that moment, however the operator or the mailer moved files
+// since the last check.
+TEST(TextFilesOpenOutputsTest, AnOutputsNameIsLookedAtAsItIsNow) {
+  using Change = std::function<void(MemoryFileSystem&)>;
+  struct Case {
+    const char* description;
+    Change change;
+    std::string outcome;  // of opening JUNK.QVL for reading after the change
+  } cases[] = {
+      {"nothing changed", [](MemoryFileSystem&) {}, "error: File already open"},
+      {"another file renamed over the output's name",
+       [](MemoryFileSystem& disk) { ASSERT_TRUE(disk.Rename("/hub/250-1.QVL", "/hub/JUNK.QVL").ok()); },
+       "error: File already open"},
+      {"the output removed and another file made under its name",
+       [](MemoryFileSystem& disk) {
+         ASSERT_TRUE(disk.Remove("/hub/JUNK.QVL").ok());
+         disk.WriteFile("/hub/JUNK.QVL", "new\r\n");
+       },
+       "error: File already open"},
+      {"the output renamed away and another file renamed to its name",
+       [](MemoryFileSystem& disk) {
+         ASSERT_TRUE(disk.Rename("/hub/JUNK.QVL", "/hub/OLD.QVL").ok());
+         ASSERT_TRUE(disk.Rename("/hub/250-1.QVL", "/hub/JUNK.QVL").ok());
+       },
+       "error: File already open"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem disk;
+    disk.MakeDirectory("/hub");
+    disk.WriteFile("/hub/250-1.QVL", "report\r\n");
+    const DosFiles files(disk, "/hub");
+    OpenFiles open_files(files);
+    TextOutputFile junkyard;
+    junkyard.Open(open_files, "JUNK.QVL", OutputMode::kOutput);
+    for (int round = 0; round < 2; ++round) {
+      TextInputFile report;
+      EXPECT_EQ(report.TryOpen(open_files, "250-1.QVL"), std::nullopt) << c.description;
+    }
+    c.change(disk);
+    TextInputFile input;
+    EXPECT_EQ(Outcome([&] { input.Open(open_files, "JUNK.QVL"); }), c.outcome) << c.description;
   }
 }
 

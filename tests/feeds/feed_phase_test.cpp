@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control/control_phase.h"
 #include "fakes/fakes.h"
+#include "fakes/memory_file_system.h"
 #include "util/product.h"
 
 namespace quorvane::testing {
@@ -370,6 +374,84 @@ TEST_F(FeedPhaseTest, LongSenderMovesToTheNextRowWhenItDoesNotFit) {
   EXPECT_EQ(ScreenRow(3), row3 + "\xBA" + std::string(12, 'A'));
   EXPECT_EQ(ScreenRow(4), too_long + std::string(18, '\xCD') + "\xBC");
   EXPECT_EQ(screen.row(), 5);
+}
+
+// A report file that changes under its reader once the first block of it
+// has been read: the mailer renames a new one over it, or removes it.
+class ChangingFileSystem : public MemoryFileSystem {
+ public:
+  // Done once, after the first read of the next file opened for reading.
+  std::function<void()> after_first_read;
+
+  host::FileResult<std::unique_ptr<host::InputFile>> OpenForReading(const std::string& path) override {
+    host::FileResult<std::unique_ptr<host::InputFile>> opened = MemoryFileSystem::OpenForReading(path);
+    if (!opened.ok() || !after_first_read) return opened;
+    return std::unique_ptr<host::InputFile>(
+        std::make_unique<ChangedAfterRead>(std::move(opened.value()), std::exchange(after_first_read, nullptr)));
+  }
+
+ private:
+  class ChangedAfterRead : public host::InputFile {
+   public:
+    ChangedAfterRead(std::unique_ptr<host::InputFile> file, std::function<void()> change)
+        : file_(std::move(file)), change_(std::move(change)) {}
+    host::FileResult<std::size_t> Read(char* buffer, std::size_t size) override {
+      host::FileResult<std::size_t> got = file_->Read(buffer, size);
+      if (change_) std::exchange(change_, nullptr)();
+      return got;
+    }
+    const host::FileInfo& info() const override { return file_->info(); }
+
+   private:
+    std::unique_ptr<host::InputFile> file_;
+    std::function<void()> change_;
+  };
+};
+
+// A first line that is not used up is read again from the same open file,
+// so the section and the records are those of the one file that was opened,
+// not partly of one that took its name after the first line was looked at.
+TEST(FeedPhaseChangeTest, AFileChangedAfterItsFirstLineIsReadAsItWasOpened) {
+  struct Case {
+    const char* description;
+    std::function<void(MemoryFileSystem&)> change;
+  } cases[] = {
+      {"another file renamed over it",
+       [](MemoryFileSystem& disk) {
+         disk.WriteFile("/hub/new.tmp", DosLines({"7 OTHER 150/9"}));
+         ASSERT_TRUE(disk.Rename("/hub/new.tmp", "/hub/150-1.QVL").ok());
+       }},
+      {"removed", [](MemoryFileSystem& disk) { ASSERT_TRUE(disk.Remove("/hub/150-1.QVL").ok()); }},
+  };
+  for (const Case& c : cases) {
+    ChangingFileSystem disk;
+    disk.MakeDirectory("/hub");
+    disk.WriteFile("/hub/150-1.QVL", DosLines({"Areas carried here!", "7 FIDO 150/1"}));
+    DosFiles files(disk, "/hub");
+    OpenFiles open_files(files);
+    FakeClock clock;
+    TextScreen screen;
+    Console console(screen, clock);
+    TextOutputFile work_file;
+    TextOutputFile junkyard;
+    work_file.Open(open_files, "MASTER.QVL", OutputMode::kOutput);
+    junkyard.Open(open_files, "JUNKYARD.QVL", OutputMode::kOutput);
+    ControlFile control;
+    control.settings.zone_prefix = "1:";
+    control.report_files = {"150-1.QVL"};
+    disk.after_first_read = [&] { c.change(disk); };
+    const FeedCounts counts = ReadFeeds(control, FeedFiles{open_files, work_file, junkyard}, console);
+    work_file.Close();
+    junkyard.Close();
+    EXPECT_EQ(disk.Contents("/hub/JUNKYARD.QVL"),
+              DosLines(Join({Header("150/1"),
+                             {kOrigin, "Areas carried here!", std::string("AREAS CARRIED HERE!") + kNoNode},
+                             EchoCtlNumberNote("150/1")})))
+        << c.description;
+    EXPECT_EQ(disk.Contents("/hub/MASTER.QVL"), Records({"FIDO 150/1"})) << c.description;
+    EXPECT_FALSE(counts.unreadable_files) << c.description;
+    EXPECT_EQ(counts.area_records, 1) << c.description;
+  }
 }
 
 }  // namespace

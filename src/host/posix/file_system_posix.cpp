@@ -122,16 +122,6 @@ void CloseKeepingErrno(int fd) {
   errno = error_number;
 }
 
-// A stream on a file opened without waiting; reads and writes wait again as
-// usual. nullptr (the file closed, errno kept) when it cannot be made.
-std::FILE* BlockingStream(int fd, const char* mode) {
-  const int flags = fcntl(fd, F_GETFL);
-  std::FILE* file = nullptr;
-  if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = fdopen(fd, mode);
-  if (file == nullptr) CloseKeepingErrno(fd);
-  return file;
-}
-
 // Makes a descriptor opened without waiting wait again as usual; false (the
 // file closed, errno kept) when it cannot.
 bool Blocking(int fd) {
@@ -141,22 +131,27 @@ bool Blocking(int fd) {
   return false;
 }
 
+// Read straight from the descriptor: its readers ask for large blocks, which
+// a stream's buffer would only copy (and a stream looks at the file again).
 class PosixInputFile : public InputFile {
  public:
-  PosixInputFile(std::FILE* file, const FileInfo& info) : file_(file), info_(info) {}
-  ~PosixInputFile() override { std::fclose(file_); }
+  PosixInputFile(int fd, const FileInfo& info) : fd_(fd), info_(info) {}
+  ~PosixInputFile() override { close(fd_); }
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
 
   FileResult<std::size_t> Read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::fread(buffer, 1, size, file_);
-    if (n == 0 && std::ferror(file_)) return LastError();
-    return n;
+    ssize_t n = 0;
+    do {
+      n = read(fd_, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return LastError();
+    return static_cast<std::size_t>(n);
   }
   const FileInfo& info() const override { return info_; }
 
  private:
-  std::FILE* file_;
+  int fd_;
   FileInfo info_;
 };
 
@@ -458,16 +453,21 @@ class PosixFileSystem : public FileSystem {
   }
 
   FileResult<std::unique_ptr<InputFile>> OpenForReading(const std::string& path) override {
-    const int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    constexpr int kFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
+    const int fd = OpenRetrying(path, kFlags | O_NONBLOCK);
     if (fd < 0) return LastError();
     const std::optional<FileInfo> info = OrdinaryFileInfo(fd);
     if (!info) {
       close(fd);
       return FileError::kNotOrdinaryFile;
     }
-    std::FILE* file = BlockingStream(fd, "rb");
-    if (file == nullptr) return LastError();
-    return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(file, *info));
+    // Reads wait again as usual; the flags it was opened with are known.
+    if (fcntl(fd, F_SETFL, kFlags) != 0) {
+      const FileError error = LastError();
+      close(fd);
+      return error;
+    }
+    return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(fd, *info));
   }
 
   FileResult<std::unique_ptr<OutputFile>> CreateOrTruncate(const std::string& path) override {
