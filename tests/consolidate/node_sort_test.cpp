@@ -10,6 +10,14 @@
 namespace quorvane {
 namespace {
 
+using namespace std::string_literals;
+
+std::string Repeated(std::string_view text, int times) {
+  std::string repeated;
+  for (int k = 0; k < times; ++k) repeated += text;
+  return repeated;
+}
+
 TEST(NodeSortTest, DistributionRecords) {
   struct Case {
     const char* description;
@@ -37,6 +45,12 @@ TEST(NodeSortTest, DistributionRecords) {
       {"a run of a word past eight bytes", "A 250/10000 250/10000 250/1000 250/10000", true,
        "A 250/1000 250/10000 250/10000 250/10000  "},
       {"a run that ends the line, trailing blanks", "A 9 1 1 1  ", true, "A 1 1 1 9  "},
+      {"a long run of a short word beside others", "A 3" + Repeated(" 2", 20) + " 1",
+       true, "A 1" + Repeated(" 2", 20) + " 3  "},
+      // A zero byte sorts before every other, and a word ending in one is
+      // longer than the same word without it.
+      {"words ending in a zero byte", "A b\0 b a\0\0 a"s, true, "A a a\0\0 b b\0  "s},
+      {"a zero byte inside a word", "A x\0y x x\0"s, true, "A x x\0 x\0y  "s},
   };
   for (const Case& c : cases) {
     std::string record = "stale";
@@ -93,6 +107,39 @@ TEST(NodeSortTest, LongRunsOfOneWordAmongOthers) {
     ASSERT_TRUE(sorter.RecordOf("E 3 3 1", record));
     EXPECT_EQ(record, "E 1 3 3  ");
   }
+}
+
+TEST(NodeSortTest, WriteFormInPieces) {
+  // The write form of a record handed on in pieces, a record far longer
+  // than a piece and a word longer than a piece among them, put together
+  // again gives the record in double quotes and CR LF.
+  const std::string long_word(DistributionSorter::kPieceBytes + 5, 'w');
+  const std::string many_nodes = Repeated(" 1:250/9", 30000);
+  struct Case {
+    const char* description;
+    std::string line;
+    std::string record;
+  } cases[] = {
+      {"a short record, one piece", "ECHO 250/2 250/1", "ECHO 250/1 250/2  "},
+      {"many short nodes over many pieces", "BIG" + many_nodes + " 1", "BIG 1" + many_nodes + "  "},
+      {"a word longer than a piece", "BIG 9 " + long_word + " 1 " + long_word, "BIG 1 9 " + long_word + " " + long_word + "  "},
+  };
+  DistributionSorter sorter;
+  for (const Case& c : cases) {
+    std::vector<std::string> pieces;
+    ASSERT_TRUE(sorter.WriteRecordOf(c.line, [&pieces](std::string_view piece) { pieces.emplace_back(piece); }))
+        << c.description;
+    std::string joined;
+    for (const std::string& piece : pieces) {
+      EXPECT_FALSE(piece.empty()) << c.description;
+      EXPECT_TRUE(piece.size() <= DistributionSorter::kPieceBytes || piece == long_word) << c.description;
+      joined += piece;
+    }
+    EXPECT_TRUE(joined == "\"" + c.record + "\"\r\n") << c.description;
+  }
+  bool handed_on = false;
+  EXPECT_FALSE(sorter.WriteRecordOf("ECHO", [&handed_on](std::string_view) { handed_on = true; }));
+  EXPECT_FALSE(handed_on) << "a line without nodes gives nothing";
 }
 
 TEST(NodeSortTest, StatusLine) {
