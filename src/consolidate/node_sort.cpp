@@ -134,9 +134,28 @@ bool WordBefore(std::string_view a, std::string_view b) {
   }
 }
 
-std::size_t WordsLeft(WordCursor cursor) {
+// Whether a word fits the heads form: eight bytes at most, its head
+// telling it apart (no zero byte at its end), and not the latest of too
+// many of the same side by side; previous and repeats follow the line.
+bool FitsHeads(std::string_view word, std::uint64_t head, std::uint64_t& previous, std::size_t& repeats) {
+  if (word.size() > kHeadBytes || LengthOfHead(head) != word.size()) return false;
+  if (head != previous) {
+    previous = head;
+    repeats = 0;
+    return true;
+  }
+  return ++repeats < kLongRun;
+}
+
+// How many words are left when every one fits the heads form, else 0.
+std::size_t HeadsLeft(std::string_view line, WordCursor cursor) {
   std::size_t count = 0;
-  while (!cursor.Next().empty()) ++count;
+  std::uint64_t previous = 0;
+  std::size_t repeats = 0;
+  for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) {
+    if (!FitsHeads(word, HeadWithin(line, word), previous, repeats)) return 0;
+    ++count;
+  }
   return count;
 }
 
@@ -258,20 +277,16 @@ void DistributionSorter::ReleaseLongTables() {
 
 bool DistributionSorter::CollectHeads(std::string_view line, WordCursor cursor) {
   heads_.clear();
-  if (line.size() >= kCountedLine) heads_.reserve(WordsLeft(cursor));
+  if (line.size() >= kCountedLine) {
+    const std::size_t count = HeadsLeft(line, cursor);
+    if (count == 0) return false;
+    heads_.reserve(count);
+  }
   std::uint64_t previous = 0;
   std::size_t repeats = 0;
   for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) {
-    if (word.size() > kHeadBytes) return false;
     const std::uint64_t head = HeadWithin(line, word);
-    // A word that ends in a zero byte is not told apart by its head alone.
-    if (LengthOfHead(head) != word.size()) return false;
-    if (head != previous) {
-      previous = head;
-      repeats = 0;
-    } else if (++repeats == kLongRun) {
-      return false;
-    }
+    if (!FitsHeads(word, head, previous, repeats)) return false;
     heads_.push_back(head);
   }
   return true;

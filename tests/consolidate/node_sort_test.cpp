@@ -88,6 +88,34 @@ TEST(NodeSortTest, AreasOfEveryLengthAllSorted) {
   }
 }
 
+TEST(NodeSortTest, LinesOfAMegabyteAndMore) {
+  // A line this long has its words looked over before its table is made;
+  // a long word or a long run anywhere in it, even last, still gives byte
+  // order.
+  std::vector<std::string> short_nodes;
+  for (int i = 0; i < 200000; ++i) short_nodes.push_back(std::to_string(i % 97) + "/" + std::to_string(i * 7919 % 100000));
+  struct Case {
+    const char* description;
+    std::vector<std::string> tail;
+  } cases[] = {
+      {"short words only", {}},
+      {"a long word last", {"1:250/123456"}},
+      {"a long run last", std::vector<std::string>(40, "5/5")},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> nodes = short_nodes;
+    nodes.insert(nodes.end(), c.tail.begin(), c.tail.end());
+    std::string line = "BIG";
+    for (const std::string& node : nodes) line += " " + node;
+    std::sort(nodes.begin(), nodes.end());
+    std::string expected = "BIG";
+    for (const std::string& node : nodes) expected += " " + node;
+    std::string record;
+    ASSERT_TRUE(DistributionRecordOf(line, record)) << c.description;
+    EXPECT_TRUE(record == expected + "  ") << c.description;
+  }
+}
+
 TEST(NodeSortTest, LongRunsOfOneWordAmongOthers) {
   // Runs of one short word between others, as a line of one-letter words
   // gives: few entries for the byte-at-a-time sort, and so many that the
