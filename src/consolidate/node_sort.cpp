@@ -184,6 +184,18 @@ class Pieces {
     if (!bytes.empty()) std::memcpy(at_, bytes.data(), bytes.size());
     at_ += bytes.size();
   }
+  // One blank and the bytes.
+  void PutAfterBlank(std::string_view bytes) {
+    if (bytes.size() >= piece_.size()) {
+      Put(" ");
+      Put(bytes);
+      return;
+    }
+    char* at = Room(bytes.size() + 1);
+    at[0] = ' ';
+    std::memcpy(at + 1, bytes.data(), bytes.size());
+    Advance(bytes.size() + 1);
+  }
   void Flush() {
     const auto used = static_cast<std::size_t>(at_ - piece_.data());
     at_ = piece_.data();
@@ -254,10 +266,7 @@ bool DistributionSorter::PutRecord(std::string_view line, std::string_view befor
       // a run stands for each of its words in turn, each after one blank.
       const std::string_view word = runs ? span.substr(0, FindInWord(span, ' ')) : span;
       WordCursor each(span);
-      while (!each.Next().empty()) {
-        out.Put(" ");
-        out.Put(word);
-      }
+      while (!each.Next().empty()) out.PutAfterBlank(word);
     }
   }
   out.Put("  ");
