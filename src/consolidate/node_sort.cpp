@@ -134,26 +134,32 @@ bool WordBefore(std::string_view a, std::string_view b) {
   }
 }
 
-// Whether a word fits the heads form: eight bytes at most, its head
-// telling it apart (no zero byte at its end), and not the latest of too
-// many of the same side by side; previous and repeats follow the line.
-bool FitsHeads(std::string_view word, std::uint64_t head, std::uint64_t& previous, std::size_t& repeats) {
-  if (word.size() > kHeadBytes || LengthOfHead(head) != word.size()) return false;
-  if (head != previous) {
-    previous = head;
-    repeats = 0;
-    return true;
+// Follows the words of a line in turn: whether each fits the heads form,
+// that is eight bytes at most, its head telling it apart (no zero byte at
+// its end), and not the latest of too many of the same side by side.
+class HeadsForm {
+ public:
+  bool Fits(std::string_view word, std::uint64_t head) {
+    if (word.size() > kHeadBytes || LengthOfHead(head) != word.size()) return false;
+    if (head != previous_) {
+      previous_ = head;
+      repeats_ = 0;
+      return true;
+    }
+    return ++repeats_ < kLongRun;
   }
-  return ++repeats < kLongRun;
-}
+
+ private:
+  std::uint64_t previous_ = 0;
+  std::size_t repeats_ = 0;
+};
 
 // How many words are left when every one fits the heads form, else 0.
 std::size_t HeadsLeft(std::string_view line, WordCursor cursor) {
   std::size_t count = 0;
-  std::uint64_t previous = 0;
-  std::size_t repeats = 0;
+  HeadsForm form;
   for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) {
-    if (!FitsHeads(word, HeadWithin(line, word), previous, repeats)) return 0;
+    if (!form.Fits(word, HeadWithin(line, word))) return 0;
     ++count;
   }
   return count;
@@ -221,15 +227,14 @@ bool DistributionRecordOf(std::string_view line, std::string& record) {
 bool DistributionSorter::RecordOf(std::string_view line, std::string& record) {
   record.clear();
   record.reserve(line.size() + 2);
-  return PutRecord(line, {}, {}, [&record](std::string_view piece) { record.append(piece); });
+  return PutRecord(line, {}, [&record](std::string_view piece) { record.append(piece); });
 }
 
 bool DistributionSorter::WriteRecordOf(std::string_view line, const Write& write) {
-  return PutRecord(line, "\"", "\"\r\n", write);
+  return PutRecord(line, {.before = "\"", .after = "\"\r\n"}, write);
 }
 
-bool DistributionSorter::PutRecord(std::string_view line, std::string_view before, std::string_view after,
-                                   const Write& write) {
+bool DistributionSorter::PutRecord(std::string_view line, const Enclosure& enclosure, const Write& write) {
   if (line.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   WordCursor cursor(line);
   const std::string_view area_name = cursor.Next();
@@ -243,7 +248,7 @@ bool DistributionSorter::PutRecord(std::string_view line, std::string_view befor
   if (as_heads ? heads_.empty() : nodes_.empty()) return false;
 
   Pieces out(piece_, write);
-  out.Put(before);
+  out.Put(enclosure.before);
   out.Put(area_name);
   if (as_heads) {
     if (heads_.size() < kShortList || heads_.size() > kRadixLimit) {
@@ -270,7 +275,7 @@ bool DistributionSorter::PutRecord(std::string_view line, std::string_view befor
     }
   }
   out.Put("  ");
-  out.Put(after);
+  out.Put(enclosure.after);
   out.Flush();
   ReleaseLongTables();
   return true;
@@ -291,11 +296,10 @@ bool DistributionSorter::CollectHeads(std::string_view line, WordCursor cursor) 
     if (count == 0) return false;
     heads_.reserve(count);
   }
-  std::uint64_t previous = 0;
-  std::size_t repeats = 0;
+  HeadsForm form;
   for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) {
     const std::uint64_t head = HeadWithin(line, word);
-    if (!FitsHeads(word, head, previous, repeats)) return false;
+    if (!form.Fits(word, head)) return false;
     heads_.push_back(head);
   }
   return true;

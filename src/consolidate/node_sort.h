@@ -48,8 +48,13 @@ class DistributionSorter {
   struct NodeWord;
 
  private:
-  // Sorts the line's nodes and hands before, the record and after to write.
-  bool PutRecord(std::string_view line, std::string_view before, std::string_view after, const Write& write);
+  // What a form puts around the record.
+  struct Enclosure {
+    std::string_view before;
+    std::string_view after;
+  };
+  // Sorts the line's nodes and hands the record, enclosed, to write.
+  bool PutRecord(std::string_view line, const Enclosure& enclosure, const Write& write);
   // The line's nodes after its area name into heads_, each word its own
   // eight bytes; false when a word does not fit in them or one word stands
   // side by side with itself too often, which nodes_ holds better.
