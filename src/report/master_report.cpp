@@ -137,6 +137,7 @@ class DistinctNodes {
     return count >= kShort ? ~std::uint64_t{0} : (std::uint64_t{1} << (count * CHAR_BIT)) - 1;
   }
   static std::uint64_t Load(std::string_view word) {
+    if (word.empty()) return 0;
     std::uint64_t bytes = 0;
     std::memcpy(&bytes, word.data(), std::min(word.size(), kShort));
     return bytes & LowBytes(word.size());

@@ -77,6 +77,7 @@ TEST(AreaRowTest, DistinctNodesAndSameNetAbbreviation) {
        "250/123456789 2 260/1 "},
       {"a node that is all net after one of its net", "ECHO 1234567/9 1234567/ 250/1 250/  ", 4,
        "1234567/9  250/1  "},
+      {"long nodes without slash", "ECHO 250/1 LOCALAREA1 LOCALAREA2 250/2  ", 4, "250/1 LOCALAREA1 LOCALAREA2 250/2 "},
       {"nodes at the very end of the record", "ECHO 250/1 250/2 250/2", 2, "250/1 2 "},
       {"area name only", "LONELY  ", 0, ""},
       {"empty record", "", 0, ""},
