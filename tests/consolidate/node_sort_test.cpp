@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,38 @@ TEST(NodeSortTest, AreasOfEveryLengthAllSorted) {
     std::string record;
     ASSERT_TRUE(DistributionRecordOf(line, record)) << count << " nodes";
     EXPECT_TRUE(record == expected + "  ") << count << " nodes";
+  }
+}
+
+TEST(NodeSortTest, ShortWordsOfAnyBytesAllSorted) {
+  // Words of one to eight bytes, sorted by their bytes from the highest
+  // that differs down: groups that share their first bytes, high bytes,
+  // zero bytes inside a word, many repeats, lists of every size up to the
+  // longest sorted that way.
+  const std::string alphabet = std::string("\x01\x7F\x80\xFF/09:Za", 11) + std::string(1, '\0');
+  std::uint32_t seed = 64;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1664525U + 1013904223U;
+    return (seed >> 8) % below;
+  };
+  for (const int count : {33, 100, 1000, 5000, 65536}) {
+    std::vector<std::string> nodes;
+    std::string line = "A";
+    for (int i = 0; i < count; ++i) {
+      // Most words share a first part, so that groups are split again.
+      std::string word = next(4) == 0 ? "" : "25/";
+      const std::uint32_t size = 1 + next(static_cast<std::uint32_t>(8 - word.size()));
+      for (std::uint32_t k = 0; k < size; ++k) word += alphabet[next(static_cast<std::uint32_t>(alphabet.size()))];
+      if (word.back() == '\0') word.back() = 'z';
+      nodes.push_back(word);
+      line += " " + word;
+    }
+    std::sort(nodes.begin(), nodes.end());
+    std::string expected = "A";
+    for (const std::string& node : nodes) expected += " " + node;
+    std::string record;
+    ASSERT_TRUE(DistributionRecordOf(line, record)) << count;
+    EXPECT_TRUE(record == expected + "  ") << count << " words";
   }
 }
 
