@@ -165,6 +165,19 @@ std::size_t HeadsLeft(std::string_view line, WordCursor cursor) {
   return count;
 }
 
+// How many entries the words left make: one for each word, or for each run
+// of the same word side by side.
+std::size_t EntriesLeft(WordCursor cursor) {
+  std::size_t count = 0;
+  std::string_view previous;
+  for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) {
+    if (SameBytes(word, previous)) continue;
+    previous = word;
+    ++count;
+  }
+  return count;
+}
+
 // The record put together in pieces of a fixed size and handed on piece by
 // piece; bytes too many for a piece are handed on from where they lie.
 class Pieces {
@@ -307,6 +320,7 @@ bool DistributionSorter::CollectHeads(std::string_view line, WordCursor cursor) 
 
 bool DistributionSorter::CollectNodes(std::string_view line, WordCursor cursor) {
   nodes_.clear();
+  if (line.size() >= kCountedLine) nodes_.reserve(EntriesLeft(cursor));
   std::string_view previous;
   bool runs = false;
   for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) {
