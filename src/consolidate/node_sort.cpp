@@ -148,6 +148,9 @@ class HeadsForm {
     }
     return ++repeats_ < kLongRun;
   }
+  // Whether a word did not fit for standing side by side with itself too
+  // often.
+  bool long_run() const { return repeats_ >= kLongRun; }
 
  private:
   std::uint64_t previous_ = 0;
@@ -155,9 +158,8 @@ class HeadsForm {
 };
 
 // How many words are left when every one fits the heads form, else 0.
-std::size_t HeadsLeft(std::string_view line, WordCursor cursor) {
+std::size_t HeadsLeft(std::string_view line, WordCursor cursor, HeadsForm& form) {
   std::size_t count = 0;
-  HeadsForm form;
   for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) {
     if (!form.Fits(word, HeadWithin(line, word))) return 0;
     ++count;
@@ -304,15 +306,21 @@ void DistributionSorter::ReleaseLongTables() {
 
 bool DistributionSorter::CollectHeads(std::string_view line, WordCursor cursor) {
   heads_.clear();
+  long_run_ = false;
   if (line.size() >= kCountedLine) {
-    const std::size_t count = HeadsLeft(line, cursor);
+    HeadsForm form;
+    const std::size_t count = HeadsLeft(line, cursor, form);
+    long_run_ = form.long_run();
     if (count == 0) return false;
     heads_.reserve(count);
   }
   HeadsForm form;
   for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) {
     const std::uint64_t head = HeadWithin(line, word);
-    if (!form.Fits(word, head)) return false;
+    if (!form.Fits(word, head)) {
+      long_run_ = form.long_run();
+      return false;
+    }
     heads_.push_back(head);
   }
   return true;
@@ -320,7 +328,9 @@ bool DistributionSorter::CollectHeads(std::string_view line, WordCursor cursor) 
 
 bool DistributionSorter::CollectNodes(std::string_view line, WordCursor cursor) {
   nodes_.clear();
-  if (line.size() >= kCountedLine) nodes_.reserve(EntriesLeft(cursor));
+  // A line that holds long runs of one word needs few entries for them;
+  // only one of many other words is counted first.
+  if (line.size() >= kCountedLine && !long_run_) nodes_.reserve(EntriesLeft(cursor));
   std::string_view previous;
   bool runs = false;
   for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) {

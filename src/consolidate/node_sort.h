@@ -71,6 +71,7 @@ class DistributionSorter {
   std::vector<NodeWord> nodes_;
   std::vector<NodeWord> spare_;
   std::string piece_;  // the piece of the record being put together
+  bool long_run_ = false;  // the heads form was left for a long run of one word
 };
 
 }  // namespace quorvane
