@@ -55,18 +55,6 @@ std::uint64_t HeadOf(std::string_view word) {
   return HeadOfBytes(bytes);
 }
 
-// The same for a word of the line that eight bytes of the line hold from
-// its start: one load, the bytes after the word masked off.
-std::uint64_t HeadWithin(std::string_view line, std::string_view word) {
-  const auto at = static_cast<std::size_t>(word.data() - line.data());
-  if (line.size() - at < kHeadBytes) return HeadOf(word);
-  unsigned char bytes[kHeadBytes];
-  std::memcpy(bytes, word.data(), kHeadBytes);
-  const std::uint64_t head = HeadOfBytes(bytes);
-  if (word.size() >= kHeadBytes) return head;
-  return head & ~(~std::uint64_t{0} >> (word.size() * CHAR_BIT));
-}
-
 // How many bytes a head of a word of up to eight bytes holds: up to its
 // last byte that is not zero.
 std::size_t LengthOfHead(std::uint64_t head) {
@@ -134,6 +122,47 @@ bool WordBefore(std::string_view a, std::string_view b) {
   }
 }
 
+// Hands each the words of line from the place from on, each with its head,
+// while each says yes; false as soon as one says no or a word is longer
+// than eight bytes. A word is found with the same load of eight bytes that
+// gives its head: its end is the lowest blank among them.
+template <typename Each>
+bool EachShortWord(std::string_view line, std::size_t from, Each&& each) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  constexpr std::uint64_t kBlanks = kOnes * static_cast<unsigned char>(' ');
+  const char* const data = line.data();
+  const std::size_t size = line.size();
+  std::size_t at = from;
+  for (;;) {
+    while (at < size && data[at] == ' ') ++at;
+    if (at == size) return true;
+    std::size_t length = 0;
+    std::uint64_t head = 0;
+    if (std::endian::native == std::endian::little && size - at > kHeadBytes) {
+      std::uint64_t chunk = 0;
+      std::memcpy(&chunk, data + at, kHeadBytes);
+      // A byte of zero where a blank stood; the lowest flag is exact.
+      const std::uint64_t zeroed = chunk ^ kBlanks;
+      const std::uint64_t flags = (zeroed - kOnes) & ~zeroed & kHighBits;
+      if (flags == 0 && data[at + kHeadBytes] != ' ') return false;
+      length = flags == 0 ? kHeadBytes : static_cast<std::size_t>(std::countr_zero(flags)) / CHAR_BIT;
+      unsigned char bytes[kHeadBytes];
+      std::memcpy(bytes, data + at, kHeadBytes);
+      head = HeadOfBytes(bytes);
+      if (length < kHeadBytes) head &= ~(~std::uint64_t{0} >> (length * CHAR_BIT));
+    } else {
+      std::size_t end = at;
+      while (end < size && data[end] != ' ') ++end;
+      length = end - at;
+      if (length > kHeadBytes) return false;
+      head = HeadOf(line.substr(at, length));
+    }
+    if (!each(line.substr(at, length), head)) return false;
+    at += length;
+  }
+}
+
 // Follows the words of a line in turn: whether each fits the heads form,
 // that is eight bytes at most, its head telling it apart (no zero byte at
 // its end), and not the latest of too many of the same side by side.
@@ -158,13 +187,13 @@ class HeadsForm {
 };
 
 // How many words are left when every one fits the heads form, else 0.
-std::size_t HeadsLeft(std::string_view line, WordCursor cursor, HeadsForm& form) {
+std::size_t HeadsLeft(std::string_view line, std::size_t from, HeadsForm& form) {
   std::size_t count = 0;
-  for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) {
-    if (!form.Fits(word, HeadWithin(line, word))) return 0;
+  const bool fit = EachShortWord(line, from, [&](std::string_view word, std::uint64_t head) {
     ++count;
-  }
-  return count;
+    return form.Fits(word, head);
+  });
+  return fit ? count : 0;
 }
 
 // How many entries the words left make: one for each word, or for each run
@@ -253,7 +282,8 @@ bool DistributionSorter::PutRecord(std::string_view line, const Enclosure& enclo
   if (line.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   WordCursor cursor(line);
   const std::string_view area_name = cursor.Next();
-  const bool as_heads = CollectHeads(line, cursor);
+  const bool as_heads =
+      CollectHeads(line, static_cast<std::size_t>(area_name.data() - line.data()) + area_name.size());
   bool runs = false;
   if (!as_heads) {
     heads_.clear();
@@ -304,26 +334,24 @@ void DistributionSorter::ReleaseLongTables() {
   if (spare_.capacity() > kRadixLimit) spare_ = {};
 }
 
-bool DistributionSorter::CollectHeads(std::string_view line, WordCursor cursor) {
+bool DistributionSorter::CollectHeads(std::string_view line, std::size_t from) {
   heads_.clear();
   long_run_ = false;
   if (line.size() >= kCountedLine) {
     HeadsForm form;
-    const std::size_t count = HeadsLeft(line, cursor, form);
+    const std::size_t count = HeadsLeft(line, from, form);
     long_run_ = form.long_run();
     if (count == 0) return false;
     heads_.reserve(count);
   }
   HeadsForm form;
-  for (std::string_view word = cursor.Next(); !word.empty(); word = cursor.Next()) {
-    const std::uint64_t head = HeadWithin(line, word);
-    if (!form.Fits(word, head)) {
-      long_run_ = form.long_run();
-      return false;
-    }
+  const bool fit = EachShortWord(line, from, [&](std::string_view word, std::uint64_t head) {
+    if (!form.Fits(word, head)) return false;
     heads_.push_back(head);
-  }
-  return true;
+    return true;
+  });
+  long_run_ = form.long_run();
+  return fit;
 }
 
 bool DistributionSorter::CollectNodes(std::string_view line, WordCursor cursor) {

@@ -55,10 +55,11 @@ class DistributionSorter {
   };
   // Sorts the line's nodes and hands the record, enclosed, to write.
   bool PutRecord(std::string_view line, const Enclosure& enclosure, const Write& write);
-  // The line's nodes after its area name into heads_, each word its own
-  // eight bytes; false when a word does not fit in them or one word stands
-  // side by side with itself too often, which nodes_ holds better.
-  bool CollectHeads(std::string_view line, WordCursor cursor);
+  // The line's nodes from the place from on (after its area name) into
+  // heads_, each word its own eight bytes; false when a word does not fit
+  // in them or one word stands side by side with itself too often, which
+  // nodes_ holds better.
+  bool CollectHeads(std::string_view line, std::size_t from);
   // The line's nodes into nodes_; true when a word stood side by side with
   // itself.
   bool CollectNodes(std::string_view line, WordCursor cursor);
