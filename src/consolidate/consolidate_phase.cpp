@@ -141,12 +141,13 @@ long long SortDistributionTable(const CombinedLines& lines, long long combined_r
   const std::size_t records = std::min(CountOf(combined_records), lines.size());
   StatusLine status(console);
   std::string scratch;
-  std::string record;
   DistributionSorter sorter;
+  // Each record goes to the file as it is put together, never held whole.
+  const DistributionSorter::Write write = [&distribution](std::string_view piece) { distribution.Print(piece); };
   for (std::size_t k = 0; k < records; ++k) {
     const std::string_view line = lines.TextOf(k, scratch);
     status.Show(AreaSortKey(line));
-    if (sorter.RecordOf(line, record)) distribution.WriteRecord(record);
+    sorter.WriteRecordOf(line, write);
   }
   // An empty entry names no area and no node: only its status line shows.
   for (int k = 0; k < kTrailingEmptyEntries; ++k) status.Show({});

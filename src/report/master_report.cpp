@@ -1,6 +1,10 @@
 // The master report's header and the text of its area rows.
 #include "report/master_report.h"
 
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "util/line_wrap.h"
@@ -99,25 +103,108 @@ void AbbreviateNodes(std::vector<std::string>& nodes) {
   }
 }
 
+namespace {
+
+// The nodes of a record one after another, each compared with the one
+// before it and with the net before it. A word of up to eight bytes is
+// held as a number of its bytes in memory order (zeros after it), so that
+// the comparisons, the search for its "/" and its copy take one
+// instruction each; a longer one, or one too close to the end of the
+// record to load eight bytes, goes byte by byte.
+class DistinctNodes {
+ public:
+  explicit DistinctNodes(std::string_view record) : record_(record) {}
+
+  // Appends the node's written form and a blank at out, which has room for
+  // the node and nine bytes more; returns the bytes written, 0 for a node
+  // equal to the one before it.
+  std::size_t Put(std::string_view node, char* out) {
+    if (ShortWordFits(node)) return PutShort(node, out);
+    if (SameBytes(node, previous_)) return 0;
+    Remember(node, NetPart(node), 0);
+    const std::string_view shown = last_net_same_ ? node.substr(last_net_.size()) : node;
+    if (!shown.empty()) std::memcpy(out, shown.data(), shown.size());
+    out[shown.size()] = ' ';
+    return shown.size() + 1;
+  }
+
+ private:
+  static constexpr std::size_t kShort = sizeof(std::uint64_t);
+  static constexpr std::uint64_t kOnes = 0x0101010101010101;
+  static constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+  static std::uint64_t LowBytes(std::size_t count) {
+    return count >= kShort ? ~std::uint64_t{0} : (std::uint64_t{1} << (count * CHAR_BIT)) - 1;
+  }
+  static std::uint64_t Load(std::string_view word) {
+    if (word.empty()) return 0;
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, word.data(), std::min(word.size(), kShort));
+    return bytes & LowBytes(word.size());
+  }
+  bool ShortWordFits(std::string_view node) const {
+    return std::endian::native == std::endian::little && node.size() <= kShort &&
+           static_cast<std::size_t>(record_.data() + record_.size() - node.data()) >= kShort;
+  }
+
+  std::size_t PutShort(std::string_view node, char* out) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, node.data(), kShort);
+    word &= LowBytes(node.size());
+    if (node.size() == previous_.size() && word == previous_word_) return 0;
+    // The lowest byte that was a "/" is flagged exactly.
+    const std::uint64_t other = word ^ (kOnes * static_cast<unsigned char>('/'));
+    const std::uint64_t flags = (other - kOnes) & ~other & kHighBits;
+    const std::size_t slash = flags == 0 ? kShort : static_cast<std::size_t>(std::countr_zero(flags)) / CHAR_BIT;
+    const std::size_t net_size = slash < node.size() ? slash + 1 : 0;
+    Remember(node, node.substr(0, net_size), word);
+    const std::size_t skipped = last_net_same_ ? net_size : 0;
+    const std::uint64_t shown = skipped == kShort ? 0 : word >> (skipped * CHAR_BIT);
+    std::memcpy(out, &shown, kShort);
+    out[node.size() - skipped] = ' ';
+    return node.size() - skipped + 1;
+  }
+
+  // The node becomes the one before the next; whether its net is the one
+  // before it is kept for its written form. word is the node's number when
+  // it was loaded already, else 0.
+  void Remember(std::string_view node, std::string_view net, std::uint64_t word) {
+    const std::uint64_t node_word = node.size() <= kShort ? (word != 0 ? word : Load(node)) : 0;
+    std::uint64_t net_word = 0;
+    if (net.size() <= kShort) net_word = node.size() <= kShort ? node_word & LowBytes(net.size()) : Load(net);
+    last_net_same_ = net.size() == last_net_.size() &&
+                     (net.size() <= kShort ? net_word == last_net_word_ : SameBytes(net, last_net_));
+    previous_ = node;
+    previous_word_ = node_word;
+    last_net_ = net;
+    last_net_word_ = net_word;
+  }
+
+  std::string_view record_;
+  std::string_view previous_;
+  std::uint64_t previous_word_ = 0;
+  std::string_view last_net_;
+  std::uint64_t last_net_word_ = 0;
+  bool last_net_same_ = false;
+};
+
+}  // namespace
+
 long long DistinctNodeText(std::string_view record, std::string& node_text) {
+  // Each written form is at most the node and a blank; the eight-byte
+  // copies need a few bytes of room after it.
+  constexpr std::size_t kSlack = sizeof(std::uint64_t) + 1;
   std::size_t used = 0;
   long long count = 0;
   WordCursor words(record);
   words.Next();  // the area name
-  std::string_view previous;
-  std::string_view last_net;
+  DistinctNodes nodes(record);
   for (std::string_view node = words.Next(); !node.empty(); node = words.Next()) {
-    if (SameBytes(node, previous)) continue;
-    previous = node;
+    RoomFor(node_text, used + node.size() + kSlack);
+    const std::size_t written = nodes.Put(node, node_text.data() + used);
+    if (written == 0) continue;
     ++count;
-    const std::string_view net = NetPart(node);
-    const std::string_view shown = SameBytes(net, last_net) ? node.substr(net.size()) : node;
-    const std::size_t needed = used + shown.size() + 1;
-    RoomFor(node_text, needed);
-    if (!shown.empty()) std::memcpy(node_text.data() + used, shown.data(), shown.size());
-    node_text[needed - 1] = ' ';
-    used = needed;
-    last_net = net;
+    used += written;
   }
   node_text.resize(used);
   return count;

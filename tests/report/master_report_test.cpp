@@ -69,6 +69,16 @@ TEST(AreaRowTest, DistinctNodesAndSameNetAbbreviation) {
       {"two nodes without slash are both whole", "ECHO LOCAL LOCAL2 260/1  ", 3, "LOCAL LOCAL2 260/1 "},
       {"the net of a zone-qualified node holds its zone", "ECHO 1:250/1 1:250/2 250/3  ", 3, "1:250/1 2 250/3 "},
       {"the first node of every record is whole", "ECHO 250/7  ", 1, "250/7 "},
+      // Nodes of up to eight bytes and longer ones, side by side.
+      {"long and short nodes of one net", "ECHO 1:250/1 1:250/10000 1:250/2 2:250/12345678  ", 4,
+       "1:250/1 10000 2 2:250/12345678 "},
+      {"a net longer than eight bytes", "ECHO 12345:6789/1 12345:6789/2 12345:6789/2  ", 2, "12345:6789/1 2 "},
+      {"a short node after a long one of its net", "ECHO 250/123456789 250/2 250/2 260/1  ", 3,
+       "250/123456789 2 260/1 "},
+      {"a node that is all net after one of its net", "ECHO 1234567/9 1234567/ 250/1 250/  ", 4,
+       "1234567/9  250/1  "},
+      {"long nodes without slash", "ECHO 250/1 LOCALAREA1 LOCALAREA2 250/2  ", 4, "250/1 LOCALAREA1 LOCALAREA2 250/2 "},
+      {"nodes at the very end of the record", "ECHO 250/1 250/2 250/2", 2, "250/1 2 "},
       {"area name only", "LONELY  ", 0, ""},
       {"empty record", "", 0, ""},
   };
