@@ -51,8 +51,9 @@ set(QUORVANE_WINDOWS_EXCLUDED_CASES
     WindowsFileSystemTest.AReportIsReplacedWhileTheMailerReadsIt
     # /dev/full.
     TextFilesDiskFullTest.*
-    # The memory disk's whole runs in /hub, a POSIX path.
+    # The memory disk's whole runs and DOS names in /hub, a POSIX path.
     FaultTableTest.*
+    */OverwriteTest.TheFileHoldsJustWhatWasWritten/Memory
 )
 
 set(QUORVANE_WINE_LOADER /usr/lib/wine/wine64 CACHE FILEPATH "The Wine loader (Debian: wine64)")
