@@ -301,16 +301,21 @@ std::unique_ptr<ByteSource> DosFiles::OpenInput(std::string_view name, std::stri
   return opened_as(opened, resolved.path);
 }
 
+std::string DosFiles::WritablePath(std::string_view name, const HostName* resolved_name) const {
+  const HostName resolved = resolved_name != nullptr ? *resolved_name : ResolveForCreate(name);
+  if (!resolved.ok) throw RunError(resolved.error, std::string(name));
+  if (file_system_->IsDirectory(resolved.path)) throw RunError(DosError::kAccessError, std::string(name));
+  return resolved.path;
+}
+
 std::unique_ptr<ByteSink> DosFiles::OpenOutput(std::string_view name, bool append, std::string* host_path,
                                                const HostName* resolved_name) const {
   std::string subject(name);
-  const HostName resolved = resolved_name != nullptr ? *resolved_name : ResolveForCreate(name);
-  if (!resolved.ok) throw RunError(resolved.error, subject);
-  if (file_system_->IsDirectory(resolved.path)) throw RunError(DosError::kAccessError, subject);
+  const std::string path = WritablePath(name, resolved_name);
   std::unique_ptr<ByteSink> sink;
-  if (append && file_system_->Exists(resolved.path)) {
+  if (append && file_system_->Exists(path)) {
     host::FileResult<std::unique_ptr<host::UpdateFile>> opened =
-        file_system_->OpenForUpdate(resolved.path, host::UpdateOpen::kExisting, host::kReadWriteForAll);
+        file_system_->OpenForUpdate(path, host::UpdateOpen::kExisting, host::kReadWriteForAll);
     if (!opened.ok()) Stop(opened.error(), DosError::kFileNotFound, subject);
     std::unique_ptr<host::UpdateFile> file = std::move(opened.value());
     // Writing continues at a Ctrl-Z among the last bytes, which is dropped
@@ -328,31 +333,27 @@ std::unique_ptr<ByteSink> DosFiles::OpenOutput(std::string_view name, bool appen
     }
     sink = std::make_unique<AppendSink>(std::move(file), end, subject);
   } else {
-    sink = CreateOutput(subject, file_system_->CreateOrTruncate(resolved.path));
+    sink = CreateOutput(subject, file_system_->CreateOrTruncate(path));
   }
-  if (host_path != nullptr) *host_path = resolved.path;
+  if (host_path != nullptr) *host_path = path;
   return sink;
 }
 
 std::unique_ptr<ByteSink> DosFiles::OpenOverwrite(std::string_view name, std::string* host_path,
                                                   const HostName* resolved_name) const {
   std::string subject(name);
-  const HostName resolved = resolved_name != nullptr ? *resolved_name : ResolveForCreate(name);
-  if (!resolved.ok) throw RunError(resolved.error, subject);
-  if (file_system_->IsDirectory(resolved.path)) throw RunError(DosError::kAccessError, subject);
-  std::unique_ptr<ByteSink> sink = CreateOutput(subject, file_system_->CreateOrOverwrite(resolved.path));
-  if (host_path != nullptr) *host_path = resolved.path;
+  const std::string path = WritablePath(name, resolved_name);
+  std::unique_ptr<ByteSink> sink = CreateOutput(subject, file_system_->CreateOrOverwrite(path));
+  if (host_path != nullptr) *host_path = path;
   return sink;
 }
 
 std::unique_ptr<ByteSink> DosFiles::OpenReplacement(std::string_view name, std::string* host_path,
                                                     const HostName* resolved_name) const {
   std::string subject(name);
-  const HostName resolved = resolved_name != nullptr ? *resolved_name : ResolveForCreate(name);
-  if (!resolved.ok) throw RunError(resolved.error, subject);
-  if (file_system_->IsDirectory(resolved.path)) throw RunError(DosError::kAccessError, subject);
+  const std::string path = WritablePath(name, resolved_name);
   // A link is replaced at its target: the link itself stays a link.
-  host::FileResult<std::string> followed = file_system_->FinalTarget(resolved.path);
+  host::FileResult<std::string> followed = file_system_->FinalTarget(path);
   if (!followed.ok()) Stop(followed.error(), DosError::kPathNotFound, subject);
   const std::string& target = followed.value();
   const std::optional<host::FileInfo> existing = file_system_->StatLink(target);
@@ -368,7 +369,7 @@ std::unique_ptr<ByteSink> DosFiles::OpenReplacement(std::string_view name, std::
   host::FileResult<std::unique_ptr<host::OutputFile>> created =
       file_system_->CreateExclusive(temporary, host::kReadWriteForAll);
   if (!created.ok()) Stop(created.error(), DosError::kPathNotFound, subject);
-  if (host_path != nullptr) *host_path = resolved.path;
+  if (host_path != nullptr) *host_path = path;
   return std::make_unique<ReplacementSink>(*file_system_, std::move(created.value()), target, temporary,
                                            std::move(removal), subject);
 }

@@ -172,6 +172,10 @@ class DosFiles {
   // ResolveExisting for a walked name. exact_missing: its exact spelling was
   // just found not to exist, so only the listing is searched.
   HostName ResolveWalked(const Walked& walked, bool exact_missing) const;
+  // The host path a file opened for writing goes to (resolved, when the
+  // caller resolved the name already); stops the run when the name gives
+  // none or a directory.
+  std::string WritablePath(std::string_view name, const HostName* resolved) const;
   // Whether a last component names a file by its own spelling (not the start
   // directory, "." or "..").
   static bool NamesEntry(std::string_view last) { return !last.empty() && last != "." && last != ".."; }

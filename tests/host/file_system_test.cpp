@@ -86,6 +86,21 @@ class Answers {
   std::string text_;
 };
 
+// "new" written to a file just opened for writing, then the file closed
+// (or let go without a close), then what the file holds.
+std::string WrittenNew(host::FileResult<std::unique_ptr<host::OutputFile>> file, TestDisk& disk, bool close) {
+  if (!file.ok()) return Said(file);
+  Answers answers;
+  answers << Said(file.value()->Write("new"));
+  if (close) {
+    answers << Said(file.value()->Close());
+  } else {
+    file.value().reset();
+  }
+  answers << disk.Read("a");
+  return answers.text();
+}
+
 std::string Joined(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
@@ -135,38 +150,14 @@ TEST_P(FileSystemTest, BothAnswerAlike) {
        [](host::FileSystem& fs, TestDisk& d) { return Said(fs.OpenForReading(d.PathOf("sub"))); },
        "not an ordinary file"},
       {"a file emptied and written", [](TestDisk& d) { d.Write("a", "old bytes"); },
-       [](host::FileSystem& fs, TestDisk& d) {
-         host::FileResult<std::unique_ptr<host::OutputFile>> file = fs.CreateOrTruncate(d.PathOf("a"));
-         if (!file.ok()) return Said(file);
-         Answers answers;
-         answers << Said(file.value()->Write("new"));
-         answers << Said(file.value()->Close());
-         answers << d.Read("a");
-         return answers.text();
-       },
+       [](host::FileSystem& fs, TestDisk& d) { return WrittenNew(fs.CreateOrTruncate(d.PathOf("a")), d, true); },
        "ok ok new"},
       {"a longer file written over and closed", [](TestDisk& d) { d.Write("a", "old bytes"); },
-       [](host::FileSystem& fs, TestDisk& d) {
-         host::FileResult<std::unique_ptr<host::OutputFile>> file = fs.CreateOrOverwrite(d.PathOf("a"));
-         if (!file.ok()) return Said(file);
-         Answers answers;
-         answers << Said(file.value()->Write("new"));
-         answers << Said(file.value()->Close());
-         answers << d.Read("a");
-         return answers.text();
-       },
+       [](host::FileSystem& fs, TestDisk& d) { return WrittenNew(fs.CreateOrOverwrite(d.PathOf("a")), d, true); },
        "ok ok new"},
       {"a longer file written over and let go without a close",
        [](TestDisk& d) { d.Write("a", "old bytes, more old bytes"); },
-       [](host::FileSystem& fs, TestDisk& d) {
-         host::FileResult<std::unique_ptr<host::OutputFile>> file = fs.CreateOrOverwrite(d.PathOf("a"));
-         if (!file.ok()) return Said(file);
-         Answers answers;
-         answers << Said(file.value()->Write("new"));
-         file.value().reset();
-         answers << d.Read("a");
-         return answers.text();
-       },
+       [](host::FileSystem& fs, TestDisk& d) { return WrittenNew(fs.CreateOrOverwrite(d.PathOf("a")), d, false); },
        "ok new"},
       {"lines written in pieces, one longer than a write buffer", [](TestDisk&) {},
        [](host::FileSystem& fs, TestDisk& d) {
