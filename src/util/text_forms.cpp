@@ -2,6 +2,7 @@
 // them in the print and write forms.
 #include "util/text_forms.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -16,8 +17,13 @@ constexpr std::size_t kBufferSize = 1 << 18;
 // A line put together from more than this is given room for the rest of
 // the source at once instead of doubling its room: a record of 150
 // megabytes would otherwise be copied into room of 256 while its old room
-// of 128 is still held. Room this large is also given back after the line.
+// of 128 is still held. Room not written to costs address space only, not
+// memory; room this large is given back after the line.
 constexpr std::size_t kLongLineBytes = std::size_t{1} << 20;
+// At most this much is asked for at once, so that a long line near the
+// start of a file of gigabytes does not ask for room the system refuses;
+// a longer line grows on from there as strings do.
+constexpr std::size_t kMostRoomAtOnce = std::size_t{1} << 30;
 constexpr int kCtrlZ = 0x1A;
 // Lines up to this size reach the sink in one write.
 constexpr std::size_t kJoinedBytes = 1 << 12;
@@ -193,7 +199,9 @@ std::string_view TextReader::ReadLineView() {
 
 void TextReader::Gather(const char* from, const char* to) {
   const std::size_t wanted = line_.size() + static_cast<std::size_t>(to - from);
-  if (wanted > line_.capacity() && wanted > kLongLineBytes) line_.reserve(wanted + source_->BytesLeft());
+  if (wanted > line_.capacity() && wanted > kLongLineBytes) {
+    line_.reserve(wanted + std::min(source_->BytesLeft(), kMostRoomAtOnce));
+  }
   AppendWithoutNul(line_, from, to);
 }
 
