@@ -1,5 +1,6 @@
 // Files by DOS name opened for reading, writing, adding and replacing: the
 // byte streams of the text forms on the host file system.
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -77,12 +78,19 @@ class InputSource : public ByteSource {
   std::size_t Read(char* buffer, std::size_t size) override {
     host::FileResult<std::size_t> got = file_->Read(buffer, size);
     if (!got.ok()) Stop(got.error(), DosError::kAccessError, subject_);
+    read_ += got.value();
     return got.value();
+  }
+  // From the size the file had when it was opened.
+  std::size_t BytesLeft() const override {
+    const std::uint64_t size = file_->info().size;
+    return size > read_ ? static_cast<std::size_t>(size - read_) : 0;
   }
 
  private:
   std::unique_ptr<host::InputFile> file_;
   std::string subject_;
+  std::uint64_t read_ = 0;
 };
 
 class OutputSink : public ByteSink {

@@ -123,7 +123,11 @@ TextReader& TextInputFile::Reader() {
 }
 
 bool TextInputFile::AtEnd() { return !unread_ && Reader().AtEnd(); }
-std::string TextInputFile::ReadLine() { return std::string(ReadLineView()); }
+std::string TextInputFile::ReadLine() {
+  if (!unread_) return Reader().ReadLine();
+  unread_ = false;
+  return std::move(unread_line_);
+}
 std::string TextInputFile::ReadField() { return Reader().ReadField(); }
 std::string TextInputFile::ReadRecord() { return Reader().ReadRecord(); }
 std::string_view TextInputFile::ReadRecordView() { return Reader().ReadRecordView(); }
@@ -133,6 +137,9 @@ std::string_view TextInputFile::ReadLineView() {
     unread_ = false;
     return unread_line_;
   }
+  // The line handed back is no longer needed: its bytes go back now rather
+  // than at the next UnreadLine or Close, which matters for a long one.
+  if (!unread_line_.empty()) unread_line_ = std::string();
   return Reader().ReadLineView();
 }
 

@@ -20,16 +20,17 @@ bool OpenReport(TextInputFile& report, std::string_view report_file, const FeedF
   return !refusal;
 }
 
-// The lines of an open report file to its end; returns the records written.
-long long ReadAreaLines(TextInputFile& report, const FeedRules& rules, const FeedFiles& files) {
+// The lines of an open report file to its end, after first_line when it is
+// given (its bytes are taken over); returns the records written.
+long long ReadAreaLines(TextInputFile& report, std::string* first_line, const FeedRules& rules,
+                        const FeedFiles& files) {
   long long area_records = 0;
   bool first_area_line = true;
   ReportLineExaminer examiner(rules);
-  while (!report.AtEnd()) {
-    const LineVerdict& verdict = examiner.Examine(report.ReadLineView());
+  const auto hand_on = [&](const LineVerdict& verdict) {
     if (verdict.outcome == LineOutcome::kTowed) {
       files.junkyard.PrintLine(verdict.text);
-      continue;
+      return;
     }
     // The form is noted at the file's first area line, also when that area
     // is excluded.
@@ -42,7 +43,9 @@ long long ReadAreaLines(TextInputFile& report, const FeedRules& rules, const Fee
       files.work_file.WriteRecord(verdict.text);
       if (files.area_records != nullptr) files.area_records->AddTaking(examiner.verdict_text());
     }
-  }
+  };
+  if (first_line != nullptr) hand_on(examiner.ExamineTaking(*first_line));
+  while (!report.AtEnd()) hand_on(examiner.Examine(report.ReadLineView()));
   return area_records;
 }
 
@@ -72,18 +75,20 @@ FeedCounts ReadFeed(std::string_view report_file, const ControlSettings& setting
   if (report.AtEnd()) return counts;
   std::string first_line = report.ReadLine();
   if (HasOriginMark(first_line)) files.junkyard.PrintLines(OriginNote(first_line));
-  // A first line not used up is read again as an ordinary line: handed back
-  // to the open file, not read from a second open of its name. The section
-  // is made of what this one open reads, so a file that the mailer replaces
-  // or removes meanwhile is still read whole as it was opened.
-  if (!FirstLineConsumed(first_line)) report.UnreadLine(std::move(first_line));
+  // A first line not used up is read again as an ordinary line, from the
+  // bytes already read, not from a second open of its name. The section is
+  // made of what this one open reads, so a file that the mailer replaces or
+  // removes meanwhile is still read whole as it was opened. Its bytes are
+  // handed to the examiner, so that a file of one long line holds that line
+  // once.
+  const bool read_again = !FirstLineConsumed(first_line);
 
   FeedRules rules;
   rules.zone_prefix = settings.zone_prefix;
   rules.include_sender = settings.include_sender;
   rules.sender_node = sender_node;
   rules.excludes = excludes;
-  counts.area_records = ReadAreaLines(report, rules, files);
+  counts.area_records = ReadAreaLines(report, read_again ? &first_line : nullptr, rules, files);
   return counts;
 }
 

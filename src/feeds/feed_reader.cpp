@@ -49,6 +49,12 @@ constexpr std::size_t kCopySlack = 16;
 
 // A record of this size or more is handed over rather than copied.
 constexpr std::size_t kHandedOverBytes = std::size_t{64} << 10;
+// A line with this many bytes left after its head words has its record
+// measured before it is built: a record long enough to be handed over comes
+// from a long line, and measuring the many short ones would cost a second
+// pass for nothing. (A short line whose bare node numbers take long nets
+// can still give a long record; it is built by doubling, as before.)
+constexpr std::size_t kMeasuredLineBytes = std::size_t{8} << 10;
 
 constexpr std::uint64_t kOnes = 0x0101010101010101;
 constexpr std::uint64_t kHighBits = kOnes * 0x80;
@@ -124,6 +130,9 @@ class ReportLineExaminer::LineWords {
  public:
   explicit LineWords(std::string_view line) : data_(line.data()), size_(line.size()) {}
 
+  // The bytes not yet read.
+  std::size_t Left() const { return size_ - at_; }
+
   // The next word; empty when there is none left.
   std::string_view Next() {
     while (at_ < size_ && data_[at_] == ' ') ++at_;
@@ -190,8 +199,20 @@ ReportLineExaminer::ReportLineExaminer(const FeedRules& rules)
 // a time (see CopyPiece).
 ReportLineExaminer::LineMarks ReportLineExaminer::TakeLine(std::string_view line) {
   const std::size_t sender_room = rules_.include_sender ? 1 + rules_.sender_node.size() : 0;
-  // One byte more for the blank that ends the last word.
-  RoomFor(line_, line.size() + sender_room + 1 + kCopySlack);
+  // One byte more for the blank that ends the last word. A line taken over
+  // is already in line_, and may move when room is made.
+  const bool in_place = line.data() == line_.data();
+  const std::size_t needed = line.size() + sender_room + 1 + kCopySlack;
+  // Exactly: a string's own growth (reserve too) at least doubles its room,
+  // which for a line of 50 megabytes would hold 50 more.
+  if (in_place && needed > line_.capacity()) {
+    std::string room;
+    room.reserve(needed);
+    room.assign(line_);
+    line_.swap(room);
+  }
+  RoomFor(line_, needed);
+  if (in_place) line = {line_.data(), line.size()};
   char* const out = line_.data();
   std::uint64_t tabs = 0;
   std::uint64_t slashes = 0;
@@ -220,9 +241,18 @@ ReportLineExaminer::LineMarks ReportLineExaminer::TakeLine(std::string_view line
 }
 
 const LineVerdict& ReportLineExaminer::Examine(std::string_view line_as_read) {
-  const LineMarks marks = TakeLine(line_as_read);
+  return ExamineTaken(TakeLine(line_as_read), line_as_read.size());
+}
+
+const LineVerdict& ReportLineExaminer::ExamineTaking(std::string& line_as_read) {
+  line_.swap(line_as_read);
+  const std::size_t size = line_.size();
+  return ExamineTaken(TakeLine(line_), size);
+}
+
+// The verdict on the line TakeLine put into line_, of size bytes.
+const LineVerdict& ReportLineExaminer::ExamineTaken(LineMarks marks, std::size_t size) {
   char* const line = line_.data();
-  std::size_t size = line_as_read.size();
   if (const std::optional<TowReason> reason = TowReasonOf({line, size}, marks.slash)) {
     Tow({line, size}, *reason);
     return verdict_;
@@ -264,13 +294,14 @@ void ReportLineExaminer::Tow(std::string_view line, TowReason reason) {
 // The area name, then the nodes after it, each after one blank: the zone
 // prefix dropped, a bare node number given the net of the node before it.
 // node_heads are the head words that are nodes; the cursor gives the rest.
-void ReportLineExaminer::BuildRecord(std::string_view area_name, std::span<const std::string_view> node_heads,
-                                     LineWords& words) {
-  std::string& record = record_;
-  const std::string_view zone = rules_.zone_prefix;
-  RoomFor(record, area_name.size() + kCopySlack);
-  CopyPiece(record.data(), area_name);
-  std::size_t used = area_name.size();
+namespace {
+
+// Walks the nodes of a record: put(net_given, word) for each node word kept,
+// where net_given is the net a bare node number takes from the node before
+// it (empty for a word with its own net). node_heads are the head words that
+// are nodes; the cursor gives the rest.
+template <typename Words, typename Put>
+void ForEachNode(std::span<const std::string_view> node_heads, Words& words, std::string_view zone, Put put) {
   std::string_view last_net;  // empty at the start of every line
   std::size_t head = 0;
   const auto next_word = [&] { return head < node_heads.size() ? node_heads[head++] : words.Next(); };
@@ -281,12 +312,42 @@ void ReportLineExaminer::BuildRecord(std::string_view area_name, std::span<const
     // one-byte one would be the whole word, skipped above).
     if (zone.size() == 2 && word.size() > 2 && word[0] == zone[0] && word[1] == zone[1]) word.remove_prefix(2);
     const std::size_t slash = SlashIn(word);
-    std::string_view net_given;  // the net a bare node number takes from the node before it
+    std::string_view net_given;
     if (slash == std::string_view::npos) {
       net_given = last_net;
     } else {
       last_net = word.substr(0, slash + 1);
     }
+    put(net_given, word);
+  }
+}
+
+}  // namespace
+
+// The area name, then the nodes after it, each after one blank: the zone
+// prefix dropped, a bare node number given the net of the node before it.
+void ReportLineExaminer::BuildRecord(std::string_view area_name, std::span<const std::string_view> node_heads,
+                                     LineWords& words) {
+  std::string& record = record_;
+  const std::string_view zone = rules_.zone_prefix;
+  // A record that will be handed over is measured first and built in room
+  // of its exact size: grown by doubling, the room of a record of 150
+  // megabytes would reach 256, and cutting it back would copy it.
+  if (words.Left() >= kMeasuredLineBytes) {
+    LineWords counted = words;
+    std::size_t record_bytes = area_name.size();
+    ForEachNode(node_heads, counted, zone, [&](std::string_view net_given, std::string_view word) {
+      record_bytes += 1 + net_given.size() + word.size();
+    });
+    if (record_bytes >= kHandedOverBytes && record.capacity() < record_bytes + kCopySlack) {
+      std::string().swap(record);
+      record.reserve(record_bytes + kCopySlack);
+    }
+  }
+  RoomFor(record, area_name.size() + kCopySlack);
+  CopyPiece(record.data(), area_name);
+  std::size_t used = area_name.size();
+  ForEachNode(node_heads, words, zone, [&](std::string_view net_given, std::string_view word) {
     const std::size_t needed = used + 1 + net_given.size() + word.size();
     RoomFor(record, needed + kCopySlack);
     char* out = record.data() + used;
@@ -294,7 +355,7 @@ void ReportLineExaminer::BuildRecord(std::string_view area_name, std::span<const
     if (!net_given.empty()) CopyPiece(out, net_given);
     CopyPiece(out + net_given.size(), word);
     used = needed;
-  }
+  });
   // A record is built in room that stays from line to line, which a string
   // cut to the record's size would fill again at the next line; it is
   // copied out, or handed over whole when it is long.

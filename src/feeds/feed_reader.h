@@ -56,6 +56,9 @@ class ReportLineExaminer {
   explicit ReportLineExaminer(const FeedRules& rules);
   // The verdict on one line, valid until the next call.
   const LineVerdict& Examine(std::string_view line_as_read);
+  // The same, taking over the line's bytes to work on them in place instead
+  // of copying them (line is left holding other bytes).
+  const LineVerdict& ExamineTaking(std::string& line_as_read);
   // The verdict's text, to be taken over rather than copied; the next
   // Examine makes it anew.
   std::string& verdict_text() { return verdict_.text; }
@@ -68,6 +71,7 @@ class ReportLineExaminer {
   };
   class LineWords;
   LineMarks TakeLine(std::string_view line);
+  const LineVerdict& ExamineTaken(LineMarks marks, std::size_t size);
   void Tow(std::string_view line, TowReason reason);
   void BuildRecord(std::string_view area_name, std::span<const std::string_view> node_heads, LineWords& words);
 

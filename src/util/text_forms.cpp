@@ -2,6 +2,7 @@
 // them in the print and write forms.
 #include "util/text_forms.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -13,6 +14,16 @@ namespace quorvane {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 18;
+// A line put together from more than this is given room for the rest of
+// the source at once instead of doubling its room: a record of 150
+// megabytes would otherwise be copied into room of 256 while its old room
+// of 128 is still held. Room not written to costs address space only, not
+// memory; room this large is given back after the line.
+constexpr std::size_t kLongLineBytes = std::size_t{1} << 20;
+// At most this much is asked for at once, so that a long line near the
+// start of a file of gigabytes does not ask for room the system refuses;
+// a longer line grows on from there as strings do.
+constexpr std::size_t kMostRoomAtOnce = std::size_t{1} << 30;
 constexpr int kCtrlZ = 0x1A;
 // Lines up to this size reach the sink in one write.
 constexpr std::size_t kJoinedBytes = 1 << 12;
@@ -80,6 +91,7 @@ class StringByteSource : public ByteSource {
     at_ += n;
     return n;
   }
+  std::size_t BytesLeft() const override { return bytes_.size() - at_; }
 
  private:
   std::string bytes_;
@@ -136,14 +148,29 @@ void TextReader::CheckNotAtEnd() {
   if (AtEnd()) throw RunError(DosError::kInputPastEnd, name_);
 }
 
-std::string TextReader::ReadLine() { return std::string(ReadLineView()); }
+std::string TextReader::ReadLine() {
+  const std::string_view line = ReadLineView();
+  if (line.data() != line_.data()) return std::string(line);
+  // A line put together here is handed over rather than copied: a line of
+  // tens of megabytes is then held once. The room it grew into is given
+  // back when it is large, since the string lives on with the caller.
+  std::string taken;
+  taken.swap(line_);
+  constexpr std::size_t kKeptRoom = std::size_t{1} << 16;
+  if (taken.capacity() - taken.size() > kKeptRoom) taken.shrink_to_fit();
+  return taken;
+}
 
 std::string_view TextReader::ReadLineView() {
   CheckNotAtEnd();
   // Each buffer is searched for the first CR, LF or Ctrl-Z in one pass; a
   // line that lies whole in the buffer and holds no NUL is handed on as it
   // stands there.
-  line_.clear();
+  if (line_.capacity() > kLongLineBytes) {
+    line_ = std::string();
+  } else {
+    line_.clear();
+  }
   bool gathered = false;
   while (begin_ != end_ || Refill()) {
     const char* from = buffer_.get() + begin_;
@@ -155,7 +182,7 @@ std::string_view TextReader::ReadLineView() {
     // its LF there: what the buffer holds of it is kept before the refill.
     const bool refill_follows = stop == to || (*stop == '\r' && begin_ + 1 == end_);
     if (gathered || has_nul || refill_follows) {
-      AppendWithoutNul(line_, from, stop);
+      Gather(from, stop);
       gathered = true;
     }
     if (stop == to) continue;
@@ -168,6 +195,14 @@ std::string_view TextReader::ReadLineView() {
     break;
   }
   return line_;
+}
+
+void TextReader::Gather(const char* from, const char* to) {
+  const std::size_t wanted = line_.size() + static_cast<std::size_t>(to - from);
+  if (wanted > line_.capacity() && wanted > kLongLineBytes) {
+    line_.reserve(wanted + std::min(source_->BytesLeft(), kMostRoomAtOnce));
+  }
+  AppendWithoutNul(line_, from, to);
 }
 
 std::string TextReader::ReadField() {

@@ -15,6 +15,10 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // Fills up to size bytes; returns how many, 0 at the physical end.
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+  // How many bytes are left to read, as far as the source knows (a file may
+  // still grow or shrink); 0 when it does not know. A reader sizes a long
+  // line's room by it.
+  virtual std::size_t BytesLeft() const { return 0; }
 };
 
 // A text and what a line form puts before and after it, written as one.
@@ -99,6 +103,9 @@ class TextReader {
   bool exhausted_ = false;
   // A line that spans buffers or holds NUL bytes is put together here.
   std::string line_;
+  // Appends [from, to) of the buffer to line_ without its NUL bytes, in
+  // room sized for the rest of the source once the line is long.
+  void Gather(const char* from, const char* to);
 };
 
 // Writes a DOS text file in the print form: strings byte for byte, lines

@@ -244,6 +244,34 @@ TEST_F(FeedPhaseTest, LineEndsOfDosAndOtherSystemsReadAlike) {
   }
 }
 
+TEST_F(FeedPhaseTest, LinesOfMegabytesGiveTheirWholeRecordFirstOrLater) {
+  // A line put together from many reads, as the file's first line (read
+  // once and handed on) and after another line; nothing of the line before
+  // may stand in the next record.
+  std::string long_line = "7 big 150/1";
+  std::string long_record = "BIG 150/1";
+  for (int node = 0; node < 530000; ++node) {  // over a megabyte
+    long_line += " 2";
+    long_record += " 150/2";
+  }
+  struct Case {
+    const char* description;
+    std::vector<std::string> lines;
+    std::vector<std::string> records;
+  } cases[] = {
+      {"the long line first", {long_line, "7 small 160/1 2"}, {long_record, "SMALL 160/1 160/2"}},
+      {"the long line later", {"7 small 160/1 2", long_line}, {"SMALL 160/1 160/2", long_record}},
+      {"two long lines", {long_line, long_line}, {long_record, long_record}},
+  };
+  for (const Case& c : cases) {
+    scratch.Write("150-1.QVL", DosLines(c.lines));
+    Ready();
+    ReadFeeds({"150-1.QVL"});
+    EXPECT_TRUE(Master() == Records(c.records)) << c.description;
+    EXPECT_TRUE(kept.Texts() == c.records) << c.description;
+  }
+}
+
 TEST_F(FeedPhaseTest, TwoFilesEachGetTheirShapeNoteAndRecordsFollowFileOrder) {
   scratch.Write("150-1.QVL", DosLines({"7 LOCAL 150/1", "7 FIDO 150/1"}));
   scratch.Write("160-2.QVL", DosLines({"; from 160/2", "C:\\P FIDO 160/2 3"}));

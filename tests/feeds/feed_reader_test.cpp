@@ -283,5 +283,36 @@ TEST(ExamineReportLineTest, LongLineIsReadInOnePass) {
   }
 }
 
+TEST(ExamineReportLineTest, ALineTakenOverGetsTheVerdictOfItsCopy) {
+  // The examiner works on a line taken over in place; the verdict must be
+  // the one a copy of the line gets, and the next line must not see it.
+  std::string long_line = "c:\\msgs\\big big\t 1:150/1";
+  for (int node = 2; node <= 5000; ++node) long_line += " " + std::to_string(node);
+  struct Case {
+    const char* description;
+    std::string line;
+    bool include_sender;
+  } cases[] = {
+      {"an area line in lower case", "7 tech 1:150/1 2 3", false},
+      {"a tab and the sender added", "7 te\tch 150/1\t2", true},
+      {"a towed line", "; a comment", false},
+      {"a blank line", "", false},
+      {"a line shorter than a chunk", "a 1/2", false},
+      {"a long line measured first", long_line, true},
+  };
+  for (const Case& c : cases) {
+    FeedRules rules = ZoneOneRules();
+    rules.include_sender = c.include_sender;
+    const LineVerdict expected = ExamineReportLine(c.line, rules);
+    ReportLineExaminer examiner(rules);
+    std::string taken = c.line;
+    const LineVerdict& verdict = examiner.ExamineTaking(taken);
+    EXPECT_EQ(verdict.outcome, expected.outcome) << c.description;
+    EXPECT_EQ(verdict.text, expected.text) << c.description;
+    EXPECT_EQ(examiner.Examine("7 SMALL 160/1 2").text, ExamineReportLine("7 SMALL 160/1 2", rules).text)
+        << c.description;
+  }
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -135,6 +135,29 @@ TEST(TextFormsTest, LinesReadAlikeWhereverTheReadsBreak) {
   }
 }
 
+TEST(TextFormsTest, LongLinesAreReadWholeWhetherTheSourceKnowsItsSizeOrNot) {
+  // Lines of some megabytes, put together from many reads: room for one is
+  // sized by what the source says is left, and given back after it.
+  std::string first(3 << 20, 'a');
+  first[1000] = '\0';
+  std::string second(2 << 20, 'b');
+  const std::string bytes = first + "\r\nshort\n" + second;
+  first.erase(1000, 1);
+  const Lines expected = {first, "short", second};
+  const auto read_all = [](TextReader& reader) {
+    Lines lines;
+    // Both line forms in turn: each must give the whole line.
+    while (!reader.AtEnd() && lines.size() < 10) {
+      lines.push_back(lines.size() % 2 == 0 ? reader.ReadLine() : std::string(reader.ReadLineView()));
+    }
+    return lines;
+  };
+  TextReader sized(StringSource(bytes), "TEST.TXT");
+  EXPECT_TRUE(read_all(sized) == expected) << "a source that knows its size";
+  TextReader unsized(std::make_unique<ChunkedSource>(bytes, std::size_t{1} << 16), "TEST.TXT");
+  EXPECT_TRUE(read_all(unsized) == expected) << "a source that does not";
+}
+
 TEST(TextFormsTest, FieldForm) {
   struct Case {
     const char* description;
