@@ -107,41 +107,20 @@ std::optional<DosError> TextInputFile::TryOpen(OpenFiles& open_files, std::strin
 void TextInputFile::Close() {
   reader_.reset();
   ticket_.Release();
-  unread_ = false;
-}
-
-void TextInputFile::UnreadLine(std::string line) {
-  assert(is_open() && !unread_ && "one line handed back to an open file");
-  unread_line_ = std::move(line);
-  unread_ = true;
 }
 
 TextReader& TextInputFile::Reader() {
   assert(is_open() && "the file is not open");
-  assert(!unread_ && "a line handed back is read in the line form");
   return *reader_;
 }
 
-bool TextInputFile::AtEnd() { return !unread_ && Reader().AtEnd(); }
-std::string TextInputFile::ReadLine() {
-  if (!unread_) return Reader().ReadLine();
-  unread_ = false;
-  return std::move(unread_line_);
-}
+bool TextInputFile::AtEnd() { return Reader().AtEnd(); }
+std::string TextInputFile::ReadLine() { return Reader().ReadLine(); }
 std::string TextInputFile::ReadField() { return Reader().ReadField(); }
 std::string TextInputFile::ReadRecord() { return Reader().ReadRecord(); }
 std::string_view TextInputFile::ReadRecordView() { return Reader().ReadRecordView(); }
 
-std::string_view TextInputFile::ReadLineView() {
-  if (unread_) {
-    unread_ = false;
-    return unread_line_;
-  }
-  // The line handed back is no longer needed: its bytes go back now rather
-  // than at the next UnreadLine or Close, which matters for a long one.
-  if (!unread_line_.empty()) unread_line_ = std::string();
-  return Reader().ReadLineView();
-}
+std::string_view TextInputFile::ReadLineView() { return Reader().ReadLineView(); }
 
 namespace {
 

@@ -99,11 +99,6 @@ class TextInputFile {
   [[nodiscard]] std::optional<DosError> TryOpen(OpenFiles& open_files, std::string_view name);
   // Releases the file; closing a closed handle does nothing.
   void Close();
-  // Hands back the line the last ReadLine or ReadLineView gave: the next of
-  // them gives it again, and the file reads on after it as before, as though
-  // it had been opened anew and read up to that line. Only the line form
-  // reads it; there is room for one line.
-  void UnreadLine(std::string line);
 
   bool is_open() const { return reader_ != nullptr; }
   // The host path of the open file.
@@ -125,9 +120,6 @@ class TextInputFile {
   std::unique_ptr<TextReader> reader_;
   std::string host_path_;
   OpenFiles::Ticket ticket_;
-  // The line handed back, while unread_ says it is there.
-  std::string unread_line_;
-  bool unread_ = false;
 };
 
 // How a text file is opened for writing.

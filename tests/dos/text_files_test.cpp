@@ -92,10 +92,11 @@ TEST_F(TextFilesTest, InputThroughAHandle) {
   EXPECT_EQ(add_info.ReadField(), "one, two");
 }
 
-// A line handed back is read again, and the file reads on after it exactly
-// as a second open read up to that line would: the line ends, NUL bytes and
+// The first line read whole, then the rest in the line form, as the feed
+// reader reads a report file: the file reads on after the first line exactly
+// as a second open read up to that line would; the line ends, NUL bytes and
 // a Ctrl-Z around it change nothing.
-TEST_F(TextFilesTest, ALineHandedBackIsReadAgain) {
+TEST_F(TextFilesTest, AfterTheFirstLineTheFileReadsOnInTheLineForm) {
   using namespace std::string_literals;
   struct Case {
     const char* description;
@@ -113,9 +114,7 @@ TEST_F(TextFilesTest, ALineHandedBackIsReadAgain) {
     scratch.Write("250-1.QVL", c.bytes);
     TextInputFile report;
     report.Open(open_files, "250-1.QVL");
-    std::string first = report.ReadLine();
-    report.UnreadLine(std::move(first));
-    std::vector<std::string> lines;
+    std::vector<std::string> lines = {report.ReadLine()};
     while (!report.AtEnd()) lines.emplace_back(report.ReadLineView());
     EXPECT_EQ(lines, c.lines) << c.description;
     EXPECT_EQ(Outcome([&] { report.ReadLine(); }), "error: Input past end of file") << c.description;
@@ -127,10 +126,9 @@ TEST_F(TextFilesTest, ALineHandedBackIsReadAgain) {
   scratch.Write("250-1.QVL", DosLines({"first", "second"}));
   TextInputFile report;
   report.Open(open_files, "250-1.QVL");
-  report.UnreadLine(report.ReadLine());
+  EXPECT_EQ(report.ReadLine(), "first");
   scratch.Write("new.tmp", DosLines({"other"}));
   ASSERT_TRUE(files.file_system().Rename(scratch.PathOf("new.tmp"), scratch.PathOf("250-1.QVL")).ok());
-  EXPECT_EQ(report.ReadLine(), "first");
   EXPECT_EQ(report.ReadLine(), "second");
   EXPECT_TRUE(report.AtEnd());
 #endif
