@@ -38,10 +38,11 @@ std::vector<std::string_view> DirectoryListing::FoldedTo(const std::vector<std::
   return names;
 }
 
-DirectoryListings::Listed DirectoryListings::Of(const std::string& directory, bool anew) {
+DirectoryListings::Listed DirectoryListings::Of(const std::string& directory, bool anew, Unstamped unstamped) {
   const std::lock_guard<std::mutex> lock(mutex_);
   // Stamped before it is listed: a change while it is listed moves the stamp.
   const std::optional<host::DirectoryStamp> stamp = file_system_.SettledStamp(directory);
+  if (!stamp && unstamped == Unstamped::kSkip) return Listed{};
   const auto kept = kept_.find(directory);
   if (!anew && stamp && kept != kept_.end() && kept->second.stamp == stamp) {
     return Listed{.listing = kept->second.listing, .kept = true};

@@ -45,6 +45,12 @@ FoundFile FindFile(const DosFiles& files, std::string_view pattern) {
   return found;
 }
 
+FoundFile FindFileTimes(const DosFiles& files, std::string_view pattern) {
+  FoundFile found;
+  found.search = SearchOutcome(files.FindFirstFileTimes(found.entry, NulEnded(pattern), kOrdinaryFiles));
+  return found;
+}
+
 FileSearch MatchFile(const DosFiles& files, std::string_view pattern) {
   return SearchOutcome(files.MatchFirstFile(NulEnded(pattern), kOrdinaryFiles));
 }

@@ -25,6 +25,9 @@ struct FoundFile {
 // The first ordinary file that matches the pattern ("*" and "?" allowed in
 // the last component; an exact name wins over names in other letter cases).
 FoundFile FindFile(const DosFiles& files, std::string_view pattern);
+// The same search for a caller that shows only the name, size and times of
+// the file: the entry's attribute is left 0 (DosFiles::FindFirstFileTimes).
+FoundFile FindFileTimes(const DosFiles& files, std::string_view pattern);
 // The same search, without the entry: for a caller that needs only to know
 // whether a file matches, so that nothing more of the file is looked up
 // (DosFiles::MatchFirstFile).

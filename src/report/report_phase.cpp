@@ -127,9 +127,10 @@ void WriteReportTrailer(const ControlFile& control, TextOutputFile& master_repor
   master_report.PrintLine(TrailerBlankLine());
 
   // A report file removed since the control file was read has no time to
-  // show; its line is left out.
+  // show; its line is left out. Only the times are shown: the attributes
+  // are not looked up.
   for (const std::string& entry : control.report_files) {
-    const FoundFile found = FindFile(open_files.files(), entry);
+    const FoundFile found = FindFileTimes(open_files.files(), entry);
     if (found.search == FileSearch::kFound) master_report.PrintLine(AsOfLine(entry, found.entry));
   }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fakes/fakes.h"
+#include "fakes/memory_file_system.h"
 
 namespace quorvane::testing {
 namespace {
@@ -47,6 +48,31 @@ TEST(FileSearchTest, EachAnswerOfTheSearch) {
   EXPECT_TRUE(FileExists(files, "SUB.QVL")) << "a directory exists too";
   EXPECT_FALSE(FileExists(files, "250-13.QVL"));
   EXPECT_FALSE(FileExists(files, ""));
+}
+
+// A search for the times alone finds what the full search finds and gives
+// the same entry but for the attribute, which it never asks the host about.
+TEST(FileSearchTest, TimesAloneLeaveTheAttributeUnasked) {
+  MemoryFileSystem memory;
+  memory.MakeDirectory("/hub");
+  memory.WriteFile("/hub/250-12.qvl", "ECHO 250/12\r\n");
+  memory.SetModified("/hub/250-12.qvl", DosDateTime{.year = 1991, .month = 2, .day = 3, .hour = 4, .minute = 5});
+  memory.SetPermissions("/hub/250-12.qvl", 0444);
+  const DosFiles files(memory, "/hub");
+  const FoundFile full = FindFile(files, "250-12.QVL");
+  ASSERT_EQ(full.search, FileSearch::kFound);
+  EXPECT_EQ(full.entry.attribute, 0x21) << "read-only, archive";
+  memory.ResetCounts();
+  const FoundFile times = FindFileTimes(files, "250-12.QVL");
+  ASSERT_EQ(times.search, FileSearch::kFound);
+  EXPECT_EQ(memory.counts().writable_checks, 0);
+  EXPECT_EQ(times.entry.attribute, 0);
+  DirectoryEntry expected = full.entry;
+  expected.attribute = 0;
+  EXPECT_EQ(times.entry.Bytes(), expected.Bytes());
+  EXPECT_EQ(times.entry.time_text, "04:05");
+  EXPECT_EQ(times.entry.date_text, "02/03/91");
+  EXPECT_EQ(FindFileTimes(files, "250-13.QVL").search, FileSearch::kNoMatch);
 }
 
 }  // namespace
