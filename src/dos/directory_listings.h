@@ -49,6 +49,9 @@ class DirectoryListings {
   struct Listed {
     std::shared_ptr<const DirectoryListing> listing;
     bool kept = false;  // an earlier listing, still valid by the directory's stamp
+    // The stamp the directory showed before it was looked at: none when it
+    // had just changed.
+    std::optional<host::DirectoryStamp> stamp;
   };
 
   // What Of does when the host gives no stamp of the directory (it has just

@@ -128,6 +128,10 @@ std::vector<std::string> SpellingsOf(const std::vector<std::string>& folded_form
   return spellings;
 }
 
+// The search's mask for ordinary files only, and its code for "no match".
+constexpr int kOrdinaryFilesOnly = 0;
+constexpr int kNoMoreFiles = 18;
+
 // The low kBytes bytes of value, the lowest first.
 template <int kBytes>
 void PutLittleEndian(std::string& out, unsigned long value) {
@@ -369,6 +373,75 @@ int DosFiles::FindFirstFileTimes(DirectoryEntry& entry, std::string_view pattern
   const int code = SearchFirst(pattern, attribute_mask, false, path, info);
   if (code == 0) FillEntry(path, info, false, entry);
   return code;
+}
+
+std::vector<int> DosFiles::FindFilesTimes(const std::vector<std::string>& names,
+                                          std::vector<DirectoryEntry>& entries) const {
+  std::vector<int> codes(names.size(), -1);
+  entries.assign(names.size(), DirectoryEntry{});
+  std::size_t next = 0;
+  // A directory that has just changed has the next name searched by itself;
+  // one that changed while the names were looked up, all that are left.
+  bool changed = false;
+  while (next < names.size()) {
+    std::size_t last = next;
+    while (!changed && last < names.size() && ListedName(names[last])) ++last;
+    if (last > next) {
+      const ListedSearch search = ListedTimes(names, next, last, codes, entries);
+      if (search == ListedSearch::kDone) {
+        next = last;
+        continue;
+      }
+      changed = search == ListedSearch::kChanged;
+    }
+    codes[next] = FindFirstFileTimes(entries[next], names[next] + '\0', kOrdinaryFilesOnly);
+    ++next;
+  }
+  return codes;
+}
+
+bool DosFiles::ListedName(const std::string& name) const {
+  const Split split = SplitName(name);
+  return split.ok && split.start == host_directory_ && split.components.size() == 1 &&
+         !EndsInSeparator(name) && NamesEntry(split.components[0]) && !HasWildcard(name) && name[0] != '.';
+}
+
+DosFiles::ListedSearch DosFiles::ListedTimes(const std::vector<std::string>& names, std::size_t first,
+                                             std::size_t last, std::vector<int>& codes,
+                                             std::vector<DirectoryEntry>& entries) const {
+  const DirectoryListings::Listed listed =
+      listings_->Of(host_directory_, false, DirectoryListings::Unstamped::kSkip);
+  if (!listed.listing) return ListedSearch::kUnsettled;
+  const std::vector<std::string>& listing = listed.listing->names();
+  std::vector<std::pair<std::string, host::FileInfo>> found(last - first);
+  for (std::size_t i = first; i < last; ++i) {
+    const std::string wanted = SplitName(names[i]).components.back();
+    // The exact name first, then the names it matches in other letter
+    // cases, in the listing's order, as the search of one name has them.
+    std::vector<std::string_view> candidates;
+    if (std::binary_search(listing.begin(), listing.end(), wanted)) candidates.emplace_back(wanted);
+    for (const std::string_view name : listed.listing->FoldedTo(FoldedSpellings(wanted))) {
+      if (name != wanted && DosPatternMatches(wanted, name) && name[0] != '.') candidates.push_back(name);
+    }
+    for (const std::string_view candidate : candidates) {
+      std::string path = host::JoinPath(host_directory_, candidate);
+      const Looked looked = file_system_->StatLink(path);
+      if (!looked) return ListedSearch::kChanged;  // listed, and gone
+      const std::optional<host::FileInfo> info = Followed(*file_system_, path, looked);
+      if (info && info->kind == host::FileKind::kOrdinary) {
+        found[i - first] = {std::move(path), *info};
+        break;
+      }
+    }
+  }
+  // Unchanged since before it was listed: every answer held throughout.
+  if (file_system_->SettledStamp(host_directory_) != listed.stamp) return ListedSearch::kChanged;
+  for (std::size_t i = first; i < last; ++i) {
+    const auto& [path, info] = found[i - first];
+    codes[i] = path.empty() ? kNoMoreFiles : 0;
+    if (!path.empty()) FillEntry(path, info, false, entries[i]);
+  }
+  return ListedSearch::kDone;
 }
 
 int DosFiles::MatchFirstFile(std::string_view pattern, int attribute_mask) const {

@@ -107,6 +107,12 @@ class DosFiles {
   // times: the entry's attribute is left 0, so that whether the file may be
   // written is not asked of the host for every file.
   int FindFirstFileTimes(DirectoryEntry& entry, std::string_view pattern, int attribute_mask) const;
+  // FindFirstFileTimes for ordinary files of each name in turn (no NUL at
+  // their ends): the codes, and entries[i] for a code 0. Plain names in the
+  // current directory are answered from one listing while the directory's
+  // stamp is the same before and after them all, so that each costs one
+  // look at the file found; the others are searched one by one.
+  std::vector<int> FindFilesTimes(const std::vector<std::string>& names, std::vector<DirectoryEntry>& entries) const;
 
   // Deletes every ordinary file that matches the pattern; a name without
   // "*" or "?" deletes just the file it resolves to. "File not found" when
@@ -197,6 +203,18 @@ class DosFiles {
   std::optional<std::string> FirstSpelled(
       const std::string& directory, const std::vector<std::string>& folded_forms,
       const std::function<bool(const std::string&, const Looked&)>& accept) const;
+  // How a search of many names in one listing went.
+  enum class ListedSearch {
+    kDone,
+    kUnsettled,  // the directory had just changed: nothing was looked up
+    kChanged,    // it changed meanwhile (its stamp moved, a listed name went): nothing kept
+  };
+  // FindFilesTimes for names[first, last), plain names in the current
+  // directory, from the listing of a settled directory.
+  ListedSearch ListedTimes(const std::vector<std::string>& names, std::size_t first, std::size_t last,
+                   std::vector<int>& codes, std::vector<DirectoryEntry>& entries) const;
+  // Whether a name is searched for in the current directory's listing alone.
+  bool ListedName(const std::string& name) const;
   // FindFirstFile's search: the code, and for 0 the file's path and what it
   // is. any_match: any file that matches will do, not only the first.
   int SearchFirst(std::string_view pattern, int attribute_mask, bool any_match, std::string& path,
