@@ -379,13 +379,15 @@ std::vector<int> DosFiles::FindFilesTimes(const std::vector<std::string>& names,
                                           std::vector<DirectoryEntry>& entries) const {
   std::vector<int> codes(names.size(), -1);
   entries.assign(names.size(), DirectoryEntry{});
+  // Where the run of names that one listing can answer ends, for each name.
+  std::vector<std::size_t> run_ends(names.size() + 1, names.size());
+  for (std::size_t i = names.size(); i-- > 0;) run_ends[i] = ListedName(names[i]) ? run_ends[i + 1] : i;
   std::size_t next = 0;
   // A directory that has just changed has the next name searched by itself;
   // one that changed while the names were looked up, all that are left.
   bool changed = false;
   while (next < names.size()) {
-    std::size_t last = next;
-    while (!changed && last < names.size() && ListedName(names[last])) ++last;
+    const std::size_t last = changed ? next : run_ends[next];
     if (last > next) {
       const ListedSearch search = ListedTimes(names, next, last, codes, entries);
       if (search == ListedSearch::kDone) {
