@@ -38,18 +38,19 @@ std::vector<std::string_view> DirectoryListing::FoldedTo(const std::vector<std::
   return names;
 }
 
-DirectoryListings::Listed DirectoryListings::Of(const std::string& directory, bool anew) {
+DirectoryListings::Listed DirectoryListings::Of(const std::string& directory, bool anew, Unstamped unstamped) {
   const std::lock_guard<std::mutex> lock(mutex_);
   // Stamped before it is listed: a change while it is listed moves the stamp.
   const std::optional<host::DirectoryStamp> stamp = file_system_.SettledStamp(directory);
+  if (!stamp && unstamped == Unstamped::kSkip) return Listed{};
   const auto kept = kept_.find(directory);
   if (!anew && stamp && kept != kept_.end() && kept->second.stamp == stamp) {
-    return Listed{.listing = kept->second.listing, .kept = true};
+    return Listed{.listing = kept->second.listing, .kept = true, .stamp = stamp};
   }
   auto listing = std::make_shared<const DirectoryListing>(file_system_.ListDirectory(directory));
   if (kept == kept_.end() && kept_.size() >= kMostDirectories) kept_.clear();
   kept_[directory] = Kept{.stamp = stamp, .listing = listing};
-  return Listed{.listing = std::move(listing), .kept = false};
+  return Listed{.listing = std::move(listing), .kept = false, .stamp = stamp};
 }
 
 std::shared_ptr<const DirectoryListing> DirectoryListings::Latest(const std::string& directory) {

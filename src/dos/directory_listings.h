@@ -49,12 +49,21 @@ class DirectoryListings {
   struct Listed {
     std::shared_ptr<const DirectoryListing> listing;
     bool kept = false;  // an earlier listing, still valid by the directory's stamp
+    // The stamp the directory showed before it was looked at: none when it
+    // had just changed.
+    std::optional<host::DirectoryStamp> stamp;
   };
 
+  // What Of does when the host gives no stamp of the directory (it has just
+  // changed), so that a listing made now would serve no later lookup.
+  enum class Unstamped {
+    kList,  // list it all the same
+    kSkip,  // give no listing: the caller has a cheaper way to its answer
+  };
   // The names in a directory: the kept listing while the directory's stamp
   // is unchanged, else a new one, which is kept when the host gives a stamp.
   // anew: list the directory whatever its stamp says.
-  Listed Of(const std::string& directory, bool anew);
+  Listed Of(const std::string& directory, bool anew, Unstamped unstamped = Unstamped::kList);
   // The last listing of a directory, however old, valid or not; none when
   // it was never listed. A name it offers may be gone, and names added
   // since are missing from it: it serves only to find some name to try.

@@ -87,6 +87,51 @@ std::vector<std::string_view> Candidates(const DirectoryListing& listing, const 
   return {listing.names().begin(), listing.names().end()};
 }
 
+// A directory that has just changed is looked at spelling by spelling, not
+// listed, while a name has no more spellings in other letter cases than
+// this: a report file's name holds the three letters of its extension.
+constexpr std::size_t kMostSpellings = 16;
+
+// How many spellings the folded forms have (each ASCII letter in either
+// case), or more than kMostSpellings.
+std::size_t SpellingCount(const std::vector<std::string>& folded_forms) {
+  std::size_t count = 0;
+  for (const std::string& folded : folded_forms) {
+    std::size_t spellings = 1;
+    for (const char c : folded) {
+      if (LowerCaseByte(c) != c) spellings *= 2;
+      if (spellings > kMostSpellings) return kMostSpellings + 1;
+    }
+    count += spellings;
+  }
+  return count;
+}
+
+// Every spelling of the folded forms, in bytewise order.
+std::vector<std::string> SpellingsOf(const std::vector<std::string>& folded_forms) {
+  std::vector<std::string> spellings;
+  for (const std::string& folded : folded_forms) {
+    const std::size_t first = spellings.size();
+    spellings.push_back(folded);
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+      if (LowerCaseByte(folded[i]) == folded[i]) continue;
+      const std::size_t so_far = spellings.size();
+      for (std::size_t j = first; j < so_far; ++j) {
+        std::string other = spellings[j];
+        other[i] = LowerCaseByte(other[i]);
+        spellings.push_back(std::move(other));
+      }
+    }
+  }
+  std::sort(spellings.begin(), spellings.end());
+  spellings.erase(std::unique(spellings.begin(), spellings.end()), spellings.end());
+  return spellings;
+}
+
+// The search's mask for ordinary files only, and its code for "no match".
+constexpr int kOrdinaryFilesOnly = 0;
+constexpr int kNoMoreFiles = 18;
+
 // The low kBytes bytes of value, the lowest first.
 template <int kBytes>
 void PutLittleEndian(std::string& out, unsigned long value) {
@@ -258,8 +303,15 @@ HostName DosFiles::ResolveWalked(const Walked& walked, bool exact_missing) const
 std::optional<std::string> DosFiles::FirstListed(
     const std::string& directory, const std::vector<std::string>& folded_forms,
     const std::function<bool(const std::string&, const Looked&)>& accept) const {
+  // A listing made while the directory shows no settled stamp would serve
+  // this lookup alone: for a name with few spellings, looking at each costs
+  // far less than listing a directory of thousands of names.
+  const DirectoryListings::Unstamped unstamped = !folded_forms.empty() && SpellingCount(folded_forms) <= kMostSpellings
+                                                     ? DirectoryListings::Unstamped::kSkip
+                                                     : DirectoryListings::Unstamped::kList;
   for (const bool anew : {false, true}) {
-    const DirectoryListings::Listed listed = listings_->Of(directory, anew);
+    const DirectoryListings::Listed listed = listings_->Of(directory, anew, unstamped);
+    if (!listed.listing) return FirstSpelled(directory, folded_forms, accept);
     const std::vector<std::string_view> candidates = Candidates(*listed.listing, folded_forms);
     bool gone = false;
     for (const std::string_view candidate : candidates) {
@@ -275,6 +327,16 @@ std::optional<std::string> DosFiles::FirstListed(
       if (accept(name, looked)) return name;
     }
     if (!gone) break;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> DosFiles::FirstSpelled(
+    const std::string& directory, const std::vector<std::string>& folded_forms,
+    const std::function<bool(const std::string&, const Looked&)>& accept) const {
+  for (const std::string& name : SpellingsOf(folded_forms)) {
+    const Looked looked = file_system_->StatLink(host::JoinPath(directory, name));
+    if (looked && accept(name, looked)) return name;
   }
   return std::nullopt;
 }
@@ -301,8 +363,87 @@ int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int
   std::string path;
   host::FileInfo info;
   const int code = SearchFirst(pattern, attribute_mask, false, path, info);
-  if (code == 0) FillEntry(path, info, entry);
+  if (code == 0) FillEntry(path, info, true, entry);
   return code;
+}
+
+int DosFiles::FindFirstFileTimes(DirectoryEntry& entry, std::string_view pattern, int attribute_mask) const {
+  std::string path;
+  host::FileInfo info;
+  const int code = SearchFirst(pattern, attribute_mask, false, path, info);
+  if (code == 0) FillEntry(path, info, false, entry);
+  return code;
+}
+
+std::vector<int> DosFiles::FindFilesTimes(const std::vector<std::string>& names,
+                                          std::vector<DirectoryEntry>& entries) const {
+  std::vector<int> codes(names.size(), -1);
+  entries.assign(names.size(), DirectoryEntry{});
+  // Where the run of names that one listing can answer ends, for each name.
+  std::vector<std::size_t> run_ends(names.size() + 1, names.size());
+  for (std::size_t i = names.size(); i-- > 0;) run_ends[i] = ListedName(names[i]) ? run_ends[i + 1] : i;
+  std::size_t next = 0;
+  // A directory that has just changed has the next name searched by itself;
+  // one that changed while the names were looked up, all that are left.
+  bool changed = false;
+  while (next < names.size()) {
+    const std::size_t last = changed ? next : run_ends[next];
+    if (last > next) {
+      const ListedSearch search = ListedTimes(names, next, last, codes, entries);
+      if (search == ListedSearch::kDone) {
+        next = last;
+        continue;
+      }
+      changed = search == ListedSearch::kChanged;
+    }
+    codes[next] = FindFirstFileTimes(entries[next], names[next] + '\0', kOrdinaryFilesOnly);
+    ++next;
+  }
+  return codes;
+}
+
+bool DosFiles::ListedName(const std::string& name) const {
+  const Split split = SplitName(name);
+  return split.ok && split.start == host_directory_ && split.components.size() == 1 &&
+         !EndsInSeparator(name) && NamesEntry(split.components[0]) && !HasWildcard(name) && name[0] != '.';
+}
+
+DosFiles::ListedSearch DosFiles::ListedTimes(const std::vector<std::string>& names, std::size_t first,
+                                             std::size_t last, std::vector<int>& codes,
+                                             std::vector<DirectoryEntry>& entries) const {
+  const DirectoryListings::Listed listed =
+      listings_->Of(host_directory_, false, DirectoryListings::Unstamped::kSkip);
+  if (!listed.listing) return ListedSearch::kUnsettled;
+  const std::vector<std::string>& listing = listed.listing->names();
+  std::vector<std::pair<std::string, host::FileInfo>> found(last - first);
+  for (std::size_t i = first; i < last; ++i) {
+    const std::string wanted = SplitName(names[i]).components.back();
+    // The exact name first, then the names it matches in other letter
+    // cases, in the listing's order, as the search of one name has them.
+    std::vector<std::string_view> candidates;
+    if (std::binary_search(listing.begin(), listing.end(), wanted)) candidates.emplace_back(wanted);
+    for (const std::string_view name : listed.listing->FoldedTo(FoldedSpellings(wanted))) {
+      if (name != wanted && DosPatternMatches(wanted, name) && name[0] != '.') candidates.push_back(name);
+    }
+    for (const std::string_view candidate : candidates) {
+      std::string path = host::JoinPath(host_directory_, candidate);
+      const Looked looked = file_system_->StatLink(path);
+      if (!looked) return ListedSearch::kChanged;  // listed, and gone
+      const std::optional<host::FileInfo> info = Followed(*file_system_, path, looked);
+      if (info && info->kind == host::FileKind::kOrdinary) {
+        found[i - first] = {std::move(path), *info};
+        break;
+      }
+    }
+  }
+  // Unchanged since before it was listed: every answer held throughout.
+  if (file_system_->SettledStamp(host_directory_) != listed.stamp) return ListedSearch::kChanged;
+  for (std::size_t i = first; i < last; ++i) {
+    const auto& [path, info] = found[i - first];
+    codes[i] = path.empty() ? kNoMoreFiles : 0;
+    if (!path.empty()) FillEntry(path, info, false, entries[i]);
+  }
+  return ListedSearch::kDone;
 }
 
 int DosFiles::MatchFirstFile(std::string_view pattern, int attribute_mask) const {
@@ -398,7 +539,8 @@ std::optional<DosError> DosFiles::RemoveFile(const std::string& path) const {
   return std::nullopt;
 }
 
-void DosFiles::FillEntry(const std::string& path, const host::FileInfo& info, DirectoryEntry& entry) const {
+void DosFiles::FillEntry(const std::string& path, const host::FileInfo& info, bool with_attribute,
+                         DirectoryEntry& entry) const {
   const DosDateTime local = file_system_->LocalTime(info.modified);
   entry.name = std::string(host::LastPathComponent(path));
   char text[32];
@@ -407,8 +549,11 @@ void DosFiles::FillEntry(const std::string& path, const host::FileInfo& info, Di
   std::snprintf(text, sizeof text, "%02d:%02d", local.hour, local.minute);
   entry.time_text = text;
   entry.size = static_cast<std::uint32_t>(info.size);
-  entry.attribute = info.kind == host::FileKind::kDirectory ? kDirectoryAttribute : kArchiveAttribute;
-  if (!file_system_->Writable(path)) entry.attribute |= kReadOnlyAttribute;
+  entry.attribute = 0;
+  if (with_attribute) {
+    entry.attribute = info.kind == host::FileKind::kDirectory ? kDirectoryAttribute : kArchiveAttribute;
+    if (!file_system_->Writable(path)) entry.attribute |= kReadOnlyAttribute;
+  }
   entry.month = local.month;
   entry.day = local.day;
   entry.year = local.year - kEntryYearBase;

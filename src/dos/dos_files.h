@@ -103,6 +103,16 @@ class DosFiles {
   // found; 18 when the directory exists and nothing matches; 3 when the
   // directory does not exist; 2 when the pattern names no file at all.
   int FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int attribute_mask) const;
+  // The same search for a caller that shows only the file's name, size and
+  // times: the entry's attribute is left 0, so that whether the file may be
+  // written is not asked of the host for every file.
+  int FindFirstFileTimes(DirectoryEntry& entry, std::string_view pattern, int attribute_mask) const;
+  // FindFirstFileTimes for ordinary files of each name in turn (no NUL at
+  // their ends): the codes, and entries[i] for a code 0. Plain names in the
+  // current directory are answered from one listing while the directory's
+  // stamp is the same before and after them all, so that each costs one
+  // look at the file found; the others are searched one by one.
+  std::vector<int> FindFilesTimes(const std::vector<std::string>& names, std::vector<DirectoryEntry>& entries) const;
 
   // Deletes every ordinary file that matches the pattern; a name without
   // "*" or "?" deletes just the file it resolves to. "File not found" when
@@ -189,14 +199,36 @@ class DosFiles {
   // gone has the directory listed anew and the search made again.
   std::optional<std::string> FirstListed(const std::string& directory, const std::vector<std::string>& folded_forms,
                                          const std::function<bool(const std::string&, const Looked&)>& accept) const;
+  // FirstListed without a listing, for a directory that has just changed
+  // (a listing made now would serve this lookup alone): every spelling of
+  // the folded forms in other letter cases, in bytewise order, is looked at
+  // by its own name, links not followed, and offered to accept as FirstListed
+  // offers the names of a kept listing.
+  std::optional<std::string> FirstSpelled(
+      const std::string& directory, const std::vector<std::string>& folded_forms,
+      const std::function<bool(const std::string&, const Looked&)>& accept) const;
+  // How a search of many names in one listing went.
+  enum class ListedSearch {
+    kDone,
+    kUnsettled,  // the directory had just changed: nothing was looked up
+    kChanged,    // it changed meanwhile (its stamp moved, a listed name went): nothing kept
+  };
+  // FindFilesTimes for names[first, last), plain names in the current
+  // directory, from the listing of a settled directory.
+  ListedSearch ListedTimes(const std::vector<std::string>& names, std::size_t first, std::size_t last,
+                   std::vector<int>& codes, std::vector<DirectoryEntry>& entries) const;
+  // Whether a name is searched for in the current directory's listing alone.
+  bool ListedName(const std::string& name) const;
   // FindFirstFile's search: the code, and for 0 the file's path and what it
   // is. any_match: any file that matches will do, not only the first.
   int SearchFirst(std::string_view pattern, int attribute_mask, bool any_match, std::string& path,
                   host::FileInfo& info) const;
   // Removes the file at a host path; the DOS error when it cannot.
   std::optional<DosError> RemoveFile(const std::string& path) const;
-  // The search's entry for the file at path.
-  void FillEntry(const std::string& path, const host::FileInfo& info, DirectoryEntry& entry) const;
+  // The search's entry for the file at path; its attribute only when
+  // with_attribute.
+  void FillEntry(const std::string& path, const host::FileInfo& info, bool with_attribute,
+                 DirectoryEntry& entry) const;
   // Removes the temporary files of replacements in a directory: of one final
   // name, or of any when final_name is empty. Only ordinary files are touched.
   int RemoveTemporaries(const std::string& directory, std::string_view final_name) const;

@@ -2,6 +2,8 @@
 #include "dos/file_search.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -42,6 +44,23 @@ FileSearch SearchOutcome(int code) {
 FoundFile FindFile(const DosFiles& files, std::string_view pattern) {
   FoundFile found;
   found.search = SearchOutcome(files.FindFirstFile(found.entry, NulEnded(pattern), kOrdinaryFiles));
+  return found;
+}
+
+FoundFile FindFileTimes(const DosFiles& files, std::string_view pattern) {
+  FoundFile found;
+  found.search = SearchOutcome(files.FindFirstFileTimes(found.entry, NulEnded(pattern), kOrdinaryFiles));
+  return found;
+}
+
+std::vector<FoundFile> FindFilesTimes(const DosFiles& files, const std::vector<std::string>& names) {
+  std::vector<DirectoryEntry> entries;
+  const std::vector<int> codes = files.FindFilesTimes(names, entries);
+  std::vector<FoundFile> found(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    found[i].search = SearchOutcome(codes[i]);
+    found[i].entry = std::move(entries[i]);
+  }
   return found;
 }
 

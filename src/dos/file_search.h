@@ -3,7 +3,9 @@
 // result codes.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/dos_files.h"
 
@@ -25,6 +27,13 @@ struct FoundFile {
 // The first ordinary file that matches the pattern ("*" and "?" allowed in
 // the last component; an exact name wins over names in other letter cases).
 FoundFile FindFile(const DosFiles& files, std::string_view pattern);
+// The same search for a caller that shows only the name, size and times of
+// the file: the entry's attribute is left 0 (DosFiles::FindFirstFileTimes).
+FoundFile FindFileTimes(const DosFiles& files, std::string_view pattern);
+// FindFileTimes for each name in turn, as though each were searched by
+// itself; names in the current directory cost one look each at the file
+// found while the directory does not change (DosFiles::FindFilesTimes).
+std::vector<FoundFile> FindFilesTimes(const DosFiles& files, const std::vector<std::string>& names);
 // The same search, without the entry: for a caller that needs only to know
 // whether a file matches, so that nothing more of the file is looked up
 // (DosFiles::MatchFirstFile).

@@ -127,10 +127,11 @@ void WriteReportTrailer(const ControlFile& control, TextOutputFile& master_repor
   master_report.PrintLine(TrailerBlankLine());
 
   // A report file removed since the control file was read has no time to
-  // show; its line is left out.
-  for (const std::string& entry : control.report_files) {
-    const FoundFile found = FindFile(open_files.files(), entry);
-    if (found.search == FileSearch::kFound) master_report.PrintLine(AsOfLine(entry, found.entry));
+  // show; its line is left out. Only the times are shown: the attributes
+  // are not looked up.
+  const std::vector<FoundFile> found = FindFilesTimes(open_files.files(), control.report_files);
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (found[i].search == FileSearch::kFound) master_report.PrintLine(AsOfLine(control.report_files[i], found[i].entry));
   }
 
   master_report.PrintLine(TrailerBlankLine());

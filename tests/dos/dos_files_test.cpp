@@ -443,6 +443,52 @@ TEST(DosFilesListingTest, AFileGoneFromAKeptListingIsNotFound) {
   EXPECT_EQ(LookedUp(files, "SUB\\250-2.QVL"), "250-2.qvl");
 }
 
+// A host that never gives a settled stamp, as while a directory has just
+// changed: no listing can be kept, so a name with few spellings in other
+// letter cases is looked up spelling by spelling, and finds what a listing
+// would find.
+class UnsettledFileSystem : public MemoryFileSystem {
+ public:
+  std::optional<host::DirectoryStamp> SettledStamp(const std::string&) override { return std::nullopt; }
+};
+
+TEST(DosFilesListingTest, AnUnsettledDirectoryIsLookedAtSpellingBySpelling) {
+  UnsettledFileSystem memory;
+  memory.MakeDirectory("/hub/Sub");
+  memory.WriteFile("/hub/250-1.qvl", "x");
+  memory.WriteFile("/hub/250-1.Qvl", "x");
+  memory.WriteFile("/hub/250-2.qvl", "x");
+  memory.MakeDirectory("/hub/250-3.qvl");
+  memory.WriteFile("/hub/Sub/260-1.qvL", "x");
+  memory.WriteFile("/hub/ab.", "x");
+  memory.WriteFile("/hub/abcdefgh.qvl", "x");
+  const DosFiles files(memory, "/hub");
+  struct Case {
+    const char* description;
+    const char* name;
+    const char* found;  // empty: nothing
+    int listings;       // of the directory, for the lookup
+  } cases[] = {
+      {"the first of two spellings in bytewise order", "250-1.QVL", "250-1.Qvl", 0},
+      {"a name in lower case", "250-2.qVl", "250-2.qvl", 0},
+      {"no such name in any case", "250-4.QVL", "", 0},
+      {"a directory of the name in the path", "SUB\\260-1.QVL", "260-1.qvL", 0},
+      {"a name of many letters lists the directory", "ABCDEFGH.QVL", "abcdefgh.qvl", 1},
+  };
+  for (const Case& c : cases) {
+    memory.ResetCounts();
+    EXPECT_EQ(LookedUp(files, c.name), c.found) << c.description;
+    EXPECT_EQ(memory.counts().listings, 2 * c.listings) << c.description << ": resolved and searched";
+  }
+  DirectoryEntry entry;
+  memory.ResetCounts();
+  ASSERT_EQ(files.FindFirstFile(entry, std::string("AB") + '\0', 0), 0);
+  EXPECT_EQ(entry.name, "ab.") << "a name without extension matches the one ending in a point";
+  EXPECT_EQ(memory.counts().listings, 0);
+  EXPECT_EQ(files.FindFirstFile(entry, std::string("250-3.QVL") + '\0', 0), 18) << "a directory is no ordinary file";
+  EXPECT_TRUE(files.ResolveExisting("250-3.QVL").ok) << "but it exists";
+}
+
 TEST_P(DosFilesTest, DirectoryEntryFromTheModificationTime) {
   scratch.Write("250-12.QVL", "12345");
   scratch.SetModified("250-12.QVL", MakeDateTime(1990, 3, 7, 14, 5, 33));

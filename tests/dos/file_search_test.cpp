@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fakes/fakes.h"
+#include "fakes/memory_file_system.h"
 
 namespace quorvane::testing {
 namespace {
@@ -47,6 +48,95 @@ TEST(FileSearchTest, EachAnswerOfTheSearch) {
   EXPECT_TRUE(FileExists(files, "SUB.QVL")) << "a directory exists too";
   EXPECT_FALSE(FileExists(files, "250-13.QVL"));
   EXPECT_FALSE(FileExists(files, ""));
+}
+
+// A search for the times alone finds what the full search finds and gives
+// the same entry but for the attribute, which it never asks the host about.
+TEST(FileSearchTest, TimesAloneLeaveTheAttributeUnasked) {
+  MemoryFileSystem memory;
+  memory.MakeDirectory("/hub");
+  memory.WriteFile("/hub/250-12.qvl", "ECHO 250/12\r\n");
+  memory.SetModified("/hub/250-12.qvl", DosDateTime{.year = 1991, .month = 2, .day = 3, .hour = 4, .minute = 5});
+  memory.SetPermissions("/hub/250-12.qvl", 0444);
+  const DosFiles files(memory, "/hub");
+  const FoundFile full = FindFile(files, "250-12.QVL");
+  ASSERT_EQ(full.search, FileSearch::kFound);
+  EXPECT_EQ(full.entry.attribute, 0x21) << "read-only, archive";
+  memory.ResetCounts();
+  const FoundFile times = FindFileTimes(files, "250-12.QVL");
+  ASSERT_EQ(times.search, FileSearch::kFound);
+  EXPECT_EQ(memory.counts().writable_checks, 0);
+  EXPECT_EQ(times.entry.attribute, 0);
+  DirectoryEntry expected = full.entry;
+  expected.attribute = 0;
+  EXPECT_EQ(times.entry.Bytes(), expected.Bytes());
+  EXPECT_EQ(times.entry.time_text, "04:05");
+  EXPECT_EQ(times.entry.date_text, "02/03/91");
+  EXPECT_EQ(FindFileTimes(files, "250-13.QVL").search, FileSearch::kNoMatch);
+}
+
+// The times of many files at once are what each search by itself gives:
+// exact names first, other letter cases, links, directories and missing
+// names, names with a directory or a pattern; one listing serves the plain
+// names while the directory stays unchanged.
+TEST(FileSearchTest, TimesOfManyFilesAreThoseOfEachSearch) {
+  MemoryFileSystem memory;
+  memory.MakeDirectory("/hub/IN");
+  memory.WriteFile("/hub/250-1.QVL", "exact");
+  memory.WriteFile("/hub/250-1.qvl", "other case");
+  memory.WriteFile("/hub/250-2.Qvl", "x");
+  memory.WriteFile("/hub/250-2.qvl", "xx");
+  memory.MakeDirectory("/hub/250-3.QVL");
+  memory.WriteFile("/hub/250-3.qvl", "behind a directory");
+  memory.WriteFile("/hub/IN/260-1.qvl", "in a directory");
+  memory.WriteFile("/hub/ab.", "no extension");
+  memory.WriteFile("/hub/.HIDDEN", "");
+  const DosFiles files(memory, "/hub");
+  const std::vector<std::string> names = {"250-1.QVL", "250-2.QVL", "250-3.QVL", "250-4.QVL", "IN\\260-1.QVL",
+                                          "*.QVL",     "AB",        ".HIDDEN",   "C:250-2.qvl", "250-1.QVL"};
+  memory.ResetCounts();
+  const std::vector<FoundFile> found = FindFilesTimes(files, names);
+  EXPECT_EQ(memory.counts().listings, 2) << "the hub's and IN's";
+  ASSERT_EQ(found.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const FoundFile alone = FindFileTimes(files, names[i]);
+    EXPECT_EQ(found[i].search, alone.search) << names[i];
+    EXPECT_EQ(found[i].entry.Bytes(), alone.entry.Bytes()) << names[i];
+  }
+  EXPECT_EQ(found[0].entry.name, "250-1.QVL");
+  EXPECT_EQ(found[1].entry.name, "250-2.Qvl");
+  EXPECT_EQ(found[2].entry.name, "250-3.qvl");
+  EXPECT_EQ(found[3].search, FileSearch::kNoMatch);
+  EXPECT_EQ(found[6].entry.name, "ab.");
+  EXPECT_EQ(found[7].search, FileSearch::kNoMatch) << "hidden";
+}
+
+// A host whose stamp moves with every look at the directory: no listing is
+// ever shown valid after the names were looked up, and each name is searched
+// by itself, with the same answers.
+class RestlessStampFileSystem : public MemoryFileSystem {
+ public:
+  std::optional<host::DirectoryStamp> SettledStamp(const std::string& path) override {
+    std::optional<host::DirectoryStamp> stamp = MemoryFileSystem::SettledStamp(path);
+    if (stamp) stamp->marks[1] = ++looks_;
+    return stamp;
+  }
+
+ private:
+  int looks_ = 0;
+};
+
+TEST(FileSearchTest, TimesOfManyFilesInAChangingDirectory) {
+  RestlessStampFileSystem memory;
+  memory.MakeDirectory("/hub");
+  memory.WriteFile("/hub/250-1.qvl", "x");
+  memory.WriteFile("/hub/250-2.QVL", "xx");
+  const DosFiles files(memory, "/hub");
+  const std::vector<FoundFile> found = FindFilesTimes(files, {"250-1.QVL", "250-2.QVL", "250-3.QVL"});
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].entry.name, "250-1.qvl");
+  EXPECT_EQ(found[1].entry.name, "250-2.QVL");
+  EXPECT_EQ(found[2].search, FileSearch::kNoMatch);
 }
 
 }  // namespace

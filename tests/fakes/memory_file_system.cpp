@@ -403,6 +403,7 @@ std::optional<host::FileInfo> MemoryFileSystem::StatLink(const std::string& path
 
 bool MemoryFileSystem::Writable(const std::string& path) {
   constexpr std::uint32_t kOwnerWrite = 0200;
+  ++counts_.writable_checks;
   const std::optional<host::FileInfo> info = Stat(path);
   return info && (info->permissions & kOwnerWrite) != 0;
 }

@@ -34,6 +34,7 @@ class MemoryFileSystem : public host::FileSystem {
     int syncs = 0;    // Sync calls and SyncDirectory
     int renames = 0;  // Rename calls
     int listings = 0;  // ListDirectory calls
+    int writable_checks = 0;  // Writable calls
     std::uint64_t bytes_written = 0;
   };
 

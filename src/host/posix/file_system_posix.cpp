@@ -461,12 +461,9 @@ class PosixFileSystem : public FileSystem {
       close(fd);
       return FileError::kNotOrdinaryFile;
     }
-    // Reads wait again as usual; the flags it was opened with are known.
-    if (fcntl(fd, F_SETFL, kFlags) != 0) {
-      const FileError error = LastError();
-      close(fd);
-      return error;
-    }
+    // Opened without waiting so that a FIFO cannot hold the run; the flag
+    // stays, since a read of an ordinary file never waits whatever it says
+    // (and the report files of a large hub are spared a call each).
     return std::unique_ptr<InputFile>(std::make_unique<PosixInputFile>(fd, *info));
   }
 
