@@ -359,20 +359,21 @@ int DosFiles::FileMissing(std::string_view path) const {
   return ResolveExisting(path).ok ? 0 : -1;
 }
 
-int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int attribute_mask) const {
+int DosFiles::FindFirst(DirectoryEntry& entry, std::string_view pattern, int attribute_mask,
+                        bool with_attribute) const {
   std::string path;
   host::FileInfo info;
   const int code = SearchFirst(pattern, attribute_mask, false, path, info);
-  if (code == 0) FillEntry(path, info, true, entry);
+  if (code == 0) FillEntry(path, info, with_attribute, entry);
   return code;
 }
 
+int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int attribute_mask) const {
+  return FindFirst(entry, pattern, attribute_mask, true);
+}
+
 int DosFiles::FindFirstFileTimes(DirectoryEntry& entry, std::string_view pattern, int attribute_mask) const {
-  std::string path;
-  host::FileInfo info;
-  const int code = SearchFirst(pattern, attribute_mask, false, path, info);
-  if (code == 0) FillEntry(path, info, false, entry);
-  return code;
+  return FindFirst(entry, pattern, attribute_mask, false);
 }
 
 std::vector<int> DosFiles::FindFilesTimes(const std::vector<std::string>& names,

@@ -223,6 +223,8 @@ class DosFiles {
   // is. any_match: any file that matches will do, not only the first.
   int SearchFirst(std::string_view pattern, int attribute_mask, bool any_match, std::string& path,
                   host::FileInfo& info) const;
+  // FindFirstFile, its entry's attribute filled only when with_attribute.
+  int FindFirst(DirectoryEntry& entry, std::string_view pattern, int attribute_mask, bool with_attribute) const;
   // Removes the file at a host path; the DOS error when it cannot.
   std::optional<DosError> RemoveFile(const std::string& path) const;
   // The search's entry for the file at path; its attribute only when
