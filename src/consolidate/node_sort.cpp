@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "util/byte_chunks.h"
 #include "util/words.h"
 
 namespace quorvane {
@@ -128,9 +129,6 @@ bool WordBefore(std::string_view a, std::string_view b) {
 // gives its head: its end is the lowest blank among them.
 template <typename Each>
 bool EachShortWord(std::string_view line, std::size_t from, Each&& each) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
-  constexpr std::uint64_t kBlanks = kOnes * static_cast<unsigned char>(' ');
   const char* const data = line.data();
   const std::size_t size = line.size();
   std::size_t at = from;
@@ -140,13 +138,9 @@ bool EachShortWord(std::string_view line, std::size_t from, Each&& each) {
     std::size_t length = 0;
     std::uint64_t head = 0;
     if (std::endian::native == std::endian::little && size - at > kHeadBytes) {
-      std::uint64_t chunk = 0;
-      std::memcpy(&chunk, data + at, kHeadBytes);
-      // A byte of zero where a blank stood; the lowest flag is exact.
-      const std::uint64_t zeroed = chunk ^ kBlanks;
-      const std::uint64_t flags = (zeroed - kOnes) & ~zeroed & kHighBits;
+      const std::uint64_t flags = chunks::BytesEqual(chunks::Load(data + at), ' ');
       if (flags == 0 && data[at + kHeadBytes] != ' ') return false;
-      length = flags == 0 ? kHeadBytes : static_cast<std::size_t>(std::countr_zero(flags)) / CHAR_BIT;
+      length = flags == 0 ? kHeadBytes : chunks::BytesBeforeFlag(flags);
       unsigned char bytes[kHeadBytes];
       std::memcpy(bytes, data + at, kHeadBytes);
       head = HeadOfBytes(bytes);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 
+#include "util/byte_chunks.h"
 #include "util/strings.h"
 #include "util/words.h"
 
@@ -56,41 +57,16 @@ constexpr std::size_t kHandedOverBytes = std::size_t{64} << 10;
 // can still give a long record; it is built by doubling, as before.)
 constexpr std::size_t kMeasuredLineBytes = std::size_t{8} << 10;
 
-constexpr std::uint64_t kOnes = 0x0101010101010101;
-constexpr std::uint64_t kHighBits = kOnes * 0x80;
-
-// The high bit of each byte of chunk that is c, and no other bit: exact in
-// every byte, whatever the byte order.
-constexpr std::uint64_t ChunkHolds(std::uint64_t chunk, char c) {
-  const std::uint64_t zeroed = chunk ^ (kOnes * static_cast<unsigned char>(c));
-  const std::uint64_t low_bits = ~kHighBits;
-  return ~(((zeroed & low_bits) + low_bits) | zeroed | low_bits);
-}
-
-// Loads the eight bytes at from as one chunk.
-std::uint64_t ChunkAt(const char* from) {
-  std::uint64_t chunk = 0;
-  std::memcpy(&chunk, from, sizeof chunk);
-  return chunk;
-}
-
-// How many bytes of a chunk come, in memory order, before its first flagged
-// byte (flags not zero).
-std::size_t BytesBeforeFlag(std::uint64_t flags) {
-  const int bits = std::endian::native == std::endian::little ? std::countr_zero(flags) : std::countl_zero(flags);
-  return static_cast<std::size_t>(bits) / CHAR_BIT;
-}
-
 // The eight bytes of chunk folded as UpperCaseByte folds one: a to z become
 // A to Z, every other byte (those above 127 too) stays. On the low seven
 // bits of each byte, adding 0x80 - 'a' sets the high bit from 'a' up, and
 // adding 0x80 - '{' from the byte after 'z' up; neither carries into the
 // next byte.
 constexpr std::uint64_t UpperCasedChunk(std::uint64_t chunk) {
-  const std::uint64_t low_bits = chunk & ~kHighBits;
-  const std::uint64_t from_a = low_bits + kOnes * (0x80 - 'a');
-  const std::uint64_t past_z = low_bits + kOnes * (0x80 - 'z' - 1);
-  const std::uint64_t lower_case = from_a & ~past_z & ~chunk & kHighBits;
+  const std::uint64_t low_bits = chunk & ~chunks::kHighBits;
+  const std::uint64_t from_a = low_bits + chunks::kEachByte * (0x80 - 'a');
+  const std::uint64_t past_z = low_bits + chunks::kEachByte * (0x80 - 'z' - 1);
+  const std::uint64_t lower_case = from_a & ~past_z & ~chunk & chunks::kHighBits;
   constexpr int kHighToCaseBit = 2;  // 0x80 >> 2 is 0x20, the letter case bit
   return chunk ^ (lower_case >> kHighToCaseBit);
 }
@@ -101,9 +77,9 @@ constexpr std::uint64_t UpperCasedChunk(std::uint64_t chunk) {
 // at almost every word.
 std::size_t SlashIn(std::string_view word) {
   for (std::size_t at = 0; at < word.size(); at += sizeof(std::uint64_t)) {
-    const std::uint64_t flags = ChunkHolds(ChunkAt(word.data() + at), '/');
+    const std::uint64_t flags = chunks::BytesEqual(chunks::Load(word.data() + at), '/');
     if (flags != 0) {
-      const std::size_t slash = at + BytesBeforeFlag(flags);
+      const std::size_t slash = at + chunks::BytesBeforeFlag(flags);
       return slash < word.size() ? slash : std::string_view::npos;
     }
   }
@@ -141,9 +117,9 @@ class ReportLineExaminer::LineWords {
     if (at_ >= size_) return std::string_view(data_, size_).substr(size_);
     const std::size_t start = at_;
     for (;;) {
-      const std::uint64_t flags = ChunkHolds(ChunkAt(data_ + at_), ' ');
+      const std::uint64_t flags = chunks::BytesEqual(chunks::Load(data_ + at_), ' ');
       if (flags != 0) {
-        at_ += BytesBeforeFlag(flags);
+        at_ += chunks::BytesBeforeFlag(flags);
         return {data_ + start, at_ - start};
       }
       at_ += sizeof(std::uint64_t);
@@ -217,9 +193,9 @@ ReportLineExaminer::LineMarks ReportLineExaminer::TakeLine(std::string_view line
   std::uint64_t tabs = 0;
   std::uint64_t slashes = 0;
   const auto take_chunk = [&](std::size_t at) {
-    const std::uint64_t chunk = ChunkAt(line.data() + at);
-    tabs |= ChunkHolds(chunk, '\t');
-    slashes |= ChunkHolds(chunk, '/');
+    const std::uint64_t chunk = chunks::Load(line.data() + at);
+    tabs |= chunks::BytesEqual(chunk, '\t');
+    slashes |= chunks::BytesEqual(chunk, '/');
     const std::uint64_t upper = UpperCasedChunk(chunk);
     std::memcpy(out + at, &upper, sizeof upper);
   };

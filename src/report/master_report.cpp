@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "util/byte_chunks.h"
 #include "util/line_wrap.h"
 #include "util/numbers.h"
 #include "util/product.h"
@@ -130,8 +131,6 @@ class DistinctNodes {
 
  private:
   static constexpr std::size_t kShort = sizeof(std::uint64_t);
-  static constexpr std::uint64_t kOnes = 0x0101010101010101;
-  static constexpr std::uint64_t kHighBits = 0x8080808080808080;
 
   static std::uint64_t LowBytes(std::size_t count) {
     return count >= kShort ? ~std::uint64_t{0} : (std::uint64_t{1} << (count * CHAR_BIT)) - 1;
@@ -152,10 +151,8 @@ class DistinctNodes {
     std::memcpy(&word, node.data(), kShort);
     word &= LowBytes(node.size());
     if (node.size() == previous_.size() && word == previous_word_) return 0;
-    // The lowest byte that was a "/" is flagged exactly.
-    const std::uint64_t other = word ^ (kOnes * static_cast<unsigned char>('/'));
-    const std::uint64_t flags = (other - kOnes) & ~other & kHighBits;
-    const std::size_t slash = flags == 0 ? kShort : static_cast<std::size_t>(std::countr_zero(flags)) / CHAR_BIT;
+    const std::uint64_t flags = chunks::BytesEqual(word, '/');
+    const std::size_t slash = flags == 0 ? kShort : chunks::BytesBeforeFlag(flags);
     const std::size_t net_size = slash < node.size() ? slash + 1 : 0;
     Remember(node, node.substr(0, net_size), word);
     const std::size_t skipped = last_net_same_ ? net_size : 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "util/byte_chunks.h"
 #include "util/dos_error.h"
 
 namespace quorvane {
@@ -34,15 +35,6 @@ const char* FindByte(const char* from, const char* to, char c) {
   return found == nullptr ? to : static_cast<const char*>(found);
 }
 
-// The high bit of each byte of chunk below limit (at most 0x80), and no
-// other bit: the low seven bits plus 0x80 - limit reach the high bit exactly
-// from limit up, without a carry into the next byte.
-constexpr std::uint64_t BytesBelow(std::uint64_t chunk, unsigned limit) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kLowBits = kOnes * 0x7F;
-  return ~(((chunk & kLowBits) + kOnes * (0x80 - limit)) | chunk | kLowBits);
-}
-
 // Where the first CR, LF or Ctrl-Z in bytes stands, or bytes.size();
 // has_nul tells whether a NUL comes before it. One pass, eight bytes at a
 // time: the bytes below Ctrl-Z are looked at one by one, and in a line of
@@ -56,15 +48,12 @@ std::size_t LineStopIn(std::string_view bytes, bool& has_nul) {
   };
   std::size_t at = 0;
   while (bytes.size() - at >= sizeof(std::uint64_t)) {
-    std::uint64_t chunk = 0;
-    std::memcpy(&chunk, bytes.data() + at, sizeof chunk);
-    const std::uint64_t flags = BytesBelow(chunk, static_cast<unsigned>(kCtrlZ) + 1);
+    const std::uint64_t flags = chunks::BytesBelow(chunks::Load(bytes.data() + at), static_cast<unsigned>(kCtrlZ) + 1);
     if (flags == 0) {
-      at += sizeof chunk;
+      at += sizeof(std::uint64_t);
       continue;
     }
-    const int bits = std::endian::native == std::endian::little ? std::countr_zero(flags) : std::countl_zero(flags);
-    at += static_cast<std::size_t>(bits) / CHAR_BIT;
+    at += chunks::BytesBeforeFlag(flags);
     if (stops(bytes[at])) return at;
     ++at;
   }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/byte_chunks.h"
+
 namespace quorvane {
 
 // The bytes that part words. Lines of the control file and of report files
@@ -67,23 +69,13 @@ class WordCursor {
     const std::size_t size = text_.size();
     while (at_ < size && data[at_] == ' ') ++at_;
     const std::size_t start = at_;
-    if constexpr (std::endian::native == std::endian::little) {
-      constexpr std::uint64_t kOnes = 0x0101010101010101;
-      constexpr std::uint64_t kHighBits = 0x8080808080808080;
-      constexpr std::uint64_t kBlanks = kOnes * static_cast<unsigned char>(' ');
-      while (size - at_ >= sizeof(std::uint64_t)) {
-        std::uint64_t chunk = 0;
-        std::memcpy(&chunk, data + at_, sizeof chunk);
-        // A byte of zero where a blank stood; the lowest such byte is
-        // flagged exactly (a flag can be false only above a true one).
-        const std::uint64_t zeroed = chunk ^ kBlanks;
-        const std::uint64_t flags = (zeroed - kOnes) & ~zeroed & kHighBits;
-        if (flags != 0) {
-          at_ += static_cast<std::size_t>(std::countr_zero(flags)) / CHAR_BIT;
-          return text_.substr(start, at_ - start);
-        }
-        at_ += sizeof chunk;
+    while (size - at_ >= sizeof(std::uint64_t)) {
+      const std::uint64_t flags = chunks::BytesEqual(chunks::Load(data + at_), ' ');
+      if (flags != 0) {
+        at_ += chunks::BytesBeforeFlag(flags);
+        return text_.substr(start, at_ - start);
       }
+      at_ += sizeof(std::uint64_t);
     }
     while (at_ < size && data[at_] != ' ') ++at_;
     return text_.substr(start, at_ - start);

@@ -1,0 +1,45 @@
+// Text looked at eight bytes at a time: a chunk is eight bytes loaded from
+// memory as one number, and a search flags the bytes it is after by their
+// high bit, every other bit clear.
+#pragma once
+
+#include <bit>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace quorvane::chunks {
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = kEachByte * 0x80;
+constexpr std::uint64_t kLowBits = ~kHighBits;
+
+// The eight bytes at from as one chunk.
+inline std::uint64_t Load(const char* from) {
+  std::uint64_t chunk = 0;
+  std::memcpy(&chunk, from, sizeof chunk);
+  return chunk;
+}
+
+// The high bit of each byte of chunk below limit (at most 0x80): the low
+// seven bits plus 0x80 - limit reach the high bit exactly from limit up,
+// without a carry into the next byte. Exact in every byte.
+constexpr std::uint64_t BytesBelow(std::uint64_t chunk, unsigned limit) {
+  return ~(((chunk & kLowBits) + kEachByte * (0x80 - limit)) | chunk | kLowBits);
+}
+
+// The high bit of each byte of chunk that is c: exact in every byte,
+// whatever the byte order.
+constexpr std::uint64_t BytesEqual(std::uint64_t chunk, char c) {
+  return BytesBelow(chunk ^ (kEachByte * static_cast<unsigned char>(c)), 1);
+}
+
+// How many bytes of a chunk loaded from memory come before its first
+// flagged byte (flags not zero).
+inline std::size_t BytesBeforeFlag(std::uint64_t flags) {
+  const int bits = std::endian::native == std::endian::little ? std::countr_zero(flags) : std::countl_zero(flags);
+  return static_cast<std::size_t>(bits) / CHAR_BIT;
+}
+
+}  // namespace quorvane::chunks
