@@ -321,7 +321,7 @@ std::optional<Measured> Generate(const Hub& hub, const Options& options, const s
   for (const fs::directory_entry& entry : fs::directory_iterator(measured.Pristine())) {
     if (entry.path().filename() != "CRUISE.CTL") ++files;
   }
-  std::printf("hub %s: %lld report files, %.1f MB of report files, %.1f MB of records\n", hub.name.c_str(), files,
+  std::printf("hub %s: %lld report files, %.1f MiB of report files, %.1f MiB of records\n", hub.name.c_str(), files,
               static_cast<double>(measured.report_bytes) / kMegabyte,
               static_cast<double>(FileBytes(measured.Records())) / kMegabyte);
   std::fflush(stdout);
@@ -347,7 +347,7 @@ bool RunRound(Measured& hub, const Options& options) {
 }
 
 void PrintHub(const Measured& hub) {
-  std::printf("hub %s, %.1f MB of report files:\n", hub.name.c_str(), static_cast<double>(hub.report_bytes) / kMegabyte);
+  std::printf("hub %s, %.1f MiB of report files:\n", hub.name.c_str(), static_cast<double>(hub.report_bytes) / kMegabyte);
   PrintSeries("quorvane", hub.quorvane);
   PrintSeries("sort --parallel=1+sync", hub.sort_one);
   PrintSeries("sort+sync", hub.sort_all);
