@@ -36,6 +36,14 @@ VariantLayout LayoutOf(TitleVariant variant) {
   return {15, 1, 70, false};
 }
 
+// BoxTopLine into line, which keeps its room.
+void BuildBoxTopLine(std::string_view title, std::string& line) {
+  constexpr std::size_t kFilledTo = 67;
+  line.assign("\xC9\xCD ").append(title).append(" ");
+  if (line.size() < kFilledTo) line.resize(kFilledTo, '\xCD');
+  line.append("\xBB");
+}
+
 }  // namespace
 
 std::string TitleLineText(TitleVariant variant) {
@@ -47,20 +55,26 @@ std::string TitleLineText(TitleVariant variant) {
 }
 
 std::string BoxTopLine(std::string_view title) {
-  std::string line = "\xC9\xCD " + std::string(title) + " ";
-  if (line.size() < 67) line.resize(67, '\xCD');
-  return line + "\xBB";
+  std::string line;
+  BuildBoxTopLine(title, line);
+  return line;
 }
 
-std::string BoxSideLine() { return "\xBA" + std::string(66, ' ') + "\xBA"; }
+const std::string& BoxSideLine() {
+  static const std::string line = "\xBA" + std::string(66, ' ') + "\xBA";
+  return line;
+}
 
-std::string BoxBottomLine() { return "\xC8" + std::string(66, '\xCD') + "\xBC"; }
+const std::string& BoxBottomLine() {
+  static const std::string line = "\xC8" + std::string(66, '\xCD') + "\xBC";
+  return line;
+}
 
 std::string PercentageText(long long percent) {
   return "Processing is now " + TrimLeft(IntegerText(percent)) + "% completed";
 }
 
-void Console::WriteFrameLine(int row, const std::string& line) {
+void Console::WriteFrameLine(int row, std::string_view line) {
   screen_.Locate(row, 1);
   screen_.PrintLine({line});
 }
@@ -70,12 +84,24 @@ void Console::StartTimer() { phase_timer_ = SecondsSinceMidnight(clock_.Now()); 
 void Console::ShowTitleLine(TitleVariant variant) {
   screen_.SetColor({.foreground = LayoutOf(variant).foreground, .background = 0});
   screen_.Locate(1, 1);
-  screen_.PrintLine({TitleLineText(variant)});
+  // Shown again for every report file: made once per variant.
+  std::optional<std::string>& text = title_lines_[static_cast<std::size_t>(variant)];
+  if (!text) text = TitleLineText(variant);
+  screen_.PrintLine({*text});
+}
+
+const std::string& Console::TopLine(std::string_view title) {
+  // The feed box is drawn again for every report file, with the same title.
+  if (top_line_.empty() || top_line_title_ != title) {
+    BuildBoxTopLine(title, top_line_);
+    top_line_title_.assign(title);
+  }
+  return top_line_;
 }
 
 void Console::DrawBox(std::string_view title, int top_row, int side_rows) {
   screen_.SetColor(kFrameColors);
-  WriteFrameLine(top_row, BoxTopLine(title));
+  WriteFrameLine(top_row, TopLine(title));
   for (int i = 1; i <= side_rows; ++i) WriteFrameLine(top_row + i, BoxSideLine());
   WriteFrameLine(top_row + side_rows + 1, BoxBottomLine());
   screen_.SetColor(kMessageColors);
@@ -108,7 +134,7 @@ void Console::ShowElapsedSeconds(int row) {
 
 void Console::OpenBox(std::string_view title) {
   screen_.SetColor(kFrameColors);
-  WriteFrameLine(++boxes_.box_row, BoxTopLine(title));
+  WriteFrameLine(++boxes_.box_row, TopLine(title));
   WriteFrameLine(++boxes_.box_row, BoxSideLine());
   WriteFrameLine(++boxes_.box_row, BoxBottomLine());
   boxes_.message_row = boxes_.box_row - 1;

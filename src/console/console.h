@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -18,6 +19,7 @@ namespace quorvane {
 
 // The five timed phases, each with its own title-line variant and colour.
 enum class TitleVariant { kFeedReading, kAreaSort, kCombine, kNodeSort, kOutput };
+inline constexpr std::size_t kTitleVariants = 5;
 
 inline constexpr TextColors kFrameColors{.foreground = 14, .background = 3};
 inline constexpr TextColors kMessageColors{.foreground = 15, .background = 3};
@@ -33,8 +35,8 @@ std::string TitleLineText(TitleVariant variant);
 
 // The three frame lines, 68 characters each.
 std::string BoxTopLine(std::string_view title);
-std::string BoxSideLine();
-std::string BoxBottomLine();
+const std::string& BoxSideLine();
+const std::string& BoxBottomLine();
 
 // "Processing is now " + percent + "% completed".
 std::string PercentageText(long long percent);
@@ -106,12 +108,18 @@ class Console {
   bool RestoreTextPage(const TextPage& page);
 
  private:
-  void WriteFrameLine(int row, const std::string& line);
+  void WriteFrameLine(int row, std::string_view line);
+  // BoxTopLine of title, kept from the last box drawn.
+  const std::string& TopLine(std::string_view title);
 
   TextScreen& screen_;
   Clock& clock_;
   float phase_timer_ = 0.0f;
   BoxRows boxes_;
+  // What the screen shows again and again, made once.
+  std::array<std::optional<std::string>, kTitleVariants> title_lines_;
+  std::string top_line_title_;
+  std::string top_line_;
 };
 
 }  // namespace quorvane

@@ -2,6 +2,7 @@
 #include "dos/terminal.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/terminal_io.h"
 #include "util/cp437.h"
@@ -41,6 +42,13 @@ std::string CursorTo(int row, int column) { return "\x1b[" + std::to_string(row)
 
 // Blanks at the end of a row: a blank cell or a NUL, which shows as one.
 bool ShowsBlank(std::uint8_t byte) { return byte == ' ' || byte == 0; }
+
+// Whether a row of the screen holds what shown holds, cell for cell.
+bool SameRow(const TextScreen& screen, const std::array<Cell, TextScreen::kPageCells>& shown, int row) {
+  static_assert(sizeof(Cell) == 2, "a cell is its character and its attribute, nothing between");
+  const std::size_t first = static_cast<std::size_t>(row - 1) * TextScreen::kColumns;
+  return std::memcmp(&screen.Cells()[first], &shown[first], TextScreen::kColumns * sizeof(Cell)) == 0;
+}
 
 }  // namespace
 
@@ -176,10 +184,14 @@ void TerminalRenderer::Draw(const TextScreen& screen) {
   int at_row = 0;
   int at_column = 0;  // where the terminal's cursor stands after our output
   for (int row = 1; row <= TextScreen::kRows; ++row) {
+    // Most draws change a row or two: a row the terminal shows as it is
+    // costs one comparison.
+    if (shown_valid_ && SameRow(screen, shown_, row)) continue;
     for (int column = 1; column <= TextScreen::kColumns; ++column) {
-      const Cell& cell = screen.At(row, column);
-      Cell& shown =
-          shown_[static_cast<std::size_t>(row - 1) * TextScreen::kColumns + static_cast<std::size_t>(column - 1)];
+      const std::size_t index =
+          static_cast<std::size_t>(row - 1) * TextScreen::kColumns + static_cast<std::size_t>(column - 1);
+      const Cell& cell = screen.Cells()[index];
+      Cell& shown = shown_[index];
       const bool same = color ? (cell.ch == shown.ch && cell.attribute == shown.attribute) : cell.ch == shown.ch;
       // After a clear without colour the terminal holds blanks, nothing to send.
       const bool blank_after_clear = !color && !shown_valid_ && ShowsBlank(cell.ch);

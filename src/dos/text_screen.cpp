@@ -40,18 +40,24 @@ void TextScreen::LineEnd() {
   Changed();
 }
 
-void TextScreen::Put(char ch) {
-  if (column_ > kColumns) LineEnd();
-  CellAt(0, row_, column_) = Cell{static_cast<std::uint8_t>(ch), attribute()};
-  ++column_;
+void TextScreen::PrintItem(std::string_view item) {
+  const int left = kColumns - column_ + 1;
+  if (static_cast<long long>(item.size()) > left && column_ != 1) LineEnd();
+  const std::uint8_t colors = attribute();
+  // A row's worth of cells at a time. A row filled to column 80 moves on
+  // only when another byte comes, so the cursor can stand in column 81.
+  while (!item.empty()) {
+    if (column_ > kColumns) LineEnd();
+    const std::size_t run = std::min(item.size(), static_cast<std::size_t>(kColumns - column_ + 1));
+    Cell* cells = &CellAt(0, row_, column_);
+    for (std::size_t i = 0; i < run; ++i) cells[i] = Cell{static_cast<std::uint8_t>(item[i]), colors};
+    column_ += static_cast<int>(run);
+    item.remove_prefix(run);
+  }
 }
 
 void TextScreen::Print(std::initializer_list<std::string_view> items) {
-  for (std::string_view item : items) {
-    const int left = kColumns - column_ + 1;
-    if (static_cast<long long>(item.size()) > left && column_ != 1) LineEnd();
-    for (char ch : item) Put(ch);
-  }
+  for (std::string_view item : items) PrintItem(item);
   Changed();
 }
 

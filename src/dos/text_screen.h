@@ -95,7 +95,8 @@ class TextScreen {
   void Settle();
 
  private:
-  void Put(char ch);
+  // One print item: the wrap rule, then its bytes as cells.
+  void PrintItem(std::string_view item);
   void Changed();
   Cell& CellAt(int page, int row, int column) { return pages_[page][(row - 1) * kColumns + (column - 1)]; }
 

@@ -96,6 +96,26 @@ TEST(ConsoleTest, BoxLinesAreSixtyEightCharacters) {
   EXPECT_EQ(BoxBottomLine().size(), 68u);
 }
 
+// One console shows every phase's title line in turn, some again: each
+// keeps its own text and colour.
+TEST(ConsoleTest, TitleLinesShownInTurnKeepTheirOwnTextAndColour) {
+  TextScreen screen;
+  FakeClock clock;
+  Console console(screen, clock);
+  const TitleVariant order[] = {TitleVariant::kFeedReading, TitleVariant::kFeedReading, TitleVariant::kAreaSort,
+                                TitleVariant::kCombine,     TitleVariant::kNodeSort,    TitleVariant::kOutput,
+                                TitleVariant::kFeedReading, TitleVariant::kNodeSort};
+  const std::uint8_t colours[] = {0x09, 0x09, 0x0D, 0x04, 0x02, 0x0F, 0x09, 0x02};
+  for (std::size_t i = 0; i < std::size(order); ++i) {
+    screen.Locate(1, 1);
+    screen.PrintLine({std::string(80, 'x')});
+    console.ShowTitleLine(order[i]);
+    const std::string text = TitleLineText(order[i]);
+    EXPECT_EQ(screen.RowText(1), text + std::string(80 - text.size(), 'x')) << "title " << i;
+    EXPECT_EQ(screen.At(1, 1).attribute, colours[i]) << "title " << i;
+  }
+}
+
 TEST(ConsoleTest, DrawBoxFramesInYellowOnCyanThenMessagesInWhite) {
   TextScreen screen;
   FakeClock clock;

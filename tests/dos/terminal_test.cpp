@@ -322,6 +322,47 @@ TEST(TerminalRendererTest, DrawsOnlyWhatChangedAndKeepsUp) {
   EXPECT_EQ(rig.model.clears(), 1) << "a diff never clears";
 }
 
+// The feed phase draws the same title and box again for every report file:
+// rows the terminal already shows send nothing, a row whose colours alone
+// changed is sent again in colour and not at all without it.
+TEST(TerminalRendererTest, UnchangedRowsSendNothingAndColoursAloneAreARowChange) {
+  for (const TerminalMode mode : {TerminalMode::kColor, TerminalMode::kMonochrome}) {
+    const bool color = mode == TerminalMode::kColor;
+    RendererRig rig(mode);
+    rig.screen.Clear();
+    rig.screen.SetColor({.foreground = 14, .background = 3});
+    rig.screen.Locate(2, 1);
+    rig.screen.PrintLine({"\xC9\xCD Attempting Read \xBB"});
+    rig.screen.Settle();
+    const std::size_t drawn = rig.output.size();
+
+    rig.now += 1;
+    rig.screen.Locate(2, 1);
+    rig.screen.PrintLine({"\xC9\xCD Attempting Read \xBB"});
+    rig.screen.Settle();
+    EXPECT_EQ(rig.output.size(), drawn) << "the same row again, color " << color;
+
+    rig.now += 1;
+    rig.screen.SetColor({.foreground = 15, .background = 3});
+    rig.screen.Locate(2, 1);
+    rig.screen.PrintLine({"\xC9\xCD Attempting Read \xBB"});
+    rig.screen.Settle();
+    EXPECT_EQ(rig.output.size() > drawn, color) << "colours alone changed, color " << color;
+    EXPECT_TRUE(ShowsScreen(rig.model, rig.screen, color)) << "color " << color;
+    if (color) {
+      EXPECT_EQ(rig.model.At(2, 1).foreground, 97) << "white now";
+    }
+
+    // A change on the last row after unchanged ones: the rows skipped must
+    // not put it in the wrong place.
+    rig.now += 1;
+    rig.screen.Locate(24, 78);
+    rig.screen.Print({"end"});
+    rig.screen.Settle();
+    EXPECT_TRUE(ShowsScreen(rig.model, rig.screen, color)) << "color " << color;
+  }
+}
+
 TEST(TerminalRendererTest, ThrottlesToTwentyDrawsASecondAndDrawsWhenSettled) {
   RendererRig rig(TerminalMode::kColor);
   rig.screen.Clear();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -237,6 +239,101 @@ TEST(TextScreenTest, ObserverHearsOfChangesAndSettling) {
   EXPECT_TRUE(observer.events.empty()) << "a page that is not shown";
   screen.RestoreTextPage(page.data(), 0);
   EXPECT_EQ(observer.events, std::vector<std::string>{"changed"});
+}
+
+// A page and its cursor as one string, to compare whole states.
+std::string StateOf(const std::array<Cell, TextScreen::kPageCells>& cells, int row, int column) {
+  std::string state;
+  for (const Cell& cell : cells) {
+    state.push_back(static_cast<char>(cell.ch));
+    state.push_back(static_cast<char>(cell.attribute));
+  }
+  return state + "@" + std::to_string(row) + "," + std::to_string(column);
+}
+
+// The print rule taken one byte at a time, the way it reads: the whole
+// page and the cursor after every step the observer is told of.
+class BytewiseScreen {
+ public:
+  explicit BytewiseScreen(const TextScreen& start)
+      : cells_(start.Cells()), row_(start.row()), column_(start.column()), attribute_(start.attribute()) {}
+
+  void Print(const std::vector<std::string>& items) {
+    for (const std::string& item : items) {
+      if (static_cast<int>(item.size()) > 81 - column_ && column_ != 1) LineEnd();
+      for (char ch : item) {
+        if (column_ > 80) LineEnd();
+        cells_[static_cast<std::size_t>((row_ - 1) * 80 + column_ - 1)] = Cell{static_cast<std::uint8_t>(ch), attribute_};
+        ++column_;
+      }
+    }
+    Notify();
+  }
+  void LineEnd() {
+    if (row_ >= 24) {
+      for (std::size_t i = 0; i < 23 * 80; ++i) cells_[i] = cells_[i + 80];
+      for (std::size_t i = 23 * 80; i < 24 * 80; ++i) cells_[i] = Cell{' ', attribute_};
+    } else {
+      ++row_;
+    }
+    column_ = 1;
+    Notify();
+  }
+
+  std::vector<std::string> states;
+
+ private:
+  void Notify() { states.push_back(StateOf(cells_, row_, column_)); }
+
+  std::array<Cell, TextScreen::kPageCells> cells_;
+  int row_;
+  int column_;
+  std::uint8_t attribute_;
+};
+
+// Every state the screen is in when it tells its observer, with its cursor.
+class StateObserver : public ScreenObserver {
+ public:
+  void ScreenChanged(const TextScreen& screen) override {
+    states.push_back(StateOf(screen.Cells(), screen.row(), screen.column()));
+  }
+  void ScreenSettled(const TextScreen&) override {}
+  std::vector<std::string> states;
+};
+
+// Cells are written a row's worth at a time; what the observer sees at each
+// change, the wrapping and the scrolling must be those of one byte at a time,
+// wherever the cursor stands and however long the items are.
+TEST(TextScreenTest, PrintShowsWhatOneByteAtATimeWouldAtEveryChange) {
+  const int rows[] = {1, 23, 24};
+  const int columns[] = {1, 2, 40, 79, 80, 81};
+  const std::size_t sizes[] = {0, 1, 2, 79, 80, 81, 159, 160, 161, 250};
+  for (int row : rows) {
+    for (int column : columns) {
+      for (std::size_t first : sizes) {
+        for (std::size_t second : {std::size_t{0}, std::size_t{3}, std::size_t{90}}) {
+          TextScreen screen;
+          FillNumberedRows(screen);
+          screen.SetColor({.foreground = 14, .background = 3});
+          // Column 81 is reached only by filling a row to its end.
+          screen.Locate(row, column == 81 ? 1 : column);
+          if (column == 81) screen.Print({std::string(80, '-')});
+          BytewiseScreen expected(screen);
+          StateObserver observer;
+          screen.SetObserver(&observer);
+          std::string a(first, 'a');
+          for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<char>('a' + i % 26);
+          const std::vector<std::string> items = {a, std::string(second, '#')};
+          screen.Print({items[0], items[1]});
+          expected.Print(items);
+          const std::string name = "row " + std::to_string(row) + " column " + std::to_string(column) + ", items of " +
+                                   std::to_string(first) + " and " + std::to_string(second);
+          EXPECT_EQ(observer.states.size(), expected.states.size()) << name;
+          EXPECT_TRUE(observer.states == expected.states) << name;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
