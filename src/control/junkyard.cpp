@@ -58,7 +58,17 @@ std::vector<std::string> UnrecognisedLineEntry(std::string_view control_line, lo
 std::string StopLine() { return "You must have at least one .QVL in the control file. Processing terminated."; }
 
 std::vector<std::string> SectionHeader(std::string_view sender_node) {
-  return {" ", kDoubleRule, "Lines towed to the junkyard from " + std::string(sender_node) + "'s file", kDoubleRule};
+  std::vector<std::string> lines;
+  FillSectionHeader(sender_node, lines);
+  return lines;
+}
+
+void FillSectionHeader(std::string_view sender_node, std::vector<std::string>& lines) {
+  lines.resize(4);
+  lines[0].assign(" ");
+  lines[1].assign(kDoubleRule);
+  lines[2].assign("Lines towed to the junkyard from ").append(sender_node).append("'s file");
+  lines[3].assign(kDoubleRule);
 }
 
 std::vector<std::string> OriginNote(std::string_view first_line) {
@@ -80,22 +90,32 @@ std::string TowedLine(std::string_view report_line, TowReason reason) {
 }
 
 std::vector<std::string> ShapeNote(AreaShape shape, std::string_view sender_node) {
-  const std::string sender(sender_node);
+  std::vector<std::string> lines;
+  FillShapeNote(shape, sender_node, lines);
+  return lines;
+}
+
+void FillShapeNote(AreaShape shape, std::string_view sender_node, std::vector<std::string>& lines) {
+  std::string_view format = "ECHO.CTL";
+  std::string_view contents = "[* and contained just an area number *]";
   switch (shape) {
     case AreaShape::kPathFirst:
-      return {"[* Assuming an standard AREAS.BBS format file was sent from " + sender + " *]",
-              "[* and contained just a path *]"};
+      format = "standard AREAS.BBS";
+      contents = "[* and contained just a path *]";
+      break;
     case AreaShape::kFourDog:
-      return {"[* Assuming an FOUR DOG format file was sent from " + sender + " *]",
-              "[* and contained just an area name *]"};
+      format = "FOUR DOG";
+      contents = "[* and contained just an area name *]";
+      break;
     case AreaShape::kNumberAndPath:
-      return {"[* Assuming an ECHO.CTL format file was sent from " + sender + " *]",
-              "[* and contained both an area number and a path name  *]"};
+      contents = "[* and contained both an area number and a path name  *]";
+      break;
     case AreaShape::kNumberOnly:
-      return {"[* Assuming an ECHO.CTL format file was sent from " + sender + " *]",
-              "[* and contained just an area number *]"};
+      break;
   }
-  return {};
+  lines.resize(2);
+  lines[0].assign("[* Assuming an ").append(format).append(" format file was sent from ").append(sender_node).append(" *]");
+  lines[1].assign(contents);
 }
 
 std::string UnreadableFileLine(std::string_view error_name) {

@@ -2,6 +2,8 @@
 #include "feeds/feed_phase.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "control/junkyard.h"
 #include "feeds/feed_reader.h"
@@ -13,6 +15,13 @@ constexpr std::string_view kFeedBoxTitle = "Attempting Read Of Files in specifie
 constexpr int kFeedBoxTop = 2;
 constexpr int kFeedMessageRow = 3;
 
+// What one report file after another uses again: the junkyard's lines keep
+// their room, made once for the phase.
+struct FeedScratch {
+  std::vector<std::string> section_header;
+  std::vector<std::string> shape_note;
+};
+
 // Opens the report file; when it cannot be opened, the junkyard says why.
 bool OpenReport(TextInputFile& report, std::string_view report_file, const FeedFiles& files) {
   const std::optional<DosError> refusal = report.TryOpen(files.open_files, report_file);
@@ -23,7 +32,7 @@ bool OpenReport(TextInputFile& report, std::string_view report_file, const FeedF
 // The lines of an open report file to its end, after first_line when it is
 // given (its bytes are taken over); returns the records written.
 long long ReadAreaLines(TextInputFile& report, std::string* first_line, const FeedRules& rules,
-                        const FeedFiles& files) {
+                        const FeedFiles& files, std::vector<std::string>& shape_note) {
   long long area_records = 0;
   bool first_area_line = true;
   ReportLineExaminer examiner(rules);
@@ -35,7 +44,8 @@ long long ReadAreaLines(TextInputFile& report, std::string* first_line, const Fe
     // The form is noted at the file's first area line, also when that area
     // is excluded.
     if (first_area_line) {
-      files.junkyard.PrintLines(ShapeNote(verdict.shape, rules.sender_node));
+      FillShapeNote(verdict.shape, rules.sender_node, shape_note);
+      files.junkyard.PrintLines(shape_note);
       first_area_line = false;
     }
     if (verdict.outcome == LineOutcome::kRecord) {
@@ -49,11 +59,12 @@ long long ReadAreaLines(TextInputFile& report, std::string* first_line, const Fe
   return area_records;
 }
 
-}  // namespace
-
-FeedCounts ReadFeed(std::string_view report_file, const ControlSettings& settings,
-                    std::span<const std::string> excludes, const FeedFiles& files, Console& console) {
-  const std::string sender_node = SenderNodeOf(report_file);
+FeedCounts ReadFeedWith(std::string_view report_file, const ControlSettings& settings,
+                        std::span<const std::string> excludes, const FeedFiles& files, Console& console,
+                        FeedScratch& scratch) {
+  FeedRules rules;
+  rules.sender_node = SenderNodeOf(report_file);
+  const std::string& sender_node = rules.sender_node;
   console.ShowTitleLine(TitleVariant::kFeedReading);
   console.DrawBox(kFeedBoxTitle, kFeedBoxTop, 1);
   // Two print items: a sender too long for what is left of the row goes to
@@ -64,7 +75,8 @@ FeedCounts ReadFeed(std::string_view report_file, const ControlSettings& setting
   // stands in the sender's own section. The file was there when the control
   // file was read; if it cannot be opened now, the operator learns why from
   // the junkyard and the other report files are still read.
-  files.junkyard.PrintLines(SectionHeader(sender_node));
+  FillSectionHeader(sender_node, scratch.section_header);
+  files.junkyard.PrintLines(scratch.section_header);
   FeedCounts counts;
   TextInputFile report;
   if (!OpenReport(report, report_file, files)) {
@@ -83,19 +95,28 @@ FeedCounts ReadFeed(std::string_view report_file, const ControlSettings& setting
   // once.
   const bool read_again = !FirstLineConsumed(first_line);
 
-  FeedRules rules;
   rules.zone_prefix = settings.zone_prefix;
   rules.include_sender = settings.include_sender;
-  rules.sender_node = sender_node;
   rules.excludes = excludes;
-  counts.area_records = ReadAreaLines(report, read_again ? &first_line : nullptr, rules, files);
+  counts.area_records =
+      ReadAreaLines(report, read_again ? &first_line : nullptr, rules, files, scratch.shape_note);
   return counts;
+}
+
+}  // namespace
+
+FeedCounts ReadFeed(std::string_view report_file, const ControlSettings& settings,
+                    std::span<const std::string> excludes, const FeedFiles& files, Console& console) {
+  FeedScratch scratch;
+  return ReadFeedWith(report_file, settings, excludes, files, console, scratch);
 }
 
 FeedCounts ReadFeeds(const ControlFile& control, const FeedFiles& files, Console& console) {
   FeedCounts all;
+  FeedScratch scratch;
   for (const std::string& report_file : control.report_files) {
-    const FeedCounts counts = ReadFeed(report_file, control.settings, control.excludes, files, console);
+    const FeedCounts counts =
+        ReadFeedWith(report_file, control.settings, control.excludes, files, console, scratch);
     all.area_records += counts.area_records;
     all.unreadable_files = all.unreadable_files || counts.unreadable_files;
   }

@@ -79,5 +79,21 @@ TEST(JunkyardTest, EntriesHaveTheirExactLines) {
   for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.description;
 }
 
+// A run fills the same lines for every report file: what the last sender
+// left in them, longer or more, never shows through.
+TEST(JunkyardTest, LinesFilledAgainHoldOnlyTheNewSender) {
+  const std::string rule(55, '\xCD');
+  std::vector<std::string> lines(9, std::string(120, '?'));
+  FillSectionHeader("2:5020/1000.1", lines);
+  FillSectionHeader("250/12", lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{" ", rule, "Lines towed to the junkyard from 250/12's file", rule}));
+
+  std::vector<std::string> note(5, std::string(120, '?'));
+  FillShapeNote(AreaShape::kNumberAndPath, "2:5020/1000.1", note);
+  FillShapeNote(AreaShape::kPathFirst, "250/12", note);
+  EXPECT_EQ(note, (std::vector<std::string>{"[* Assuming an standard AREAS.BBS format file was sent from 250/12 *]",
+                                            "[* and contained just a path *]"}));
+}
+
 }  // namespace
 }  // namespace quorvane
