@@ -73,7 +73,23 @@ class ReportLineExaminer {
   LineMarks TakeLine(std::string_view line);
   const LineVerdict& ExamineTaken(LineMarks marks, std::size_t size);
   void Tow(std::string_view line, TowReason reason);
+  // The size of a record, and how far its writing runs ahead of the
+  // reading of its line at most: the greatest number of bytes by which the
+  // record written up to a node ends past the first byte of the line still
+  // to be read then.
+  struct RecordSize {
+    std::size_t bytes = 0;
+    std::size_t lead = 0;
+  };
   void BuildRecord(std::string_view area_name, std::span<const std::string_view> node_heads, LineWords& words);
+  RecordSize MeasureRecord(std::string_view area_name, std::span<const std::string_view> node_heads,
+                           LineWords words) const;
+  // Builds the record over the line, in line_'s room or in room that takes
+  // line_'s place; false, with nothing changed, when that would hold more
+  // than building it apart.
+  bool BuildOverLine(std::string_view area_name, std::span<const std::string_view> node_heads, const LineWords& words,
+                     const RecordSize& size);
+  void BuildApart(std::string_view area_name, std::span<const std::string_view> node_heads, LineWords& words);
 
   const FeedRules& rules_;
   bool sender_has_tab_;
