@@ -181,8 +181,7 @@ AreaShape ShapeOf(std::string_view w1, std::string_view w2, std::string_view w3)
 }
 
 ReportLineExaminer::ReportLineExaminer(const FeedRules& rules)
-    : rules_(rules),
-      sender_has_tab_(rules.include_sender && rules.sender_node.find('\t') != std::string::npos) {}
+    : rules_(rules), sender_has_tab_(rules.include_sender && rules.sender_node.find('\t') != std::string::npos) {}
 
 // One pass over the line as read: its bytes upper-cased into line_, eight at
 // a time, while the same loads tell whether it holds a tab or a slash. Room
@@ -272,7 +271,13 @@ const LineVerdict& ReportLineExaminer::ExamineTaken(LineMarks marks, std::size_t
     return verdict_;
   }
   verdict_.outcome = LineOutcome::kRecord;
-  BuildRecord(area_name, std::span(heads).subspan(static_cast<std::size_t>(first_node_word - 1)), words);
+  const auto node_heads =
+      std::span<const std::string_view>(heads).subspan(static_cast<std::size_t>(first_node_word - 1));
+  // The test for a long line stands here, so that a short one costs no call
+  // on its way to being built.
+  if (words.Left() < kMeasuredLineBytes || !BuildLongRecord(area_name, node_heads, words)) {
+    BuildApart(area_name, node_heads, words);
+  }
   return verdict_;
 }
 
@@ -326,24 +331,19 @@ void ForEachNode(std::span<const std::string_view> node_heads, Words& words, std
 
 }  // namespace
 
-// The area name, then the nodes after it, each after one blank: the zone
-// prefix dropped, a bare node number given the net of the node before it.
-void ReportLineExaminer::BuildRecord(std::string_view area_name, std::span<const std::string_view> node_heads,
-                                     LineWords& words) {
-  // A record that will be handed over is measured first and built in room
-  // of its exact size: grown by doubling, the room of a record of 150
-  // megabytes would reach 256, and cutting it back would copy it.
-  if (words.Left() >= kMeasuredLineBytes) {
-    const RecordSize size = MeasureRecord(area_name, node_heads, words);
-    if (size.bytes >= kHandedOverBytes) {
-      if (BuildOverLine(area_name, node_heads, words, size)) return;
-      if (record_.capacity() < size.bytes + kCopySlack) {
-        std::string().swap(record_);
-        record_.reserve(size.bytes + kCopySlack);
-      }
-    }
+// A record that will be handed over is measured first and built in room of
+// its exact size: grown by doubling, the room of a record of 150 megabytes
+// would reach 256, and cutting it back would copy it.
+bool ReportLineExaminer::BuildLongRecord(std::string_view area_name, std::span<const std::string_view> node_heads,
+                                         const LineWords& words) {
+  const RecordSize size = MeasureRecord(area_name, node_heads, words);
+  if (size.bytes < kHandedOverBytes) return false;
+  if (BuildOverLine(area_name, node_heads, words, size)) return true;
+  if (record_.capacity() < size.bytes + kCopySlack) {
+    std::string().swap(record_);
+    record_.reserve(size.bytes + kCopySlack);
   }
-  BuildApart(area_name, node_heads, words);
+  return false;
 }
 
 ReportLineExaminer::RecordSize ReportLineExaminer::MeasureRecord(std::string_view area_name,
@@ -414,7 +414,9 @@ bool ReportLineExaminer::BuildOverLine(std::string_view area_name, std::span<con
   return true;
 }
 
-// The record built in room kept from line to line, grown as it goes.
+// The area name, then the nodes after it, each after one blank: the zone
+// prefix dropped, a bare node number given the net of the node before it;
+// built in room kept from line to line, grown as it goes.
 void ReportLineExaminer::BuildApart(std::string_view area_name, std::span<const std::string_view> node_heads,
                                     LineWords& words) {
   std::string& record = record_;

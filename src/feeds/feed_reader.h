@@ -81,7 +81,10 @@ class ReportLineExaminer {
     std::size_t bytes = 0;
     std::size_t lead = 0;
   };
-  void BuildRecord(std::string_view area_name, std::span<const std::string_view> node_heads, LineWords& words);
+  // Builds the record of a long line; false when it is still to be built
+  // apart (in room made ready for it when it is long).
+  bool BuildLongRecord(std::string_view area_name, std::span<const std::string_view> node_heads,
+                       const LineWords& words);
   RecordSize MeasureRecord(std::string_view area_name, std::span<const std::string_view> node_heads,
                            LineWords words) const;
   // Builds the record over the line, in line_'s room or in room that takes
