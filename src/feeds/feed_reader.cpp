@@ -102,6 +102,20 @@ void CopyPiece(char* out, std::string_view piece) {
   }
 }
 
+// kCopySlack bytes held apart from where they were loaded, so that a piece
+// may be stored over bytes it came from.
+struct Slab {
+  std::array<char, kCopySlack> bytes;
+};
+
+Slab LoadSlab(const char* from) {
+  Slab slab;
+  std::memcpy(slab.bytes.data(), from, kCopySlack);
+  return slab;
+}
+
+void StoreSlab(char* to, const Slab& slab) { std::memcpy(to, slab.bytes.data(), kCopySlack); }
+
 }  // namespace
 
 // The blank-parted words of a line that is followed by a blank and room for
@@ -189,10 +203,11 @@ ReportLineExaminer::ReportLineExaminer(const FeedRules& rules)
 // a time (see CopyPiece).
 ReportLineExaminer::LineMarks ReportLineExaminer::TakeLine(std::string_view line) {
   const std::size_t sender_room = rules_.include_sender ? 1 + rules_.sender_node.size() : 0;
-  // One byte more for the blank that ends the last word. A line taken over
-  // is already in line_, and may move when room is made.
+  // One byte more for the blank that ends the last word, and room to move
+  // a long line back for a record built over it (see BuildOverLine). A
+  // line taken over is already in line_, and may move when room is made.
   const bool in_place = line.data() == line_.data();
-  const std::size_t needed = line.size() + sender_room + 1 + kCopySlack;
+  const std::size_t needed = line.size() + sender_room + 1 + 2 * kCopySlack;
   // Exactly: a string's own growth (reserve too) at least doubles its room,
   // which for a line of 50 megabytes would hold 50 more.
   if (in_place && needed > line_.capacity()) {
@@ -354,7 +369,8 @@ ReportLineExaminer::RecordSize ReportLineExaminer::MeasureRecord(std::string_vie
   ForEachNode(node_heads, words, rules_.zone_prefix, [&](const NodeWord& node) {
     size.bytes += 1 + node.net_given.size() + node.word.size();
     const auto read_on = static_cast<std::size_t>(node.read_on - line);
-    if (size.bytes > read_on) size.lead = std::max(size.lead, size.bytes - read_on);
+    const std::size_t written = size.bytes + kCopySlack;  // a node's pieces are stored whole slabs at a time
+    if (written > read_on) size.lead = std::max(size.lead, written - read_on);
   });
   return size;
 }
@@ -362,15 +378,15 @@ ReportLineExaminer::RecordSize ReportLineExaminer::MeasureRecord(std::string_vie
 // The record written from the front of one room while its line is read from
 // further in, so that a line and its record of hundreds of megabytes are not
 // held side by side. The line stands size.lead bytes from the front: then no
-// node written ends past a byte still to be read, since that is the most by
-// which the record runs ahead of its line. A bare node's net is copied from
-// the record, since the word it came from in the line may be written over by
-// then.
+// node written (with the slack of its last slab) ends past a byte still to be
+// read, since that is the most by which the record runs ahead of its line. A
+// bare node's net is copied from the record, since the word it came from in
+// the line may be written over by then.
 bool ReportLineExaminer::BuildOverLine(std::string_view area_name, std::span<const std::string_view> node_heads,
                                        const LineWords& words, const RecordSize& size) {
   // The line with the blank after it and room for reading it in chunks.
   const std::size_t line_bytes = words.Size() + 1 + kCopySlack;
-  const std::size_t room_bytes = std::max(size.bytes, size.lead + line_bytes);
+  const std::size_t room_bytes = std::max(size.bytes + kCopySlack, size.lead + line_bytes);
   const char* const old_line = words.Data();
   const auto area_at = static_cast<std::size_t>(area_name.data() - old_line);
   std::array<std::size_t, 3> head_at{};
@@ -378,8 +394,9 @@ bool ReportLineExaminer::BuildOverLine(std::string_view area_name, std::span<con
     head_at.at(k) = static_cast<std::size_t>(node_heads[k].data() - old_line);
   }
   std::string room;
-  if (size.lead == 0 && room_bytes <= line_.size()) {
+  if (room_bytes <= line_.size()) {
     room.swap(line_);
+    std::memmove(room.data() + size.lead, room.data(), line_bytes);
   } else {
     // Moved back into room of its own: the line is held twice meanwhile,
     // which costs less than the record beside it only when the record is
@@ -402,9 +419,18 @@ bool ReportLineExaminer::BuildOverLine(std::string_view area_name, std::span<con
   ForEachNode(std::span(heads).first(node_heads.size()), moved, rules_.zone_prefix, [&](const NodeWord& node) {
     char* const out = record + used;
     const std::size_t net_bytes = node.net_given.size();
-    // The word first: its first byte may be where the blank goes.
-    std::memmove(out + 1 + net_bytes, node.word.data(), node.word.size());
-    if (net_bytes != 0) std::memcpy(out + 1, record + net_at, net_bytes);
+    char* const word_out = out + 1 + net_bytes;
+    // The word is read before anything is stored: it may lie where the net
+    // or the blank goes.
+    if (net_bytes <= kCopySlack && node.word.size() <= kCopySlack) {
+      const Slab word = LoadSlab(node.word.data());
+      const Slab net = LoadSlab(record + net_at);
+      StoreSlab(out + 1, net);
+      StoreSlab(word_out, word);
+    } else {
+      std::memmove(word_out, node.word.data(), node.word.size());
+      if (net_bytes != 0) std::memcpy(out + 1, record + net_at, net_bytes);
+    }
     if (node.own_net != 0) net_at = used + 1;
     *out = ' ';
     used += 1 + net_bytes + node.word.size();
