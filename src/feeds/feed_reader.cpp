@@ -195,7 +195,8 @@ AreaShape ShapeOf(std::string_view w1, std::string_view w2, std::string_view w3)
 }
 
 ReportLineExaminer::ReportLineExaminer(const FeedRules& rules)
-    : rules_(rules), sender_has_tab_(rules.include_sender && rules.sender_node.find('\t') != std::string::npos) {}
+    : rules_(rules),
+      sender_has_tab_(rules.include_sender && rules.sender_node.find('\t') != std::string::npos) {}
 
 // One pass over the line as read: its bytes upper-cased into line_, eight at
 // a time, while the same loads tell whether it holds a tab or a slash. Room
@@ -203,9 +204,10 @@ ReportLineExaminer::ReportLineExaminer(const FeedRules& rules)
 // a time (see CopyPiece).
 ReportLineExaminer::LineMarks ReportLineExaminer::TakeLine(std::string_view line) {
   const std::size_t sender_room = rules_.include_sender ? 1 + rules_.sender_node.size() : 0;
-  // One byte more for the blank that ends the last word, and room to move
-  // a long line back for a record built over it (see BuildOverLine). A
-  // line taken over is already in line_, and may move when room is made.
+  // One byte more for the blank that ends the last word, and a slab more
+  // for moving a long line further in when its record is built over it
+  // (see BuildOverLine). A line taken over is already in line_, and may
+  // move when room is made.
   const bool in_place = line.data() == line_.data();
   const std::size_t needed = line.size() + sender_room + 1 + 2 * kCopySlack;
   // Exactly: a string's own growth (reserve too) at least doubles its room,
@@ -398,7 +400,7 @@ bool ReportLineExaminer::BuildOverLine(std::string_view area_name, std::span<con
     room.swap(line_);
     std::memmove(room.data() + size.lead, room.data(), line_bytes);
   } else {
-    // Moved back into room of its own: the line is held twice meanwhile,
+    // Moved into room of its own: the line is held twice meanwhile,
     // which costs less than the record beside it only when the record is
     // the larger.
     if (size.bytes < line_bytes || room_bytes - size.bytes > size.bytes / kRoomPastRecordShare) return false;
