@@ -55,6 +55,14 @@ constexpr std::size_t kRoomPastRecordShare = 8;
 
 // A record of this size or more is handed over rather than copied.
 constexpr std::size_t kHandedOverBytes = std::size_t{64} << 10;
+// A record of this size or more is built over its own line. Below it, a
+// line and its record side by side hold little, and moving the line would
+// cost more time than the room is worth.
+constexpr std::size_t kBuiltOverLineBytes = std::size_t{1} << 20;
+// How far a record runs ahead of its line is measured only on a line of
+// this many bytes or more (it costs time at every word): a shorter line
+// whose record still reaches kBuiltOverLineBytes is built apart.
+constexpr std::size_t kLeadMeasuredLineBytes = kBuiltOverLineBytes / 4;
 // A line with this many bytes left after its head words has its record
 // measured before it is built: a record long enough to be handed over comes
 // from a long line, and measuring the many short ones would cost a second
@@ -353,16 +361,25 @@ void ForEachNode(std::span<const std::string_view> node_heads, Words& words, std
 // would reach 256, and cutting it back would copy it.
 bool ReportLineExaminer::BuildLongRecord(std::string_view area_name, std::span<const std::string_view> node_heads,
                                          const LineWords& words) {
-  const RecordSize size = MeasureRecord(area_name, node_heads, words);
-  if (size.bytes < kHandedOverBytes) return false;
-  if (BuildOverLine(area_name, node_heads, words, size)) return true;
-  if (record_.capacity() < size.bytes + kCopySlack) {
-    std::string().swap(record_);
-    record_.reserve(size.bytes + kCopySlack);
+  if (words.Left() >= kLeadMeasuredLineBytes) {
+    const RecordSize size = MeasureRecord<true>(area_name, node_heads, words);
+    if (size.bytes >= kBuiltOverLineBytes && BuildOverLine(area_name, node_heads, words, size)) return true;
+    MakeRoomApart(size.bytes);
+    return false;
   }
+  MakeRoomApart(MeasureRecord<false>(area_name, node_heads, words).bytes);
   return false;
 }
 
+void ReportLineExaminer::MakeRoomApart(std::size_t record_bytes) {
+  if (record_bytes < kHandedOverBytes) return;
+  if (record_.capacity() < record_bytes + kCopySlack) {
+    std::string().swap(record_);
+    record_.reserve(record_bytes + kCopySlack);
+  }
+}
+
+template <bool kWithLead>
 ReportLineExaminer::RecordSize ReportLineExaminer::MeasureRecord(std::string_view area_name,
                                                                  std::span<const std::string_view> node_heads,
                                                                  LineWords words) const {
@@ -370,9 +387,11 @@ ReportLineExaminer::RecordSize ReportLineExaminer::MeasureRecord(std::string_vie
   RecordSize size{.bytes = area_name.size()};
   ForEachNode(node_heads, words, rules_.zone_prefix, [&](const NodeWord& node) {
     size.bytes += 1 + node.net_given.size() + node.word.size();
-    const auto read_on = static_cast<std::size_t>(node.read_on - line);
-    const std::size_t written = size.bytes + kCopySlack;  // a node's pieces are stored whole slabs at a time
-    if (written > read_on) size.lead = std::max(size.lead, written - read_on);
+    if constexpr (kWithLead) {
+      const auto read_on = static_cast<std::size_t>(node.read_on - line);
+      const std::size_t written = size.bytes + kCopySlack;  // a node's pieces are stored whole slabs at a time
+      if (written > read_on) size.lead = std::max(size.lead, written - read_on);
+    }
   });
   return size;
 }

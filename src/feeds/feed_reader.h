@@ -85,8 +85,13 @@ class ReportLineExaminer {
   // apart (in room made ready for it when it is long).
   bool BuildLongRecord(std::string_view area_name, std::span<const std::string_view> node_heads,
                        const LineWords& words);
+  // The record's size, and with kWithLead how far it runs ahead.
+  template <bool kWithLead>
   RecordSize MeasureRecord(std::string_view area_name, std::span<const std::string_view> node_heads,
                            LineWords words) const;
+  // Readies record_ to be built apart in room of its exact size when it
+  // will be handed over.
+  void MakeRoomApart(std::size_t record_bytes);
   // Builds the record over the line, in line_'s room or in room that takes
   // line_'s place; false, with nothing changed, when that would hold more
   // than building it apart.

@@ -288,7 +288,8 @@ TEST(ExamineReportLineTest, LongRecordsComeOutWholeWhateverTheOrderOfTheirWords)
   // slower (or not at all) in another, in either order: a long record is
   // built where its own line stands, and no node may be written over a
   // byte of the line not yet read. Each line is the head, then each piece
-  // as often as it says; the record is built the same way.
+  // kTimes times as often as it says, which makes lines of hundreds of
+  // kilobytes and records of megabytes; the record is built the same way.
   struct Piece {
     std::string line;
     std::string record;
@@ -301,6 +302,7 @@ TEST(ExamineReportLineTest, LongRecordsComeOutWholeWhateverTheOrderOfTheirWords)
     std::vector<Piece> pieces;
     bool include_sender = false;
   };
+  constexpr int kTimes = 5;
   const std::string long_net(40, '9');
   const std::string nul(1, '\0');
   const Case cases[] = {
@@ -328,7 +330,7 @@ TEST(ExamineReportLineTest, LongRecordsComeOutWholeWhateverTheOrderOfTheirWords)
       {"a long net given to bare nodes",
        "7 BIG 1:150/1",
        "BIG 150/1",
-       {{" 1:" + long_net + "/1", " " + long_net + "/1", 1}, {" 2", " " + long_net + "/2", 20000}}},
+       {{" 1:" + long_net + "/1", " " + long_net + "/1", 1}, {" 2", " " + long_net + "/2", 30000}}},
       {"bare nodes with long numbers", "7 BIG 150/1", "BIG 150/1", {{" 123456789", " 150/123456789", 20000}}},
       {"tabs between and inside words",
        "7 BIG\t 1:150/1",
@@ -347,7 +349,7 @@ TEST(ExamineReportLineTest, LongRecordsComeOutWholeWhateverTheOrderOfTheirWords)
       {"a record shorter than its line",
        "7 BIG 1:150/1",
        "BIG 150/1",
-       {{" 1:150/2", " 150/2", 20000}, {" # E", "", 20000}}},
+       {{" 1:150/2", " 150/2", 40000}, {" # E", "", 20000}}},
   };
   for (const Case& c : cases) {
     FeedRules rules = ZoneOneRules();
@@ -355,7 +357,7 @@ TEST(ExamineReportLineTest, LongRecordsComeOutWholeWhateverTheOrderOfTheirWords)
     std::string line = c.head;
     std::string expected = c.head_record;
     for (const Piece& piece : c.pieces) {
-      for (int k = 0; k < piece.times; ++k) {
+      for (int k = 0; k < piece.times * kTimes; ++k) {
         line += piece.line;
         expected += piece.record;
       }
