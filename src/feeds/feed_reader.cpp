@@ -385,14 +385,15 @@ ReportLineExaminer::RecordSize ReportLineExaminer::MeasureRecord(std::string_vie
                                                                  LineWords words) const {
   const char* const line = words.Data();
   RecordSize size{.bytes = area_name.size()};
+  // The most by which the record's end runs past the first byte of the line
+  // still to be read; a slab less never counts, since a node's pieces are
+  // stored whole slabs at a time.
+  auto ahead = -static_cast<std::ptrdiff_t>(kCopySlack);
   ForEachNode(node_heads, words, rules_.zone_prefix, [&](const NodeWord& node) {
     size.bytes += 1 + node.net_given.size() + node.word.size();
-    if constexpr (kWithLead) {
-      const auto read_on = static_cast<std::size_t>(node.read_on - line);
-      const std::size_t written = size.bytes + kCopySlack;  // a node's pieces are stored whole slabs at a time
-      if (written > read_on) size.lead = std::max(size.lead, written - read_on);
-    }
+    if constexpr (kWithLead) ahead = std::max(ahead, static_cast<std::ptrdiff_t>(size.bytes) - (node.read_on - line));
   });
+  size.lead = static_cast<std::size_t>(ahead + static_cast<std::ptrdiff_t>(kCopySlack));
   return size;
 }
 
