@@ -48,8 +48,21 @@ std::optional<TowReason> TowReasonOf(std::string_view line, bool has_slash) {
 // The bytes a piece of a line may be copied with past its end.
 constexpr std::size_t kCopySlack = 16;
 
+// A record built over its own line may take room past its own size for
+// the line's tail, up to this share of the record; with more, it is built
+// apart (room held with the record costs as long as the run).
+constexpr std::size_t kRoomPastRecordShare = 8;
+
 // A record of this size or more is handed over rather than copied.
 constexpr std::size_t kHandedOverBytes = std::size_t{64} << 10;
+// A record of this size or more is built over its own line. Below it, a
+// line and its record side by side hold little, and moving the line would
+// cost more time than the room is worth.
+constexpr std::size_t kBuiltOverLineBytes = std::size_t{1} << 20;
+// How far a record runs ahead of its line is measured only on a line of
+// this many bytes or more (it costs time at every word): a shorter line
+// whose record still reaches kBuiltOverLineBytes is built apart.
+constexpr std::size_t kLeadMeasuredLineBytes = kBuiltOverLineBytes / 4;
 // A line with this many bytes left after its head words has its record
 // measured before it is built: a record long enough to be handed over comes
 // from a long line, and measuring the many short ones would cost a second
@@ -97,6 +110,20 @@ void CopyPiece(char* out, std::string_view piece) {
   }
 }
 
+// kCopySlack bytes held apart from where they were loaded, so that a piece
+// may be stored over bytes it came from.
+struct Slab {
+  std::array<char, kCopySlack> bytes;
+};
+
+Slab LoadSlab(const char* from) {
+  Slab slab;
+  std::memcpy(slab.bytes.data(), from, kCopySlack);
+  return slab;
+}
+
+void StoreSlab(char* to, const Slab& slab) { std::memcpy(to, slab.bytes.data(), kCopySlack); }
+
 }  // namespace
 
 // The blank-parted words of a line that is followed by a blank and room for
@@ -108,6 +135,16 @@ class ReportLineExaminer::LineWords {
 
   // The bytes not yet read.
   std::size_t Left() const { return size_ - at_; }
+  // The line, and where the next word is sought.
+  const char* Data() const { return data_; }
+  std::size_t Size() const { return size_; }
+  const char* At() const { return data_ + at_; }
+  // The same cursor over a copy of the line at data.
+  LineWords MovedTo(const char* data) const {
+    LineWords moved = *this;
+    moved.data_ = data;
+    return moved;
+  }
 
   // The next word; empty when there is none left.
   std::string_view Next() {
@@ -175,10 +212,12 @@ ReportLineExaminer::ReportLineExaminer(const FeedRules& rules)
 // a time (see CopyPiece).
 ReportLineExaminer::LineMarks ReportLineExaminer::TakeLine(std::string_view line) {
   const std::size_t sender_room = rules_.include_sender ? 1 + rules_.sender_node.size() : 0;
-  // One byte more for the blank that ends the last word. A line taken over
-  // is already in line_, and may move when room is made.
+  // One byte more for the blank that ends the last word, and a slab more
+  // for moving a long line further in when its record is built over it
+  // (see BuildOverLine). A line taken over is already in line_, and may
+  // move when room is made.
   const bool in_place = line.data() == line_.data();
-  const std::size_t needed = line.size() + sender_room + 1 + kCopySlack;
+  const std::size_t needed = line.size() + sender_room + 1 + 2 * kCopySlack;
   // Exactly: a string's own growth (reserve too) at least doubles its room,
   // which for a line of 50 megabytes would hold 50 more.
   if (in_place && needed > line_.capacity()) {
@@ -257,7 +296,13 @@ const LineVerdict& ReportLineExaminer::ExamineTaken(LineMarks marks, std::size_t
     return verdict_;
   }
   verdict_.outcome = LineOutcome::kRecord;
-  BuildRecord(area_name, std::span(heads).subspan(static_cast<std::size_t>(first_node_word - 1)), words);
+  const auto node_heads =
+      std::span<const std::string_view>(heads).subspan(static_cast<std::size_t>(first_node_word - 1));
+  // The test for a long line stands here, so that a short one costs no call
+  // on its way to being built.
+  if (words.Left() < kMeasuredLineBytes || !BuildLongRecord(area_name, node_heads, words)) {
+    BuildApart(area_name, node_heads, words);
+  }
   return verdict_;
 }
 
@@ -267,15 +312,22 @@ void ReportLineExaminer::Tow(std::string_view line, TowReason reason) {
   verdict_.text = TowedLine(line, reason);
 }
 
-// The area name, then the nodes after it, each after one blank: the zone
-// prefix dropped, a bare node number given the net of the node before it.
-// node_heads are the head words that are nodes; the cursor gives the rest.
 namespace {
 
-// Walks the nodes of a record: put(net_given, word) for each node word kept,
-// where net_given is the net a bare node number takes from the node before
-// it (empty for a word with its own net). node_heads are the head words that
-// are nodes; the cursor gives the rest.
+// A node word of a record, as ForEachNode hands it on.
+struct NodeWord {
+  // The net a bare node number takes from the node before it; empty for a
+  // word with its own net.
+  std::string_view net_given;
+  std::string_view word;
+  // The bytes of the word's own net with its "/"; 0 for a bare node number.
+  std::size_t own_net = 0;
+  // The first byte of the line still to be read after this word.
+  const char* read_on = nullptr;
+};
+
+// Walks the nodes of a record: put(node) for each node word kept. node_heads
+// are the head words that are nodes; the cursor gives the rest.
 template <typename Words, typename Put>
 void ForEachNode(std::span<const std::string_view> node_heads, Words& words, std::string_view zone, Put put) {
   std::string_view last_net;  // empty at the start of every line
@@ -288,48 +340,144 @@ void ForEachNode(std::span<const std::string_view> node_heads, Words& words, std
     // one-byte one would be the whole word, skipped above).
     if (zone.size() == 2 && word.size() > 2 && word[0] == zone[0] && word[1] == zone[1]) word.remove_prefix(2);
     const std::size_t slash = SlashIn(word);
-    std::string_view net_given;
+    NodeWord node{.net_given = {},
+                  .word = word,
+                  .own_net = 0,
+                  .read_on = head < node_heads.size() ? node_heads[head].data() : words.At()};
     if (slash == std::string_view::npos) {
-      net_given = last_net;
+      node.net_given = last_net;
     } else {
       last_net = word.substr(0, slash + 1);
+      node.own_net = slash + 1;
     }
-    put(net_given, word);
+    put(node);
   }
 }
 
 }  // namespace
 
-// The area name, then the nodes after it, each after one blank: the zone
-// prefix dropped, a bare node number given the net of the node before it.
-void ReportLineExaminer::BuildRecord(std::string_view area_name, std::span<const std::string_view> node_heads,
-                                     LineWords& words) {
-  std::string& record = record_;
-  const std::string_view zone = rules_.zone_prefix;
-  // A record that will be handed over is measured first and built in room
-  // of its exact size: grown by doubling, the room of a record of 150
-  // megabytes would reach 256, and cutting it back would copy it.
-  if (words.Left() >= kMeasuredLineBytes) {
-    LineWords counted = words;
-    std::size_t record_bytes = area_name.size();
-    ForEachNode(node_heads, counted, zone, [&](std::string_view net_given, std::string_view word) {
-      record_bytes += 1 + net_given.size() + word.size();
-    });
-    if (record_bytes >= kHandedOverBytes && record.capacity() < record_bytes + kCopySlack) {
-      std::string().swap(record);
-      record.reserve(record_bytes + kCopySlack);
-    }
+// A record that will be handed over is measured first and built in room of
+// its exact size: grown by doubling, the room of a record of 150 megabytes
+// would reach 256, and cutting it back would copy it.
+bool ReportLineExaminer::BuildLongRecord(std::string_view area_name, std::span<const std::string_view> node_heads,
+                                         const LineWords& words) {
+  if (words.Left() >= kLeadMeasuredLineBytes) {
+    const RecordSize size = MeasureRecord<true>(area_name, node_heads, words);
+    if (size.bytes >= kBuiltOverLineBytes && BuildOverLine(area_name, node_heads, words, size)) return true;
+    MakeRoomApart(size.bytes);
+    return false;
   }
+  MakeRoomApart(MeasureRecord<false>(area_name, node_heads, words).bytes);
+  return false;
+}
+
+void ReportLineExaminer::MakeRoomApart(std::size_t record_bytes) {
+  if (record_bytes < kHandedOverBytes) return;
+  if (record_.capacity() < record_bytes + kCopySlack) {
+    std::string().swap(record_);
+    record_.reserve(record_bytes + kCopySlack);
+  }
+}
+
+template <bool kWithLead>
+ReportLineExaminer::RecordSize ReportLineExaminer::MeasureRecord(std::string_view area_name,
+                                                                 std::span<const std::string_view> node_heads,
+                                                                 LineWords words) const {
+  const char* const line = words.Data();
+  RecordSize size{.bytes = area_name.size()};
+  // The most by which the record's end runs past the first byte of the line
+  // still to be read; a slab less never counts, since a node's pieces are
+  // stored whole slabs at a time.
+  auto ahead = -static_cast<std::ptrdiff_t>(kCopySlack);
+  ForEachNode(node_heads, words, rules_.zone_prefix, [&](const NodeWord& node) {
+    size.bytes += 1 + node.net_given.size() + node.word.size();
+    if constexpr (kWithLead) ahead = std::max(ahead, static_cast<std::ptrdiff_t>(size.bytes) - (node.read_on - line));
+  });
+  size.lead = static_cast<std::size_t>(ahead + static_cast<std::ptrdiff_t>(kCopySlack));
+  return size;
+}
+
+// The record written from the front of one room while its line is read from
+// further in, so that a line and its record of hundreds of megabytes are not
+// held side by side. The line stands size.lead bytes from the front: then no
+// node written (with the slack of its last slab) ends past a byte still to be
+// read, since that is the most by which the record runs ahead of its line. A
+// bare node's net is copied from the record, since the word it came from in
+// the line may be written over by then.
+bool ReportLineExaminer::BuildOverLine(std::string_view area_name, std::span<const std::string_view> node_heads,
+                                       const LineWords& words, const RecordSize& size) {
+  // The line with the blank after it and room for reading it in chunks.
+  const std::size_t line_bytes = words.Size() + 1 + kCopySlack;
+  const std::size_t room_bytes = std::max(size.bytes + kCopySlack, size.lead + line_bytes);
+  const char* const old_line = words.Data();
+  const auto area_at = static_cast<std::size_t>(area_name.data() - old_line);
+  std::array<std::size_t, 3> head_at{};
+  for (std::size_t k = 0; k < node_heads.size(); ++k) {
+    head_at.at(k) = static_cast<std::size_t>(node_heads[k].data() - old_line);
+  }
+  std::string room;
+  if (room_bytes <= line_.size()) {
+    room.swap(line_);
+    std::memmove(room.data() + size.lead, room.data(), line_bytes);
+  } else {
+    // Moved into room of its own: the line is held twice meanwhile,
+    // which costs less than the record beside it only when the record is
+    // the larger.
+    if (size.bytes < line_bytes || room_bytes - size.bytes > size.bytes / kRoomPastRecordShare) return false;
+    room.reserve(room_bytes);
+    room.assign(line_.data(), line_bytes);
+    std::string().swap(line_);
+    room.resize(room_bytes);
+    std::memmove(room.data() + size.lead, room.data(), line_bytes);
+  }
+  char* const record = room.data();
+  const char* const line = record + size.lead;
+  std::array<std::string_view, 3> heads;
+  for (std::size_t k = 0; k < node_heads.size(); ++k) heads.at(k) = {line + head_at.at(k), node_heads[k].size()};
+  LineWords moved = words.MovedTo(line);
+  std::memmove(record, line + area_at, area_name.size());
+  std::size_t used = area_name.size();
+  std::size_t net_at = 0;  // where the last node with a net of its own has it in the record
+  ForEachNode(std::span(heads).first(node_heads.size()), moved, rules_.zone_prefix, [&](const NodeWord& node) {
+    char* const out = record + used;
+    const std::size_t net_bytes = node.net_given.size();
+    char* const word_out = out + 1 + net_bytes;
+    // The word is read before anything is stored: it may lie where the net
+    // or the blank goes.
+    if (net_bytes <= kCopySlack && node.word.size() <= kCopySlack) {
+      const Slab word = LoadSlab(node.word.data());
+      const Slab net = LoadSlab(record + net_at);
+      StoreSlab(out + 1, net);
+      StoreSlab(word_out, word);
+    } else {
+      std::memmove(word_out, node.word.data(), node.word.size());
+      if (net_bytes != 0) std::memcpy(out + 1, record + net_at, net_bytes);
+    }
+    if (node.own_net != 0) net_at = used + 1;
+    *out = ' ';
+    used += 1 + net_bytes + node.word.size();
+  });
+  room.resize(used);
+  verdict_.text.swap(room);
+  return true;
+}
+
+// The area name, then the nodes after it, each after one blank: the zone
+// prefix dropped, a bare node number given the net of the node before it;
+// built in room kept from line to line, grown as it goes.
+void ReportLineExaminer::BuildApart(std::string_view area_name, std::span<const std::string_view> node_heads,
+                                    LineWords& words) {
+  std::string& record = record_;
   RoomFor(record, area_name.size() + kCopySlack);
   CopyPiece(record.data(), area_name);
   std::size_t used = area_name.size();
-  ForEachNode(node_heads, words, zone, [&](std::string_view net_given, std::string_view word) {
-    const std::size_t needed = used + 1 + net_given.size() + word.size();
+  ForEachNode(node_heads, words, rules_.zone_prefix, [&](const NodeWord& node) {
+    const std::size_t needed = used + 1 + node.net_given.size() + node.word.size();
     RoomFor(record, needed + kCopySlack);
     char* out = record.data() + used;
     *out++ = ' ';
-    if (!net_given.empty()) CopyPiece(out, net_given);
-    CopyPiece(out + net_given.size(), word);
+    if (!node.net_given.empty()) CopyPiece(out, node.net_given);
+    CopyPiece(out + node.net_given.size(), node.word);
     used = needed;
   });
   // A record is built in room that stays from line to line, which a string

@@ -73,7 +73,31 @@ class ReportLineExaminer {
   LineMarks TakeLine(std::string_view line);
   const LineVerdict& ExamineTaken(LineMarks marks, std::size_t size);
   void Tow(std::string_view line, TowReason reason);
-  void BuildRecord(std::string_view area_name, std::span<const std::string_view> node_heads, LineWords& words);
+  // The size of a record, and how far its writing runs ahead of the
+  // reading of its line at most: the greatest number of bytes by which the
+  // record written up to a node ends past the first byte of the line still
+  // to be read then.
+  struct RecordSize {
+    std::size_t bytes = 0;
+    std::size_t lead = 0;
+  };
+  // Builds the record of a long line; false when it is still to be built
+  // apart (in room made ready for it when it is long).
+  bool BuildLongRecord(std::string_view area_name, std::span<const std::string_view> node_heads,
+                       const LineWords& words);
+  // The record's size, and with kWithLead how far it runs ahead.
+  template <bool kWithLead>
+  RecordSize MeasureRecord(std::string_view area_name, std::span<const std::string_view> node_heads,
+                           LineWords words) const;
+  // Readies record_ to be built apart in room of its exact size when it
+  // will be handed over.
+  void MakeRoomApart(std::size_t record_bytes);
+  // Builds the record over the line, in line_'s room or in room that takes
+  // line_'s place; false, with nothing changed, when that would hold more
+  // than building it apart.
+  bool BuildOverLine(std::string_view area_name, std::span<const std::string_view> node_heads, const LineWords& words,
+                     const RecordSize& size);
+  void BuildApart(std::string_view area_name, std::span<const std::string_view> node_heads, LineWords& words);
 
   const FeedRules& rules_;
   bool sender_has_tab_;

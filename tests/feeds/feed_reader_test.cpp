@@ -214,8 +214,8 @@ TEST(ExamineReportLineTest, EveryByteIsUpperCasedWhereverItStands) {
   for (std::size_t shift = 0; shift < 9; ++shift) {
     const LineVerdict verdict = ExamineReportLine(std::string(shift + 1, 'q') + all_bytes, ZoneOneRules());
     ASSERT_EQ(verdict.outcome, LineOutcome::kTowed) << shift;
-    EXPECT_EQ(verdict.text, std::string(shift + 1, 'Q') + folded +
-                                "  [* THIS AREA ISN'T BEING DISTRIBUTED ANYWHERE FROM HERE! *]")
+    EXPECT_EQ(verdict.text,
+              std::string(shift + 1, 'Q') + folded + "  [* THIS AREA ISN'T BEING DISTRIBUTED ANYWHERE FROM HERE! *]")
         << shift;
   }
 }
@@ -280,6 +280,103 @@ TEST(ExamineReportLineTest, LongLineIsReadInOnePass) {
     const std::string taken = std::move(examiner.verdict_text());
     EXPECT_EQ(taken, expected) << round;
     EXPECT_EQ(examiner.Examine("7 SMALL 160/1 2").text, "SMALL 160/1 160/2") << round;
+  }
+}
+
+TEST(ExamineReportLineTest, LongRecordsComeOutWholeWhateverTheOrderOfTheirWords) {
+  // Long lines whose record grows faster than the line in one part and
+  // slower (or not at all) in another, in either order: a long record is
+  // built where its own line stands, and no node may be written over a
+  // byte of the line not yet read. Each line is the head, then each piece
+  // kTimes times as often as it says, which makes lines of hundreds of
+  // kilobytes and records of megabytes; the record is built the same way.
+  struct Piece {
+    std::string line;
+    std::string record;
+    int times;
+  };
+  struct Case {
+    const char* description;
+    std::string head;
+    std::string head_record;
+    std::vector<Piece> pieces;
+    bool include_sender = false;
+  };
+  constexpr int kTimes = 5;
+  const std::string long_net(40, '9');
+  const std::string nul(1, '\0');
+  const Case cases[] = {
+      {"bare nodes first, full addresses later",
+       "7 BIG 1:150/1",
+       "BIG 150/1",
+       {{" 2", " 150/2", 40000}, {" 1:160/5", " 160/5", 40000}}},
+      {"full addresses first, bare nodes later",
+       "7 BIG 1:150/1",
+       "BIG 150/1",
+       {{" 1:160/5", " 160/5", 20000}, {" 3", " 160/3", 40000}}},
+      {"bare nodes, then words that are dropped",
+       "7 BIG 1:150/1",
+       "BIG 150/1",
+       {{" 2", " 150/2", 40000}, {" # E ^1 1:", "", 20000}, {"     ", "", 20000}}},
+      {"dropped words, then bare nodes",
+       "7 BIG 1:150/1",
+       "BIG 150/1",
+       {{" # E ^1 1:", "", 20000}, {"   ", "", 10000}, {" 2", " 150/2", 40000}}},
+      {"the record ends growing, then shrinking, then growing",
+       "7 BIG 1:150/1",
+       "BIG 150/1",
+       {{" 2", " 150/2", 20000}, {" 1:160/5", " 160/5", 20000}, {" 3", " 160/3", 20000}}},
+      {"a net changing at every other word", "7 BIG 150/1", "BIG 150/1", {{" 1:160/9 2 #", " 160/9 160/2", 20000}}},
+      {"a long net given to bare nodes",
+       "7 BIG 1:150/1",
+       "BIG 150/1",
+       {{" 1:" + long_net + "/1", " " + long_net + "/1", 1}, {" 2", " " + long_net + "/2", 30000}}},
+      {"bare nodes with long numbers", "7 BIG 150/1", "BIG 150/1", {{" 123456789", " 150/123456789", 20000}}},
+      {"tabs between and inside words",
+       "7 BIG\t 1:150/1",
+       "BIG 150/1",
+       {{"\t 2\t", " 150/2", 30000}, {" 1\t2", " 150/12", 10000}}},
+      {"NUL bytes as words and in them",
+       "7 BIG 150/1",
+       "BIG 150/1",
+       {{" " + nul, " 150/" + nul, 30000},
+        {" 16" + nul + "/" + nul + "2", " 16" + nul + "/" + nul + "2", 2000},
+        {" 3", " 16" + nul + "/3", 20000}}},
+      {"path first", "C:\\MSGS\\BIG BIG 1:150/1", "BIG 150/1", {{" 2", " 150/2", 40000}}},
+      {"number and path", "7 C:\\MSGS\\BIG BIG 150/1", "BIG 150/1", {{" 2", " 150/2", 40000}}},
+      {"four dog", "SYSOP E ^1 150/1", "SYSOP 150/1", {{" 2", " 150/2", 40000}}},
+      {"in lower case, the sender added", "7 big 1:150/1", "BIG 150/1", {{" 2 x", " 150/2 150/X", 20000}}, true},
+      {"a record shorter than its line",
+       "7 BIG 1:150/1",
+       "BIG 150/1",
+       {{" 1:150/2", " 150/2", 40000}, {" # E", "", 20000}}},
+  };
+  for (const Case& c : cases) {
+    FeedRules rules = ZoneOneRules();
+    rules.include_sender = c.include_sender;
+    std::string line = c.head;
+    std::string expected = c.head_record;
+    for (const Piece& piece : c.pieces) {
+      for (int k = 0; k < piece.times * kTimes; ++k) {
+        line += piece.line;
+        expected += piece.record;
+      }
+    }
+    if (c.include_sender) expected += " 250/12";
+    ReportLineExaminer examiner(rules);
+    for (int round = 0; round < 2; ++round) {
+      // A line read in place, then one taken over, as the feed phase has
+      // them; a short line after each must not see the long one.
+      std::string taken = line;
+      const LineVerdict& verdict = round == 0 ? examiner.Examine(line) : examiner.ExamineTaking(taken);
+      ASSERT_EQ(verdict.outcome, LineOutcome::kRecord) << c.description;
+      EXPECT_TRUE(verdict.text == expected) << c.description << ", round " << round << ": record of "
+                                            << verdict.text.size() << " bytes, " << expected.size() << " expected";
+      const std::string record = std::move(examiner.verdict_text());
+      EXPECT_EQ(record.size(), expected.size()) << c.description;
+      const std::string short_record = c.include_sender ? "SMALL 160/1 160/2 250/12" : "SMALL 160/1 160/2";
+      EXPECT_EQ(examiner.Examine("7 SMALL 160/1 2").text, short_record) << c.description;
+    }
   }
 }
 
