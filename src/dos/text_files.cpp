@@ -122,6 +122,8 @@ std::string_view TextInputFile::ReadRecordView() { return Reader().ReadRecordVie
 
 std::string_view TextInputFile::ReadLineView() { return Reader().ReadLineView(); }
 
+std::string TextInputFile::TakeLine(std::string_view line) { return Reader().TakeLine(line); }
+
 namespace {
 
 // resolved: what ResolveForCreate gave for name just before.

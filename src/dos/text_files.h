@@ -113,6 +113,9 @@ class TextInputFile {
   // file (see TextReader::ReadLineView).
   std::string_view ReadLineView();
   std::string_view ReadRecordView();
+  // The line ReadLineView has just returned, taken over where it can be
+  // (see TextReader::TakeLine).
+  std::string TakeLine(std::string_view line);
 
  private:
   TextReader& Reader();

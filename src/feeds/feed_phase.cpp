@@ -1,6 +1,7 @@
 // The feed-reading phase: one report file after another, then the summary.
 #include "feeds/feed_phase.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ namespace {
 constexpr std::string_view kFeedBoxTitle = "Attempting Read Of Files in specified CTL file";
 constexpr int kFeedBoxTop = 2;
 constexpr int kFeedMessageRow = 3;
+// A report line from a megabyte on is handed to the examiner to keep.
+constexpr std::size_t kTakenLineBytes = std::size_t{1} << 20;
 
 // What one report file after another uses again: the junkyard's lines keep
 // their room, made once for the phase.
@@ -55,7 +58,17 @@ long long ReadAreaLines(TextInputFile& report, std::string* first_line, const Fe
     }
   };
   if (first_line != nullptr) hand_on(examiner.ExamineTaking(*first_line));
-  while (!report.AtEnd()) hand_on(examiner.Examine(report.ReadLineView()));
+  while (!report.AtEnd()) {
+    const std::string_view line = report.ReadLineView();
+    if (line.size() < kTakenLineBytes) {
+      hand_on(examiner.Examine(line));
+      continue;
+    }
+    // A line this long was put together by the reader: the examiner takes
+    // it over instead of copying it, so that it is held once.
+    std::string taken = report.TakeLine(line);
+    hand_on(examiner.ExamineTaking(taken));
+  }
   return area_records;
 }
 

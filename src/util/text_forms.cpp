@@ -137,12 +137,12 @@ void TextReader::CheckNotAtEnd() {
   if (AtEnd()) throw RunError(DosError::kInputPastEnd, name_);
 }
 
-std::string TextReader::ReadLine() {
-  const std::string_view line = ReadLineView();
-  if (line.data() != line_.data()) return std::string(line);
-  // A line put together here is handed over rather than copied: a line of
-  // tens of megabytes is then held once. The room it grew into is given
-  // back when it is large, since the string lives on with the caller.
+std::string TextReader::ReadLine() { return TakeLine(ReadLineView()); }
+
+std::string TextReader::TakeLine(std::string_view line) {
+  if (line.data() != line_.data() || line.size() != line_.size()) return std::string(line);
+  // The room a line put together here grew into is given back when it is
+  // large, since the string lives on with the caller.
   std::string taken;
   taken.swap(line_);
   constexpr std::size_t kKeptRoom = std::size_t{1} << 16;

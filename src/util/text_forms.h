@@ -74,6 +74,10 @@ class TextReader {
   // reader (AtEnd included): most lines are handed on straight from the
   // read buffer, with no copy.
   std::string_view ReadLineView();
+  // The line ReadLineView has just returned as a string of its own; one that
+  // the reader put together from several reads is taken over, not copied, so
+  // that a line of tens of megabytes is held once.
+  std::string TakeLine(std::string_view line);
 
   // Field form: one item. Blanks before it are skipped; a quoted item runs to
   // the next double quote (commas and line ends included), and what follows
