@@ -38,6 +38,21 @@ std::vector<std::string_view> DirectoryListing::FoldedTo(const std::vector<std::
   return names;
 }
 
+bool DirectoryListing::Has(std::string_view name) const {
+  return std::binary_search(names_.begin(), names_.end(), name,
+                            [](std::string_view a, std::string_view b) { return a < b; });
+}
+
+DirectoryListings::Listed DirectoryListings::Valid(const std::string& directory) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const std::optional<host::DirectoryStamp> stamp = file_system_.SettledStamp(directory);
+  const auto kept = kept_.find(directory);
+  if (stamp && kept != kept_.end() && kept->second.stamp == stamp) {
+    return Listed{.listing = kept->second.listing, .kept = true, .stamp = stamp};
+  }
+  return Listed{.listing = nullptr, .kept = false, .stamp = stamp};
+}
+
 DirectoryListings::Listed DirectoryListings::Of(const std::string& directory, bool anew, Unstamped unstamped) {
   const std::lock_guard<std::mutex> lock(mutex_);
   // Stamped before it is listed: a change while it is listed moves the stamp.

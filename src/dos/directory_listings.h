@@ -30,6 +30,8 @@ class DirectoryListing {
   explicit DirectoryListing(std::vector<std::string> names) : names_(std::move(names)) {}
 
   const std::vector<std::string>& names() const { return names_; }
+  // Whether the name stands in the listing in this very spelling.
+  bool Has(std::string_view name) const;
   // The names whose folded form is one of folded_forms, in the listing's
   // order.
   std::vector<std::string_view> FoldedTo(const std::vector<std::string>& folded_forms) const;
@@ -64,6 +66,9 @@ class DirectoryListings {
   // is unchanged, else a new one, which is kept when the host gives a stamp.
   // anew: list the directory whatever its stamp says.
   Listed Of(const std::string& directory, bool anew, Unstamped unstamped = Unstamped::kList);
+  // The kept listing while the directory's stamp is unchanged; never a new
+  // one. Without it, the listing is null and the stamp is the one taken now.
+  Listed Valid(const std::string& directory);
   // The last listing of a directory, however old, valid or not; none when
   // it was never listed. A name it offers may be gone, and names added
   // since are missing from it: it serves only to find some name to try.

@@ -291,18 +291,34 @@ HostName DosFiles::ResolveWalked(const Walked& walked, bool exact_missing) const
   const std::string& last = walked.last;
   std::string exact = host::JoinPath(directory, last);
   if (!NamesEntry(last)) return HostName{true, DosError::kFileNotFound, exact};
-  if (!exact_missing && file_system_->Exists(exact)) {
-    return HostName{true, DosError::kFileNotFound, host::JoinPath(directory, file_system_->StoredName(exact))};
+  std::optional<DirectoryListings::Listed> without;
+  if (!exact_missing) {
+    without = ListingWithout(directory, last);
+    if (!without && file_system_->Exists(exact)) {
+      return HostName{true, DosError::kFileNotFound, host::JoinPath(directory, file_system_->StoredName(exact))};
+    }
   }
   const std::optional<std::string> entry = FirstListed(
-      directory, {UpperCase(last)}, [&](const std::string& name, const Looked&) { return EqualIgnoringCase(name, last); });
+      directory, {UpperCase(last)}, [&](const std::string& name, const Looked&) { return EqualIgnoringCase(name, last); },
+      without ? &*without : nullptr);
   if (!entry) return HostName{false, DosError::kFileNotFound, {}};
   return HostName{true, DosError::kFileNotFound, host::JoinPath(directory, *entry)};
 }
 
+std::optional<DirectoryListings::Listed> DosFiles::ListingWithout(const std::string& directory,
+                                                                 std::string_view name) const {
+  const std::shared_ptr<const DirectoryListing> latest = listings_->Latest(directory);
+  if (!latest || latest->Has(name)) return std::nullopt;
+  DirectoryListings::Listed listed = listings_->Valid(directory);
+  // Another lookup may have listed the directory meanwhile.
+  if (!listed.listing || listed.listing->Has(name)) return std::nullopt;
+  return listed;
+}
+
 std::optional<std::string> DosFiles::FirstListed(
     const std::string& directory, const std::vector<std::string>& folded_forms,
-    const std::function<bool(const std::string&, const Looked&)>& accept) const {
+    const std::function<bool(const std::string&, const Looked&)>& accept,
+    const DirectoryListings::Listed* first_listed) const {
   // A listing made while the directory shows no settled stamp would serve
   // this lookup alone: for a name with few spellings, looking at each costs
   // far less than listing a directory of thousands of names.
@@ -310,7 +326,8 @@ std::optional<std::string> DosFiles::FirstListed(
                                                      ? DirectoryListings::Unstamped::kSkip
                                                      : DirectoryListings::Unstamped::kList;
   for (const bool anew : {false, true}) {
-    const DirectoryListings::Listed listed = listings_->Of(directory, anew, unstamped);
+    const DirectoryListings::Listed listed =
+        !anew && first_listed != nullptr ? *first_listed : listings_->Of(directory, anew, unstamped);
     if (!listed.listing) return FirstSpelled(directory, folded_forms, accept);
     const std::vector<std::string_view> candidates = Candidates(*listed.listing, folded_forms);
     bool gone = false;
@@ -482,28 +499,37 @@ int DosFiles::SearchFirst(std::string_view pattern, int attribute_mask, bool any
   // make a control file naming thousands of report files take time growing
   // with the square of their number.
   const bool plain_name = !HasWildcard(wanted);
-  if (plain_name && wanted != "." && wanted != "..") {
-    if (acceptable(wanted, std::nullopt)) {
-      path = host::JoinPath(directory.path, file_system_->StoredName(path));
-      return 0;
-    }
-  }
-  const std::vector<std::string> folded_forms = plain_name ? FoldedSpellings(wanted) : std::vector<std::string>{};
-  auto matches = [&](const std::string& name, const Looked& looked) {
-    return DosPatternMatches(wanted, name) && acceptable(name, looked);
+  const bool exact_named = plain_name && wanted != "." && wanted != "..";
+  auto exact_acceptable = [&] {
+    if (!acceptable(wanted, std::nullopt)) return false;
+    path = host::JoinPath(directory.path, file_system_->StoredName(path));
+    return true;
   };
   // When any match will do, a listing of any age offers names to try: one
   // that is there now and matches is a match, whatever changed since. Only
   // to say that nothing matches does the directory need a listing that is
   // valid now (a directory that has just changed would be listed anew).
-  if (any_match) {
-    if (const std::shared_ptr<const DirectoryListing> latest = listings_->Latest(directory.path)) {
-      for (const std::string_view candidate : Candidates(*latest, folded_forms)) {
-        if (matches(std::string(candidate), std::nullopt)) return 0;
-      }
+  // Where that listing lacks the exact name, the names it offers are tried
+  // before it: a hub whose files stand in another letter case than the
+  // control file has them is answered by one look at each.
+  const std::shared_ptr<const DirectoryListing> latest = any_match ? listings_->Latest(directory.path) : nullptr;
+  const bool offered_first = latest && exact_named && !latest->Has(wanted);
+  // For the first match only a listing valid now can stand in for the look
+  // at the exact name.
+  const std::optional<DirectoryListings::Listed> without =
+      !any_match && exact_named ? ListingWithout(directory.path, wanted) : std::nullopt;
+  if (exact_named && !offered_first && !without && exact_acceptable()) return 0;
+  const std::vector<std::string> folded_forms = plain_name ? FoldedSpellings(wanted) : std::vector<std::string>{};
+  auto matches = [&](const std::string& name, const Looked& looked) {
+    return DosPatternMatches(wanted, name) && acceptable(name, looked);
+  };
+  if (latest) {
+    for (const std::string_view candidate : Candidates(*latest, folded_forms)) {
+      if (matches(std::string(candidate), std::nullopt)) return 0;
     }
   }
-  return FirstListed(directory.path, folded_forms, matches) ? 0 : 18;
+  if (offered_first && exact_acceptable()) return 0;
+  return FirstListed(directory.path, folded_forms, matches, without ? &*without : nullptr) ? 0 : 18;
 }
 
 void DosFiles::DeleteFiles(std::string_view pattern) const {

@@ -49,6 +49,13 @@ struct HostName {
   std::string path;  // the host path, when ok
 };
 
+// A directory's stamp as a lookup took it, for a caller that asks about the
+// same directory right after (OpenFiles), so that it is not taken twice.
+struct TakenStamp {
+  std::string directory;  // the host path; empty when none was taken
+  std::optional<host::DirectoryStamp> stamp;
+};
+
 // Whether a DOS name (no path) matches a DOS pattern with "*" and "?", each
 // applied within the name and within the extension, letters of either case.
 bool DosPatternMatches(std::string_view pattern, std::string_view name);
@@ -128,9 +135,12 @@ class DosFiles {
 
   // Opens a file for reading; stops the run with the error's name. The name's
   // own spelling is opened straight away; only when nothing has it is the
-  // directory searched. info: what the open file is (its identity).
+  // directory searched; but a listing valid now that lacks that spelling
+  // names the file to open straight away. info: what the open file is (its
+  // identity). taken: the stamp of the file's directory when one was taken
+  // just before the open.
   std::unique_ptr<ByteSource> OpenInput(std::string_view name, std::string* host_path,
-                                        host::FileInfo* info = nullptr) const;
+                                        host::FileInfo* info = nullptr, TakenStamp* taken = nullptr) const;
   // Creates or empties (append = false) or opens for adding at its end
   // (append = true; a Ctrl-Z among the last 128 bytes is where writing
   // continues) a file; stops the run with the error's name.
@@ -182,6 +192,13 @@ class DosFiles {
   // ResolveExisting for a walked name. exact_missing: its exact spelling was
   // just found not to exist, so only the listing is searched.
   HostName ResolveWalked(const Walked& walked, bool exact_missing) const;
+  // The listing of a directory, valid now, when the last listing of it lacks
+  // the name in its own spelling: the name is then searched in the listing
+  // without being looked up by itself first (on a host that keeps no record
+  // of names found missing, the first look for a missing name is the
+  // costly one). Nothing when the last listing has the name, or none is
+  // valid now.
+  std::optional<DirectoryListings::Listed> ListingWithout(const std::string& directory, std::string_view name) const;
   // The host path a file opened for writing goes to (resolved, when the
   // caller resolved the name already); stops the run when the name gives
   // none or a directory.
@@ -197,8 +214,11 @@ class DosFiles {
   // that accept takes. A kept listing serves while the directory's stamp is
   // unchanged, each name it offers checked to be still there; one that is
   // gone has the directory listed anew and the search made again.
+  // listed: the directory's listing as the caller just had it, for the
+  // first search.
   std::optional<std::string> FirstListed(const std::string& directory, const std::vector<std::string>& folded_forms,
-                                         const std::function<bool(const std::string&, const Looked&)>& accept) const;
+                                         const std::function<bool(const std::string&, const Looked&)>& accept,
+                                         const DirectoryListings::Listed* listed = nullptr) const;
   // FirstListed without a listing, for a directory that has just changed
   // (a listing made now would serve this lookup alone): every spelling of
   // the folded forms in other letter cases, in bytewise order, is looked at
