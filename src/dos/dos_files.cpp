@@ -393,10 +393,11 @@ int DosFiles::FindFirstFileTimes(DirectoryEntry& entry, std::string_view pattern
   return FindFirst(entry, pattern, attribute_mask, false);
 }
 
-std::vector<int> DosFiles::FindFilesTimes(const std::vector<std::string>& names,
-                                          std::vector<DirectoryEntry>& entries) const {
+std::vector<int> DosFiles::FindFilesTimes(const std::vector<std::string>& names, std::vector<DirectoryEntry>& entries,
+                                          std::vector<host::FileIdentity>* identities) const {
   std::vector<int> codes(names.size(), -1);
   entries.assign(names.size(), DirectoryEntry{});
+  std::vector<host::FileIdentity> found_identities(names.size());
   // Where the run of names that one listing can answer ends, for each name.
   std::vector<std::size_t> run_ends(names.size() + 1, names.size());
   for (std::size_t i = names.size(); i-- > 0;) run_ends[i] = ListedName(names[i]) ? run_ends[i + 1] : i;
@@ -407,16 +408,23 @@ std::vector<int> DosFiles::FindFilesTimes(const std::vector<std::string>& names,
   while (next < names.size()) {
     const std::size_t last = changed ? next : run_ends[next];
     if (last > next) {
-      const ListedSearch search = ListedTimes(names, next, last, codes, entries);
+      const ListedSearch search = ListedTimes(names, next, last, codes, entries, found_identities);
       if (search == ListedSearch::kDone) {
         next = last;
         continue;
       }
       changed = search == ListedSearch::kChanged;
     }
-    codes[next] = FindFirstFileTimes(entries[next], names[next] + '\0', kOrdinaryFilesOnly);
+    std::string path;
+    host::FileInfo info;
+    codes[next] = SearchFirst(names[next] + '\0', kOrdinaryFilesOnly, false, path, info);
+    if (codes[next] == 0) {
+      FillEntry(path, info, false, entries[next]);
+      found_identities[next] = info.identity;
+    }
     ++next;
   }
+  if (identities != nullptr) *identities = std::move(found_identities);
   return codes;
 }
 
@@ -428,7 +436,8 @@ bool DosFiles::ListedName(const std::string& name) const {
 
 DosFiles::ListedSearch DosFiles::ListedTimes(const std::vector<std::string>& names, std::size_t first,
                                              std::size_t last, std::vector<int>& codes,
-                                             std::vector<DirectoryEntry>& entries) const {
+                                             std::vector<DirectoryEntry>& entries,
+                                             std::vector<host::FileIdentity>& identities) const {
   const DirectoryListings::Listed listed =
       listings_->Of(host_directory_, false, DirectoryListings::Unstamped::kSkip);
   if (!listed.listing) return ListedSearch::kUnsettled;
@@ -459,7 +468,9 @@ DosFiles::ListedSearch DosFiles::ListedTimes(const std::vector<std::string>& nam
   for (std::size_t i = first; i < last; ++i) {
     const auto& [path, info] = found[i - first];
     codes[i] = path.empty() ? kNoMoreFiles : 0;
-    if (!path.empty()) FillEntry(path, info, false, entries[i]);
+    if (path.empty()) continue;
+    FillEntry(path, info, false, entries[i]);
+    identities[i] = info.identity;
   }
   return ListedSearch::kDone;
 }

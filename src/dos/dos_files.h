@@ -119,7 +119,9 @@ class DosFiles {
   // current directory are answered from one listing while the directory's
   // stamp is the same before and after them all, so that each costs one
   // look at the file found; the others are searched one by one.
-  std::vector<int> FindFilesTimes(const std::vector<std::string>& names, std::vector<DirectoryEntry>& entries) const;
+  // identities: what each file found is, when asked for.
+  std::vector<int> FindFilesTimes(const std::vector<std::string>& names, std::vector<DirectoryEntry>& entries,
+                                  std::vector<host::FileIdentity>* identities = nullptr) const;
 
   // Deletes every ordinary file that matches the pattern; a name without
   // "*" or "?" deletes just the file it resolves to. "File not found" when
@@ -236,7 +238,8 @@ class DosFiles {
   // FindFilesTimes for names[first, last), plain names in the current
   // directory, from the listing of a settled directory.
   ListedSearch ListedTimes(const std::vector<std::string>& names, std::size_t first, std::size_t last,
-                   std::vector<int>& codes, std::vector<DirectoryEntry>& entries) const;
+                          std::vector<int>& codes, std::vector<DirectoryEntry>& entries,
+                          std::vector<host::FileIdentity>& identities) const;
   // Whether a name is searched for in the current directory's listing alone.
   bool ListedName(const std::string& name) const;
   // FindFirstFile's search: the code, and for 0 the file's path and what it
