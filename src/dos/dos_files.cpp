@@ -63,8 +63,19 @@ constexpr int kReadOnlyAttribute = 0x01;
 constexpr int kHiddenAttribute = 0x02;
 constexpr int kDirectoryAttribute = 0x10;
 constexpr int kArchiveAttribute = 0x20;
-// An entry counts its years from 1900.
+// An entry counts its years from 1900; its date shows the last two digits.
 constexpr int kEntryYearBase = 1900;
+constexpr int kYearsShown = 100;
+
+// A number of 0 to 99 as two digits; others as printf's "%02d" has them.
+std::string TwoDigits(int value) {
+  if (value < 0 || value >= kYearsShown) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", value);
+    return text;
+  }
+  return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
 
 bool EndsInSeparator(std::string_view name) { return !name.empty() && IsSeparator(name.back()); }
 
@@ -408,6 +419,7 @@ std::vector<int> DosFiles::FindFilesTimes(const std::vector<std::string>& names,
   std::vector<int> codes(names.size(), -1);
   entries.assign(names.size(), DirectoryEntry{});
   std::vector<host::FileIdentity> found_identities(names.size());
+  std::optional<std::pair<std::int64_t, DosDateTime>> last_local;
   // Where the run of names that one listing can answer ends, for each name.
   std::vector<std::size_t> run_ends(names.size() + 1, names.size());
   for (std::size_t i = names.size(); i-- > 0;) run_ends[i] = ListedName(names[i]) ? run_ends[i + 1] : i;
@@ -418,7 +430,7 @@ std::vector<int> DosFiles::FindFilesTimes(const std::vector<std::string>& names,
   while (next < names.size()) {
     const std::size_t last = changed ? next : run_ends[next];
     if (last > next) {
-      const ListedSearch search = ListedTimes(names, next, last, codes, entries, found_identities);
+      const ListedSearch search = ListedTimes(names, next, last, codes, entries, found_identities, last_local);
       if (search == ListedSearch::kDone) {
         next = last;
         continue;
@@ -429,7 +441,7 @@ std::vector<int> DosFiles::FindFilesTimes(const std::vector<std::string>& names,
     host::FileInfo info;
     codes[next] = SearchFirst(names[next] + '\0', kOrdinaryFilesOnly, false, path, info);
     if (codes[next] == 0) {
-      FillEntry(path, info, false, entries[next]);
+      FillEntry(path, info, false, entries[next], &last_local);
       found_identities[next] = info.identity;
     }
     ++next;
@@ -447,7 +459,8 @@ bool DosFiles::ListedName(const std::string& name) const {
 DosFiles::ListedSearch DosFiles::ListedTimes(const std::vector<std::string>& names, std::size_t first,
                                              std::size_t last, std::vector<int>& codes,
                                              std::vector<DirectoryEntry>& entries,
-                                             std::vector<host::FileIdentity>& identities) const {
+                                             std::vector<host::FileIdentity>& identities,
+                                             std::optional<std::pair<std::int64_t, DosDateTime>>& last_local) const {
   const DirectoryListings::Listed listed =
       listings_->Of(host_directory_, false, DirectoryListings::Unstamped::kSkip);
   if (!listed.listing) return ListedSearch::kUnsettled;
@@ -479,7 +492,7 @@ DosFiles::ListedSearch DosFiles::ListedTimes(const std::vector<std::string>& nam
     const auto& [path, info] = found[i - first];
     codes[i] = path.empty() ? kNoMoreFiles : 0;
     if (path.empty()) continue;
-    FillEntry(path, info, false, entries[i]);
+    FillEntry(path, info, false, entries[i], &last_local);
     identities[i] = info.identity;
   }
   return ListedSearch::kDone;
@@ -587,15 +600,16 @@ std::optional<DosError> DosFiles::RemoveFile(const std::string& path) const {
   return std::nullopt;
 }
 
-void DosFiles::FillEntry(const std::string& path, const host::FileInfo& info, bool with_attribute,
-                         DirectoryEntry& entry) const {
-  const DosDateTime local = file_system_->LocalTime(info.modified);
+void DosFiles::FillEntry(const std::string& path, const host::FileInfo& info, bool with_attribute, DirectoryEntry& entry,
+                         std::optional<std::pair<std::int64_t, DosDateTime>>* last_local) const {
+  std::optional<std::pair<std::int64_t, DosDateTime>> here;
+  std::optional<std::pair<std::int64_t, DosDateTime>>& last = last_local != nullptr ? *last_local : here;
+  if (!last || last->first != info.modified) last.emplace(info.modified, file_system_->LocalTime(info.modified));
+  const DosDateTime& local = last->second;
   entry.name = std::string(host::LastPathComponent(path));
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d/%02d/%02d", local.month, local.day, (local.year - kEntryYearBase) % 100);
-  entry.date_text = text;
-  std::snprintf(text, sizeof text, "%02d:%02d", local.hour, local.minute);
-  entry.time_text = text;
+  entry.date_text = TwoDigits(local.month) + '/' + TwoDigits(local.day) + '/' +
+                    TwoDigits((local.year - kEntryYearBase) % kYearsShown);
+  entry.time_text = TwoDigits(local.hour) + ':' + TwoDigits(local.minute);
   entry.size = static_cast<std::uint32_t>(info.size);
   entry.attribute = 0;
   if (with_attribute) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/directory_listings.h"
@@ -239,7 +240,8 @@ class DosFiles {
   // directory, from the listing of a settled directory.
   ListedSearch ListedTimes(const std::vector<std::string>& names, std::size_t first, std::size_t last,
                           std::vector<int>& codes, std::vector<DirectoryEntry>& entries,
-                          std::vector<host::FileIdentity>& identities) const;
+                          std::vector<host::FileIdentity>& identities,
+                          std::optional<std::pair<std::int64_t, DosDateTime>>& last_local) const;
   // Whether a name is searched for in the current directory's listing alone.
   bool ListedName(const std::string& name) const;
   // FindFirstFile's search: the code, and for 0 the file's path and what it
@@ -252,8 +254,11 @@ class DosFiles {
   std::optional<DosError> RemoveFile(const std::string& path) const;
   // The search's entry for the file at path; its attribute only when
   // with_attribute.
-  void FillEntry(const std::string& path, const host::FileInfo& info, bool with_attribute,
-                 DirectoryEntry& entry) const;
+  // last_local: the file time last shown and its local time, kept from call
+  // to call by a search of many names (report files that came in the same
+  // second cost one conversion).
+  void FillEntry(const std::string& path, const host::FileInfo& info, bool with_attribute, DirectoryEntry& entry,
+                 std::optional<std::pair<std::int64_t, DosDateTime>>* last_local = nullptr) const;
   // Removes the temporary files of replacements in a directory: of one final
   // name, or of any when final_name is empty. Only ordinary files are touched.
   int RemoveTemporaries(const std::string& directory, std::string_view final_name) const;
