@@ -8,13 +8,13 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,7 +24,9 @@ namespace quorvane {
 
 // The names in a directory, sorted bytewise as ListDirectory gives them, with
 // an index by the name with its letters folded to capitals (UpperCase), made
-// when the listing serves a second lookup.
+// when the listing serves a second lookup: a table of places in the listing
+// by a hash of the folded name, without a string or an allocation for each
+// name.
 class DirectoryListing {
  public:
   explicit DirectoryListing(std::vector<std::string> names) : names_(std::move(names)) {}
@@ -41,7 +43,17 @@ class DirectoryListing {
   // Lookups may come from more than one thread: the index is made once.
   mutable std::atomic<int> uses_{0};
   mutable std::once_flag indexed_;
-  mutable std::unordered_map<std::string, std::vector<std::size_t>> by_folded_name_;
+  // 1 + the place of the first name of each folded form (0: an empty slot),
+  // at its hash or after it; a power of two of them, at least twice the
+  // names.
+  mutable std::vector<std::uint32_t> slots_;
+  // The place of the next name of the same folded form, or kNoMore.
+  mutable std::vector<std::uint32_t> next_;
+  static constexpr std::uint32_t kNoMore = 0xFFFFFFFF;
+  // The slot of a folded form: where its first name's place stands, or the
+  // empty slot where it would.
+  std::size_t SlotOf(std::string_view folded) const;
+  void MakeIndex() const;
 };
 
 class DirectoryListings {
