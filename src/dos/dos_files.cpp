@@ -102,21 +102,16 @@ std::vector<std::string_view> Candidates(const DirectoryListing& listing, const 
 // listed, while a name has no more spellings in other letter cases than
 // this: a report file's name holds the three letters of its extension.
 constexpr std::size_t kMostSpellings = 16;
-// Or than the names its last listing held, over this: a look at a name
-// that is not there costs about as much as listing a few names. A run's own
-// files, looked up while the run has just made others, need not have a
-// directory of thousands of report files listed for each.
-constexpr std::size_t kListedNamesPerSpelling = 4;
 
 // How many spellings the folded forms have (each ASCII letter in either
-// case), or more than most.
-std::size_t SpellingCount(const std::vector<std::string>& folded_forms, std::size_t most) {
+// case), or more than kMostSpellings.
+std::size_t SpellingCount(const std::vector<std::string>& folded_forms) {
   std::size_t count = 0;
   for (const std::string& folded : folded_forms) {
     std::size_t spellings = 1;
     for (const char c : folded) {
       if (LowerCaseByte(c) != c) spellings *= 2;
-      if (count + spellings > most) return most + 1;
+      if (spellings > kMostSpellings) return kMostSpellings + 1;
     }
     count += spellings;
   }
@@ -338,14 +333,9 @@ std::optional<std::string> DosFiles::FirstListed(
   // A listing made while the directory shows no settled stamp would serve
   // this lookup alone: for a name with few spellings, looking at each costs
   // far less than listing a directory of thousands of names.
-  std::size_t most_spellings = kMostSpellings;
-  if (const std::shared_ptr<const DirectoryListing> latest = listings_->Latest(directory)) {
-    most_spellings = std::max(most_spellings, latest->names().size() / kListedNamesPerSpelling);
-  }
-  const DirectoryListings::Unstamped unstamped =
-      !folded_forms.empty() && SpellingCount(folded_forms, most_spellings) <= most_spellings
-          ? DirectoryListings::Unstamped::kSkip
-          : DirectoryListings::Unstamped::kList;
+  const DirectoryListings::Unstamped unstamped = !folded_forms.empty() && SpellingCount(folded_forms) <= kMostSpellings
+                                                     ? DirectoryListings::Unstamped::kSkip
+                                                     : DirectoryListings::Unstamped::kList;
   for (const bool anew : {false, true}) {
     const DirectoryListings::Listed listed =
         !anew && first_listed != nullptr ? *first_listed : listings_->Of(directory, anew, unstamped);

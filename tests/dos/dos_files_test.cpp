@@ -515,37 +515,6 @@ TEST(DosFilesListingTest, AnUnsettledDirectoryIsLookedAtSpellingBySpelling) {
   EXPECT_TRUE(files.ResolveExisting("250-3.QVL").ok) << "but it exists";
 }
 
-// In a directory of thousands of names that has just changed, a name of many
-// spellings (a run's own file, looked up right after the run made another)
-// is looked at spelling by spelling while that costs less than listing the
-// names its last listing held; it finds what a listing would find.
-TEST(DosFilesListingTest, AnUnsettledDirectoryOfManyNamesIsListedOnlyForNamesOfMoreSpellings) {
-  UnsettledFileSystem memory;
-  memory.MakeDirectory("/hub");
-  for (int i = 1; i <= 2100; ++i) memory.WriteFile("/hub/250-" + std::to_string(i) + ".qvl", "x");
-  memory.WriteFile("/hub/Master.qvl", "x");
-  memory.WriteFile("/hub/mASTER.qvl", "x");
-  const DosFiles files(memory, "/hub");
-  struct Case {
-    const char* description;
-    const char* name;
-    const char* found;  // empty: nothing
-    int listings;
-  } cases[] = {
-      {"no listing to go by yet", "JUNKYARD.QVL", "", 1},
-      {"fewer spellings than a quarter of the names listed", "MASTER.QVL", "Master.qvl", 0},
-      {"and none of them there", "MASTERS.QV", "", 0},
-      {"more spellings than that", "JUNKYARD.QVL", "", 1},
-  };
-  for (const Case& c : cases) {
-    memory.ResetCounts();
-    const HostName resolved = files.ResolveExisting(c.name);
-    EXPECT_EQ(resolved.ok ? std::string(host::LastPathComponent(resolved.path)) : std::string(), c.found)
-        << c.description;
-    EXPECT_EQ(memory.counts().listings, c.listings) << c.description;
-  }
-}
-
 TEST_P(DosFilesTest, DirectoryEntryFromTheModificationTime) {
   scratch.Write("250-12.QVL", "12345");
   scratch.SetModified("250-12.QVL", MakeDateTime(1990, 3, 7, 14, 5, 33));
