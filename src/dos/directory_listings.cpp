@@ -22,13 +22,13 @@ std::vector<std::string_view> DirectoryListing::FoldedTo(const std::vector<std::
     }
     return names;
   }
-  std::call_once(indexed_, [this] {
-    for (std::size_t i = 0; i < names_.size(); ++i) by_folded_name_[UpperCase(names_[i])].push_back(i);
-  });
+  std::call_once(indexed_, [this] { MakeIndex(); });
   std::vector<std::size_t> places;
   for (const std::string& folded : folded_forms) {
-    const auto found = by_folded_name_.find(folded);
-    if (found != by_folded_name_.end()) places.insert(places.end(), found->second.begin(), found->second.end());
+    for (std::uint32_t place = slots_[SlotOf(folded)]; place != 0;) {
+      places.push_back(place - 1);
+      place = next_[place - 1] == kNoMore ? 0 : next_[place - 1] + 1;
+    }
   }
   std::sort(places.begin(), places.end());
   places.erase(std::unique(places.begin(), places.end()), places.end());
@@ -36,6 +36,56 @@ std::vector<std::string_view> DirectoryListing::FoldedTo(const std::vector<std::
   names.reserve(places.size());
   for (const std::size_t place : places) names.emplace_back(names_[place]);
   return names;
+}
+
+namespace {
+
+// FNV-1a over the bytes folded by UpperCaseByte.
+std::size_t FoldedHash(std::string_view name) {
+  constexpr std::uint64_t kOffsetBasis = 14695981039346656037ULL;
+  constexpr std::uint64_t kPrime = 1099511628211ULL;
+  std::uint64_t hash = kOffsetBasis;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(UpperCaseByte(c))) * kPrime;
+  return static_cast<std::size_t>(hash);
+}
+
+}  // namespace
+
+std::size_t DirectoryListing::SlotOf(std::string_view folded) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = FoldedHash(folded) & mask;
+  while (slots_[slot] != 0 && !EqualIgnoringCase(names_[slots_[slot] - 1], folded)) slot = (slot + 1) & mask;
+  return slot;
+}
+
+void DirectoryListing::MakeIndex() const {
+  constexpr std::size_t kFewestSlots = 16;
+  std::size_t size = kFewestSlots;
+  while (size < 2 * names_.size()) size *= 2;
+  slots_.assign(size, 0);
+  next_.assign(names_.size(), kNoMore);
+  // From the last name to the first, each put before the others of its
+  // folded form: every chain runs in the listing's order.
+  for (std::size_t i = names_.size(); i-- > 0;) {
+    std::uint32_t& slot = slots_[SlotOf(names_[i])];
+    if (slot != 0) next_[i] = slot - 1;
+    slot = static_cast<std::uint32_t>(i + 1);
+  }
+}
+
+bool DirectoryListing::Has(std::string_view name) const {
+  return std::binary_search(names_.begin(), names_.end(), name,
+                            [](std::string_view a, std::string_view b) { return a < b; });
+}
+
+DirectoryListings::Listed DirectoryListings::Valid(const std::string& directory) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const std::optional<host::DirectoryStamp> stamp = file_system_.SettledStamp(directory);
+  const auto kept = kept_.find(directory);
+  if (stamp && kept != kept_.end() && kept->second.stamp == stamp) {
+    return Listed{.listing = kept->second.listing, .kept = true, .stamp = stamp};
+  }
+  return Listed{.listing = nullptr, .kept = false, .stamp = stamp};
 }
 
 DirectoryListings::Listed DirectoryListings::Of(const std::string& directory, bool anew, Unstamped unstamped) {

@@ -8,13 +8,13 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,12 +24,16 @@ namespace quorvane {
 
 // The names in a directory, sorted bytewise as ListDirectory gives them, with
 // an index by the name with its letters folded to capitals (UpperCase), made
-// when the listing serves a second lookup.
+// when the listing serves a second lookup: a table of places in the listing
+// by a hash of the folded name, without a string or an allocation for each
+// name.
 class DirectoryListing {
  public:
   explicit DirectoryListing(std::vector<std::string> names) : names_(std::move(names)) {}
 
   const std::vector<std::string>& names() const { return names_; }
+  // Whether the name stands in the listing in this very spelling.
+  bool Has(std::string_view name) const;
   // The names whose folded form is one of folded_forms, in the listing's
   // order.
   std::vector<std::string_view> FoldedTo(const std::vector<std::string>& folded_forms) const;
@@ -39,7 +43,17 @@ class DirectoryListing {
   // Lookups may come from more than one thread: the index is made once.
   mutable std::atomic<int> uses_{0};
   mutable std::once_flag indexed_;
-  mutable std::unordered_map<std::string, std::vector<std::size_t>> by_folded_name_;
+  // 1 + the place of the first name of each folded form (0: an empty slot),
+  // at its hash or after it; a power of two of them, at least twice the
+  // names.
+  mutable std::vector<std::uint32_t> slots_;
+  // The place of the next name of the same folded form, or kNoMore.
+  mutable std::vector<std::uint32_t> next_;
+  static constexpr std::uint32_t kNoMore = 0xFFFFFFFF;
+  // The slot of a folded form: where its first name's place stands, or the
+  // empty slot where it would.
+  std::size_t SlotOf(std::string_view folded) const;
+  void MakeIndex() const;
 };
 
 class DirectoryListings {
@@ -64,6 +78,9 @@ class DirectoryListings {
   // is unchanged, else a new one, which is kept when the host gives a stamp.
   // anew: list the directory whatever its stamp says.
   Listed Of(const std::string& directory, bool anew, Unstamped unstamped = Unstamped::kList);
+  // The kept listing while the directory's stamp is unchanged; never a new
+  // one. Without it, the listing is null and the stamp is the one taken now.
+  Listed Valid(const std::string& directory);
   // The last listing of a directory, however old, valid or not; none when
   // it was never listed. A name it offers may be gone, and names added
   // since are missing from it: it serves only to find some name to try.

@@ -10,6 +10,7 @@
 #include "host/signals.h"
 #include "host/path.h"
 #include "host/process_ids.h"
+#include "util/strings.h"
 
 namespace quorvane {
 namespace {
@@ -275,7 +276,7 @@ std::unique_ptr<ByteSink> CreateOutput(const std::string& subject,
 }  // namespace
 
 std::unique_ptr<ByteSource> DosFiles::OpenInput(std::string_view name, std::string* host_path,
-                                                host::FileInfo* info) const {
+                                                host::FileInfo* info, TakenStamp* taken) const {
   std::string subject(name);
   if (HasWildcard(name)) throw RunError(DosError::kBadFileName, subject);
   if (!name.empty() && (name.back() == '\\' || name.back() == '/')) throw RunError(DosError::kBadFileName, subject);
@@ -293,6 +294,24 @@ std::unique_ptr<ByteSource> DosFiles::OpenInput(std::string_view name, std::stri
   // it as well; a name it misses is looked for in the listing only.
   bool exact_missing = false;
   if (NamesEntry(walked.last)) {
+    const std::string& directory = walked.directory.path;
+    // A listing valid now that lacks the name's own spelling names the file:
+    // its first spelling there is opened, and the open is the look that it
+    // is still there. One that is gone has the name searched as below.
+    if (const std::optional<DirectoryListings::Listed> without = ListingWithout(directory, walked.last)) {
+      const std::vector<std::string_view> spellings = without->listing->FoldedTo({UpperCase(walked.last)});
+      if (spellings.empty()) throw RunError(DosError::kFileNotFound, subject);
+      std::string path = host::JoinPath(directory, spellings.front());
+      host::FileResult<std::unique_ptr<host::InputFile>> opened = file_system_->OpenForReading(path);
+      if (opened.ok()) {
+        if (taken != nullptr) *taken = TakenStamp{.directory = directory, .stamp = without->stamp};
+        return opened_as(opened, std::move(path));
+      }
+      const host::FileError error = opened.error();
+      if (error != host::FileError::kNotFound && error != host::FileError::kNotDirectory) {
+        Stop(error, DosError::kFileNotFound, subject);
+      }
+    }
     const std::string exact = host::JoinPath(walked.directory.path, walked.last);
     host::FileResult<std::unique_ptr<host::InputFile>> opened = file_system_->OpenForReading(exact);
     if (opened.ok()) return opened_as(opened, host::JoinPath(walked.directory.path, file_system_->StoredName(exact)));

@@ -63,8 +63,19 @@ constexpr int kReadOnlyAttribute = 0x01;
 constexpr int kHiddenAttribute = 0x02;
 constexpr int kDirectoryAttribute = 0x10;
 constexpr int kArchiveAttribute = 0x20;
-// An entry counts its years from 1900.
+// An entry counts its years from 1900; its date shows the last two digits.
 constexpr int kEntryYearBase = 1900;
+constexpr int kYearsShown = 100;
+
+// A number of 0 to 99 as two digits; others as printf's "%02d" has them.
+std::string TwoDigits(int value) {
+  if (value < 0 || value >= kYearsShown) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", value);
+    return text;
+  }
+  return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
 
 bool EndsInSeparator(std::string_view name) { return !name.empty() && IsSeparator(name.back()); }
 
@@ -291,18 +302,34 @@ HostName DosFiles::ResolveWalked(const Walked& walked, bool exact_missing) const
   const std::string& last = walked.last;
   std::string exact = host::JoinPath(directory, last);
   if (!NamesEntry(last)) return HostName{true, DosError::kFileNotFound, exact};
-  if (!exact_missing && file_system_->Exists(exact)) {
-    return HostName{true, DosError::kFileNotFound, host::JoinPath(directory, file_system_->StoredName(exact))};
+  std::optional<DirectoryListings::Listed> without;
+  if (!exact_missing) {
+    without = ListingWithout(directory, last);
+    if (!without && file_system_->Exists(exact)) {
+      return HostName{true, DosError::kFileNotFound, host::JoinPath(directory, file_system_->StoredName(exact))};
+    }
   }
   const std::optional<std::string> entry = FirstListed(
-      directory, {UpperCase(last)}, [&](const std::string& name, const Looked&) { return EqualIgnoringCase(name, last); });
+      directory, {UpperCase(last)}, [&](const std::string& name, const Looked&) { return EqualIgnoringCase(name, last); },
+      without ? &*without : nullptr);
   if (!entry) return HostName{false, DosError::kFileNotFound, {}};
   return HostName{true, DosError::kFileNotFound, host::JoinPath(directory, *entry)};
 }
 
+std::optional<DirectoryListings::Listed> DosFiles::ListingWithout(const std::string& directory,
+                                                                 std::string_view name) const {
+  const std::shared_ptr<const DirectoryListing> latest = listings_->Latest(directory);
+  if (!latest || latest->Has(name)) return std::nullopt;
+  DirectoryListings::Listed listed = listings_->Valid(directory);
+  // Another lookup may have listed the directory meanwhile.
+  if (!listed.listing || listed.listing->Has(name)) return std::nullopt;
+  return listed;
+}
+
 std::optional<std::string> DosFiles::FirstListed(
     const std::string& directory, const std::vector<std::string>& folded_forms,
-    const std::function<bool(const std::string&, const Looked&)>& accept) const {
+    const std::function<bool(const std::string&, const Looked&)>& accept,
+    const DirectoryListings::Listed* first_listed) const {
   // A listing made while the directory shows no settled stamp would serve
   // this lookup alone: for a name with few spellings, looking at each costs
   // far less than listing a directory of thousands of names.
@@ -310,7 +337,8 @@ std::optional<std::string> DosFiles::FirstListed(
                                                      ? DirectoryListings::Unstamped::kSkip
                                                      : DirectoryListings::Unstamped::kList;
   for (const bool anew : {false, true}) {
-    const DirectoryListings::Listed listed = listings_->Of(directory, anew, unstamped);
+    const DirectoryListings::Listed listed =
+        !anew && first_listed != nullptr ? *first_listed : listings_->Of(directory, anew, unstamped);
     if (!listed.listing) return FirstSpelled(directory, folded_forms, accept);
     const std::vector<std::string_view> candidates = Candidates(*listed.listing, folded_forms);
     bool gone = false;
@@ -376,10 +404,12 @@ int DosFiles::FindFirstFileTimes(DirectoryEntry& entry, std::string_view pattern
   return FindFirst(entry, pattern, attribute_mask, false);
 }
 
-std::vector<int> DosFiles::FindFilesTimes(const std::vector<std::string>& names,
-                                          std::vector<DirectoryEntry>& entries) const {
+std::vector<int> DosFiles::FindFilesTimes(const std::vector<std::string>& names, std::vector<DirectoryEntry>& entries,
+                                          std::vector<host::FileIdentity>* identities) const {
   std::vector<int> codes(names.size(), -1);
   entries.assign(names.size(), DirectoryEntry{});
+  std::vector<host::FileIdentity> found_identities(names.size());
+  std::optional<std::pair<std::int64_t, DosDateTime>> last_local;
   // Where the run of names that one listing can answer ends, for each name.
   std::vector<std::size_t> run_ends(names.size() + 1, names.size());
   for (std::size_t i = names.size(); i-- > 0;) run_ends[i] = ListedName(names[i]) ? run_ends[i + 1] : i;
@@ -390,16 +420,23 @@ std::vector<int> DosFiles::FindFilesTimes(const std::vector<std::string>& names,
   while (next < names.size()) {
     const std::size_t last = changed ? next : run_ends[next];
     if (last > next) {
-      const ListedSearch search = ListedTimes(names, next, last, codes, entries);
+      const ListedSearch search = ListedTimes(names, next, last, codes, entries, found_identities, last_local);
       if (search == ListedSearch::kDone) {
         next = last;
         continue;
       }
       changed = search == ListedSearch::kChanged;
     }
-    codes[next] = FindFirstFileTimes(entries[next], names[next] + '\0', kOrdinaryFilesOnly);
+    std::string path;
+    host::FileInfo info;
+    codes[next] = SearchFirst(names[next] + '\0', kOrdinaryFilesOnly, false, path, info);
+    if (codes[next] == 0) {
+      FillEntry(path, info, false, entries[next], &last_local);
+      found_identities[next] = info.identity;
+    }
     ++next;
   }
+  if (identities != nullptr) *identities = std::move(found_identities);
   return codes;
 }
 
@@ -411,7 +448,9 @@ bool DosFiles::ListedName(const std::string& name) const {
 
 DosFiles::ListedSearch DosFiles::ListedTimes(const std::vector<std::string>& names, std::size_t first,
                                              std::size_t last, std::vector<int>& codes,
-                                             std::vector<DirectoryEntry>& entries) const {
+                                             std::vector<DirectoryEntry>& entries,
+                                             std::vector<host::FileIdentity>& identities,
+                                             std::optional<std::pair<std::int64_t, DosDateTime>>& last_local) const {
   const DirectoryListings::Listed listed =
       listings_->Of(host_directory_, false, DirectoryListings::Unstamped::kSkip);
   if (!listed.listing) return ListedSearch::kUnsettled;
@@ -442,7 +481,9 @@ DosFiles::ListedSearch DosFiles::ListedTimes(const std::vector<std::string>& nam
   for (std::size_t i = first; i < last; ++i) {
     const auto& [path, info] = found[i - first];
     codes[i] = path.empty() ? kNoMoreFiles : 0;
-    if (!path.empty()) FillEntry(path, info, false, entries[i]);
+    if (path.empty()) continue;
+    FillEntry(path, info, false, entries[i], &last_local);
+    identities[i] = info.identity;
   }
   return ListedSearch::kDone;
 }
@@ -482,28 +523,37 @@ int DosFiles::SearchFirst(std::string_view pattern, int attribute_mask, bool any
   // make a control file naming thousands of report files take time growing
   // with the square of their number.
   const bool plain_name = !HasWildcard(wanted);
-  if (plain_name && wanted != "." && wanted != "..") {
-    if (acceptable(wanted, std::nullopt)) {
-      path = host::JoinPath(directory.path, file_system_->StoredName(path));
-      return 0;
-    }
-  }
-  const std::vector<std::string> folded_forms = plain_name ? FoldedSpellings(wanted) : std::vector<std::string>{};
-  auto matches = [&](const std::string& name, const Looked& looked) {
-    return DosPatternMatches(wanted, name) && acceptable(name, looked);
+  const bool exact_named = plain_name && wanted != "." && wanted != "..";
+  auto exact_acceptable = [&] {
+    if (!acceptable(wanted, std::nullopt)) return false;
+    path = host::JoinPath(directory.path, file_system_->StoredName(path));
+    return true;
   };
   // When any match will do, a listing of any age offers names to try: one
   // that is there now and matches is a match, whatever changed since. Only
   // to say that nothing matches does the directory need a listing that is
   // valid now (a directory that has just changed would be listed anew).
-  if (any_match) {
-    if (const std::shared_ptr<const DirectoryListing> latest = listings_->Latest(directory.path)) {
-      for (const std::string_view candidate : Candidates(*latest, folded_forms)) {
-        if (matches(std::string(candidate), std::nullopt)) return 0;
-      }
+  // Where that listing lacks the exact name, the names it offers are tried
+  // before it: a hub whose files stand in another letter case than the
+  // control file has them is answered by one look at each.
+  const std::shared_ptr<const DirectoryListing> latest = any_match ? listings_->Latest(directory.path) : nullptr;
+  const bool offered_first = latest && exact_named && !latest->Has(wanted);
+  // For the first match only a listing valid now can stand in for the look
+  // at the exact name.
+  const std::optional<DirectoryListings::Listed> without =
+      !any_match && exact_named ? ListingWithout(directory.path, wanted) : std::nullopt;
+  if (exact_named && !offered_first && !without && exact_acceptable()) return 0;
+  const std::vector<std::string> folded_forms = plain_name ? FoldedSpellings(wanted) : std::vector<std::string>{};
+  auto matches = [&](const std::string& name, const Looked& looked) {
+    return DosPatternMatches(wanted, name) && acceptable(name, looked);
+  };
+  if (latest) {
+    for (const std::string_view candidate : Candidates(*latest, folded_forms)) {
+      if (matches(std::string(candidate), std::nullopt)) return 0;
     }
   }
-  return FirstListed(directory.path, folded_forms, matches) ? 0 : 18;
+  if (offered_first && exact_acceptable()) return 0;
+  return FirstListed(directory.path, folded_forms, matches, without ? &*without : nullptr) ? 0 : 18;
 }
 
 void DosFiles::DeleteFiles(std::string_view pattern) const {
@@ -540,15 +590,16 @@ std::optional<DosError> DosFiles::RemoveFile(const std::string& path) const {
   return std::nullopt;
 }
 
-void DosFiles::FillEntry(const std::string& path, const host::FileInfo& info, bool with_attribute,
-                         DirectoryEntry& entry) const {
-  const DosDateTime local = file_system_->LocalTime(info.modified);
+void DosFiles::FillEntry(const std::string& path, const host::FileInfo& info, bool with_attribute, DirectoryEntry& entry,
+                         std::optional<std::pair<std::int64_t, DosDateTime>>* last_local) const {
+  std::optional<std::pair<std::int64_t, DosDateTime>> here;
+  std::optional<std::pair<std::int64_t, DosDateTime>>& last = last_local != nullptr ? *last_local : here;
+  if (!last || last->first != info.modified) last.emplace(info.modified, file_system_->LocalTime(info.modified));
+  const DosDateTime& local = last->second;
   entry.name = std::string(host::LastPathComponent(path));
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d/%02d/%02d", local.month, local.day, (local.year - kEntryYearBase) % 100);
-  entry.date_text = text;
-  std::snprintf(text, sizeof text, "%02d:%02d", local.hour, local.minute);
-  entry.time_text = text;
+  entry.date_text = TwoDigits(local.month) + '/' + TwoDigits(local.day) + '/' +
+                    TwoDigits((local.year - kEntryYearBase) % kYearsShown);
+  entry.time_text = TwoDigits(local.hour) + ':' + TwoDigits(local.minute);
   entry.size = static_cast<std::uint32_t>(info.size);
   entry.attribute = 0;
   if (with_attribute) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/directory_listings.h"
@@ -47,6 +48,13 @@ struct HostName {
   bool ok = false;
   DosError error = DosError::kFileNotFound;
   std::string path;  // the host path, when ok
+};
+
+// A directory's stamp as a lookup took it, for a caller that asks about the
+// same directory right after (OpenFiles), so that it is not taken twice.
+struct TakenStamp {
+  std::string directory;  // the host path; empty when none was taken
+  std::optional<host::DirectoryStamp> stamp;
 };
 
 // Whether a DOS name (no path) matches a DOS pattern with "*" and "?", each
@@ -112,7 +120,9 @@ class DosFiles {
   // current directory are answered from one listing while the directory's
   // stamp is the same before and after them all, so that each costs one
   // look at the file found; the others are searched one by one.
-  std::vector<int> FindFilesTimes(const std::vector<std::string>& names, std::vector<DirectoryEntry>& entries) const;
+  // identities: what each file found is, when asked for.
+  std::vector<int> FindFilesTimes(const std::vector<std::string>& names, std::vector<DirectoryEntry>& entries,
+                                  std::vector<host::FileIdentity>* identities = nullptr) const;
 
   // Deletes every ordinary file that matches the pattern; a name without
   // "*" or "?" deletes just the file it resolves to. "File not found" when
@@ -128,9 +138,12 @@ class DosFiles {
 
   // Opens a file for reading; stops the run with the error's name. The name's
   // own spelling is opened straight away; only when nothing has it is the
-  // directory searched. info: what the open file is (its identity).
+  // directory searched; but a listing valid now that lacks that spelling
+  // names the file to open straight away. info: what the open file is (its
+  // identity). taken: the stamp of the file's directory when one was taken
+  // just before the open.
   std::unique_ptr<ByteSource> OpenInput(std::string_view name, std::string* host_path,
-                                        host::FileInfo* info = nullptr) const;
+                                        host::FileInfo* info = nullptr, TakenStamp* taken = nullptr) const;
   // Creates or empties (append = false) or opens for adding at its end
   // (append = true; a Ctrl-Z among the last 128 bytes is where writing
   // continues) a file; stops the run with the error's name.
@@ -182,6 +195,13 @@ class DosFiles {
   // ResolveExisting for a walked name. exact_missing: its exact spelling was
   // just found not to exist, so only the listing is searched.
   HostName ResolveWalked(const Walked& walked, bool exact_missing) const;
+  // The listing of a directory, valid now, when the last listing of it lacks
+  // the name in its own spelling: the name is then searched in the listing
+  // without being looked up by itself first (on a host that keeps no record
+  // of names found missing, the first look for a missing name is the
+  // costly one). Nothing when the last listing has the name, or none is
+  // valid now.
+  std::optional<DirectoryListings::Listed> ListingWithout(const std::string& directory, std::string_view name) const;
   // The host path a file opened for writing goes to (resolved, when the
   // caller resolved the name already); stops the run when the name gives
   // none or a directory.
@@ -197,8 +217,11 @@ class DosFiles {
   // that accept takes. A kept listing serves while the directory's stamp is
   // unchanged, each name it offers checked to be still there; one that is
   // gone has the directory listed anew and the search made again.
+  // listed: the directory's listing as the caller just had it, for the
+  // first search.
   std::optional<std::string> FirstListed(const std::string& directory, const std::vector<std::string>& folded_forms,
-                                         const std::function<bool(const std::string&, const Looked&)>& accept) const;
+                                         const std::function<bool(const std::string&, const Looked&)>& accept,
+                                         const DirectoryListings::Listed* listed = nullptr) const;
   // FirstListed without a listing, for a directory that has just changed
   // (a listing made now would serve this lookup alone): every spelling of
   // the folded forms in other letter cases, in bytewise order, is looked at
@@ -216,7 +239,9 @@ class DosFiles {
   // FindFilesTimes for names[first, last), plain names in the current
   // directory, from the listing of a settled directory.
   ListedSearch ListedTimes(const std::vector<std::string>& names, std::size_t first, std::size_t last,
-                   std::vector<int>& codes, std::vector<DirectoryEntry>& entries) const;
+                          std::vector<int>& codes, std::vector<DirectoryEntry>& entries,
+                          std::vector<host::FileIdentity>& identities,
+                          std::optional<std::pair<std::int64_t, DosDateTime>>& last_local) const;
   // Whether a name is searched for in the current directory's listing alone.
   bool ListedName(const std::string& name) const;
   // FindFirstFile's search: the code, and for 0 the file's path and what it
@@ -229,8 +254,11 @@ class DosFiles {
   std::optional<DosError> RemoveFile(const std::string& path) const;
   // The search's entry for the file at path; its attribute only when
   // with_attribute.
-  void FillEntry(const std::string& path, const host::FileInfo& info, bool with_attribute,
-                 DirectoryEntry& entry) const;
+  // last_local: the file time last shown and its local time, kept from call
+  // to call by a search of many names (report files that came in the same
+  // second cost one conversion).
+  void FillEntry(const std::string& path, const host::FileInfo& info, bool with_attribute, DirectoryEntry& entry,
+                 std::optional<std::pair<std::int64_t, DosDateTime>>* last_local = nullptr) const;
   // Removes the temporary files of replacements in a directory: of one final
   // name, or of any when final_name is empty. Only ordinary files are touched.
   int RemoveTemporaries(const std::string& directory, std::string_view final_name) const;

@@ -55,11 +55,13 @@ FoundFile FindFileTimes(const DosFiles& files, std::string_view pattern) {
 
 std::vector<FoundFile> FindFilesTimes(const DosFiles& files, const std::vector<std::string>& names) {
   std::vector<DirectoryEntry> entries;
-  const std::vector<int> codes = files.FindFilesTimes(names, entries);
+  std::vector<host::FileIdentity> identities;
+  const std::vector<int> codes = files.FindFilesTimes(names, entries, &identities);
   std::vector<FoundFile> found(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     found[i].search = SearchOutcome(codes[i]);
     found[i].entry = std::move(entries[i]);
+    found[i].identity = identities[i];
   }
   return found;
 }

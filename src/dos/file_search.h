@@ -22,6 +22,8 @@ enum class FileSearch {
 struct FoundFile {
   FileSearch search = FileSearch::kNoFile;
   DirectoryEntry entry;  // when found
+  // Which file was found (FindFilesTimes only).
+  host::FileIdentity identity;
 };
 
 // The first ordinary file that matches the pattern ("*" and "?" allowed in

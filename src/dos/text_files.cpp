@@ -32,15 +32,17 @@ bool OpenFiles::OpenAnywhere(const std::string& host_path) {
   return !open_.empty() && OpenAs(host_path, files_.file_system().Stat(host_path), false);
 }
 
-bool OpenFiles::OpenForWriting(const std::string& host_path, const host::FileInfo& info) {
-  return OpenAs(host_path, info, true);
+bool OpenFiles::OpenForWriting(const std::string& host_path, const host::FileInfo& info, const TakenStamp& taken) {
+  return OpenAs(host_path, info, true, taken);
 }
 
 // The path asked about is looked at once by the callers, and the open files'
 // paths only when their directories changed: every report file is checked
 // against the run's open outputs.
-bool OpenFiles::OpenAs(const std::string& host_path, const std::optional<host::FileInfo>& info, bool writing_only) {
+bool OpenFiles::OpenAs(const std::string& host_path, const std::optional<host::FileInfo>& info, bool writing_only,
+                       const TakenStamp& taken) {
   Stamps stamps;
+  if (!taken.directory.empty()) stamps.of_directories.emplace_back(taken.directory, taken.stamp);
   for (Ticket::Entry& entry : open_) {
     if (!entry.writing && writing_only) continue;
     if (host::FileSystem::SameFile(entry.host_path, LookAt(entry, stamps), host_path, info)) return true;
@@ -82,12 +84,13 @@ void TextInputFile::Open(OpenFiles& open_files, std::string_view name) {
   std::string subject(name);
   std::string host_path;
   host::FileInfo info;
-  auto reader = std::make_unique<TextReader>(open_files.files().OpenInput(name, &host_path, &info), subject);
+  TakenStamp taken;
+  auto reader = std::make_unique<TextReader>(open_files.files().OpenInput(name, &host_path, &info, &taken), subject);
   // A file still being written is not read back at the same time: its
   // reader would see only what has been written out so far, and a phase
   // that writes what it reads (the junkyard listed as a report file) would
   // feed itself until the disk is full.
-  if (open_files.OpenForWriting(host_path, info)) throw RunError(DosError::kFileAlreadyOpen, subject);
+  if (open_files.OpenForWriting(host_path, info, taken)) throw RunError(DosError::kFileAlreadyOpen, subject);
   ticket_ = open_files.Enter(host_path, false);
   reader_ = std::move(reader);
   host_path_ = std::move(host_path);

@@ -61,13 +61,16 @@ class OpenFiles {
   // Whether a file of that host path is open anywhere.
   bool OpenAnywhere(const std::string& host_path);
   // Whether a file that was just opened, as info says it is, is open for
-  // writing under that host path or another.
-  bool OpenForWriting(const std::string& host_path, const host::FileInfo& info);
+  // writing under that host path or another. taken: a stamp of a directory
+  // taken just before the file was opened, which serves as the one taken
+  // here.
+  bool OpenForWriting(const std::string& host_path, const host::FileInfo& info, const TakenStamp& taken = {});
   Ticket Enter(std::string host_path, bool writing);
 
  private:
   // info: what host_path is now; nothing when it does not exist.
-  bool OpenAs(const std::string& host_path, const std::optional<host::FileInfo>& info, bool writing_only);
+  bool OpenAs(const std::string& host_path, const std::optional<host::FileInfo>& info, bool writing_only,
+              const TakenStamp& taken = {});
   // The stamps of the directories the open files stand in, each taken once
   // for one question.
   struct Stamps {

@@ -2,7 +2,9 @@
 #include "report/report_phase.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "control/work_files.h"
@@ -117,8 +119,47 @@ void AddInformation(const std::string& add_info, TextOutputFile& master_report, 
   while (!added.AtEnd()) master_report.PrintLine(added.ReadField());
 }
 
+// The trailer's times, looked up before the uplink report takes the place of
+// the old one. The report phase made its temporary files when it began, so
+// the directory has long been still and one listing answers every name; a
+// moment after the uplink report's rename it has just changed, and each
+// name would be looked up by itself. The rename changes only what the
+// uplink report's own name stands for: a name that finds the old file there
+// (by that name in any letter case, through a link, or as another name of
+// it) or finds nothing (the new file may be what it finds afterwards) is
+// looked up again after it; every other name finds what it found before.
+// Nothing when the uplink report is not being written.
+struct EarlyTimes {
+  std::vector<FoundFile> found;
+  std::optional<host::FileIdentity> old_uplink_report;  // the file the uplink report replaces
+};
+
+std::optional<EarlyTimes> TimesBeforeTheUplinkReport(const std::vector<std::string>& report_files,
+                                                     const TextOutputFile& uplink_report, const DosFiles& files) {
+  if (!uplink_report.is_open()) return std::nullopt;
+  host::FileSystem& file_system = files.file_system();
+  const host::FileResult<std::string> target = file_system.FinalTarget(uplink_report.host_path());
+  if (!target.ok()) return std::nullopt;
+  EarlyTimes early;
+  if (const std::optional<host::FileInfo> old = file_system.Stat(target.value())) early.old_uplink_report = old->identity;
+  early.found = FindFilesTimes(files, report_files);
+  return early;
+}
+
+// The early times made good after the rename: each name that found nothing
+// or the old uplink report is looked up again.
+std::vector<FoundFile> TimesAfterTheUplinkReport(EarlyTimes early, const std::vector<std::string>& report_files,
+                                                 const DosFiles& files) {
+  for (std::size_t i = 0; i < early.found.size(); ++i) {
+    FoundFile& found = early.found[i];
+    if (found.search == FileSearch::kFound && found.identity != early.old_uplink_report) continue;
+    found = FindFileTimes(files, report_files[i]);
+  }
+  return std::move(early.found);
+}
+
 void WriteReportTrailer(const ControlFile& control, TextOutputFile& master_report, OpenFiles& open_files, Clock& clock,
-                        Console& console) {
+                        Console& console, std::optional<std::vector<FoundFile>> times) {
   const ControlSettings& settings = control.settings;
   master_report.PrintLine(TrailerBlankLine());
   master_report.PrintLine(ParticipatingNodesHeading());
@@ -129,7 +170,8 @@ void WriteReportTrailer(const ControlFile& control, TextOutputFile& master_repor
   // A report file removed since the control file was read has no time to
   // show; its line is left out. Only the times are shown: the attributes
   // are not looked up.
-  const std::vector<FoundFile> found = FindFilesTimes(open_files.files(), control.report_files);
+  const std::vector<FoundFile> found =
+      times ? std::move(*times) : FindFilesTimes(open_files.files(), control.report_files);
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (found[i].search == FileSearch::kFound) master_report.PrintLine(AsOfLine(control.report_files[i], found[i].entry));
   }
@@ -163,10 +205,14 @@ ReportNames WriteReports(const ControlFile& control, OpenFiles& open_files, Cloc
   // The uplink report is complete and takes the place of the old one; the
   // master report stays open for its trailer.
   work.Close();
+  std::optional<EarlyTimes> early;
+  if (master_report.is_open()) early = TimesBeforeTheUplinkReport(control.report_files, uplink_report, open_files.files());
   uplink_report.Close();
   // No master report, no trailer: it has nothing to be appended to.
   if (master_report.is_open()) {
-    WriteReportTrailer(control, master_report, open_files, clock, console);
+    std::optional<std::vector<FoundFile>> times;
+    if (early) times = TimesAfterTheUplinkReport(std::move(*early), control.report_files, open_files.files());
+    WriteReportTrailer(control, master_report, open_files, clock, console, std::move(times));
     // The report is complete: it takes the place of the old one here, so
     // that it is whole on disk whatever the later phases do.
     master_report.Close();

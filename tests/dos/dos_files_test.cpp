@@ -307,10 +307,28 @@ std::string LookedUp(const DosFiles& files, const std::string& name) {
   return "resolved " + resolved_name + ", found " + found_name;
 }
 
+// LookedUp, and the file that opening the name for reading opens and whether
+// the check that some file matches finds one, when they agree with it.
+std::string LookedUpEveryWay(const DosFiles& files, const std::string& name) {
+  const std::string looked_up = LookedUp(files, name);
+  std::string opened_name;
+  try {
+    std::string host_path;
+    (void)files.OpenInput(name, &host_path);
+    opened_name = std::string(host::LastPathComponent(host_path));
+  } catch (const RunError&) {
+  }
+  const bool matched = files.MatchFirstFile(name + std::string(1, '\0'), 0) == 0;
+  if (opened_name == looked_up && matched == !looked_up.empty()) return looked_up;
+  return looked_up + " (opened " + opened_name + ", matched " + (matched ? "yes" : "no") + ")";
+}
+
 // The mailer or the operator may add, remove and rename files between two
 // lookups of a run: the second one sees the directory as it is then, however
 // soon it comes. The first lookup waits until the directory's stamp has
-// settled, so that it may keep its listing.
+// settled, so that it may keep its listing; the one looked up again takes
+// that listing, in place of a look at the name itself where the listing
+// lacks it.
 TEST_P(DosFilesTest, LookupsSeeTheDirectoryAsItIsNow) {
   using Change = std::function<void(TestDisk&)>;
   auto nothing = [](TestDisk&) {};
@@ -357,10 +375,11 @@ TEST_P(DosFilesTest, LookupsSeeTheDirectoryAsItIsNow) {
     DosFiles dos(here.file_system(), here.path());
     for (const std::string& name : c.present) here.Write(name, "x");
     ASSERT_TRUE(here.WaitForSettledStamp()) << c.description;
-    EXPECT_EQ(LookedUp(dos, c.name), c.before) << c.description;
-    EXPECT_EQ(LookedUp(dos, c.name), c.before) << c.description << ", looked up again";
+    EXPECT_EQ(LookedUpEveryWay(dos, c.name), c.before) << c.description;
+    EXPECT_EQ(LookedUpEveryWay(dos, c.name), c.before) << c.description << ", looked up again";
     c.change(here);
-    EXPECT_EQ(LookedUp(dos, c.name), c.after) << c.description;
+    EXPECT_EQ(LookedUpEveryWay(dos, c.name), c.after) << c.description;
+    EXPECT_EQ(LookedUpEveryWay(dos, c.name), c.after) << c.description << ", looked up again";
   }
 }
 
@@ -441,6 +460,13 @@ TEST(DosFilesListingTest, AFileGoneFromAKeptListingIsNotFound) {
   memory.WriteFile("/hub/sub/250-2.qvl", "x");
   EXPECT_EQ(LookedUp(files, "250-1.QVL"), "250-1.qvl");
   EXPECT_EQ(LookedUp(files, "SUB\\250-2.QVL"), "250-2.qvl");
+  // The file a kept listing names for opening is gone: the open finds the
+  // next spelling, as the lookups do.
+  ASSERT_TRUE(memory.Remove("/hub/250-1.qvl").ok());
+  memory.WriteFile("/hub/250-1.qVl", "y");
+  EXPECT_EQ(Outcome([&] { return ReadAll(files.OpenInput("250-1.QVL", nullptr)); }), "y");
+  ASSERT_TRUE(memory.Remove("/hub/250-1.qVl").ok());
+  EXPECT_EQ(Outcome([&] { return ReadAll(files.OpenInput("250-1.QVL", nullptr)); }), "error: File not found");
 }
 
 // A host that never gives a settled stamp, as while a directory has just

@@ -91,6 +91,10 @@ TEST(FileSearchTest, TimesOfManyFilesAreThoseOfEachSearch) {
   memory.WriteFile("/hub/IN/260-1.qvl", "in a directory");
   memory.WriteFile("/hub/ab.", "no extension");
   memory.WriteFile("/hub/.HIDDEN", "");
+  // Files of different times side by side, and of the same time apart.
+  memory.SetModified("/hub/250-2.Qvl", MakeDateTime(2003, 1, 5, 7, 8));
+  memory.SetModified("/hub/250-3.qvl", MakeDateTime(1999, 12, 31, 23, 59));
+  memory.SetModified("/hub/ab.", MakeDateTime(2003, 1, 5, 7, 8));
   const DosFiles files(memory, "/hub");
   const std::vector<std::string> names = {"250-1.QVL", "250-2.QVL", "250-3.QVL", "250-4.QVL", "IN\\260-1.QVL",
                                           "*.QVL",     "AB",        ".HIDDEN",   "C:250-2.qvl", "250-1.QVL"};
@@ -102,7 +106,15 @@ TEST(FileSearchTest, TimesOfManyFilesAreThoseOfEachSearch) {
     const FoundFile alone = FindFileTimes(files, names[i]);
     EXPECT_EQ(found[i].search, alone.search) << names[i];
     EXPECT_EQ(found[i].entry.Bytes(), alone.entry.Bytes()) << names[i];
+    if (found[i].search == FileSearch::kFound) {
+      const std::optional<host::FileInfo> info =
+          memory.Stat("/hub/" + std::string(names[i].starts_with("IN") ? "IN/" : "") + found[i].entry.name);
+      ASSERT_TRUE(info) << names[i];
+      EXPECT_EQ(found[i].identity, info->identity) << names[i] << ": which file was found";
+    }
   }
+  EXPECT_EQ(found[1].entry.date_text + " " + found[1].entry.time_text, "01/05/03 07:08");
+  EXPECT_EQ(found[2].entry.date_text + " " + found[2].entry.time_text, "12/31/99 23:59");
   EXPECT_EQ(found[0].entry.name, "250-1.QVL");
   EXPECT_EQ(found[1].entry.name, "250-2.Qvl");
   EXPECT_EQ(found[2].entry.name, "250-3.qvl");

@@ -11,6 +11,7 @@
 #include "fakes/fakes.h"
 #include "fakes/memory_file_system.h"
 #include "host/path.h"
+#include "util/strings.h"
 
 namespace quorvane::testing {
 namespace {
@@ -200,46 +201,60 @@ TEST_F(TextFilesTest, FileAlreadyOpen) {
 
 // A report file is checked against the open outputs by what their names
 // stand for at that moment, however the operator or the mailer moved files
-// since the last check.
+// since the last check: with the files in the control file's letter case,
+// and in lower case (as a mailer leaves them), where a kept listing names
+// the file to open.
 TEST(TextFilesOpenOutputsTest, AnOutputsNameIsLookedAtAsItIsNow) {
-  using Change = std::function<void(MemoryFileSystem&)>;
+  // The host path of a hub file in the case the disk has it.
+  using Spelling = std::function<std::string(const std::string&)>;
+  using Change = std::function<void(MemoryFileSystem&, const Spelling&)>;
   struct Case {
     const char* description;
     Change change;
     std::string outcome;  // of opening JUNK.QVL for reading after the change
   } cases[] = {
-      {"nothing changed", [](MemoryFileSystem&) {}, "error: File already open"},
+      {"nothing changed", [](MemoryFileSystem&, const Spelling&) {}, "error: File already open"},
       {"another file renamed over the output's name",
-       [](MemoryFileSystem& disk) { ASSERT_TRUE(disk.Rename("/hub/250-1.QVL", "/hub/JUNK.QVL").ok()); },
+       [](MemoryFileSystem& disk, const Spelling& on_disk) {
+         ASSERT_TRUE(disk.Rename(on_disk("250-1.QVL"), on_disk("JUNK.QVL")).ok());
+       },
        "error: File already open"},
       {"the output removed and another file made under its name",
-       [](MemoryFileSystem& disk) {
-         ASSERT_TRUE(disk.Remove("/hub/JUNK.QVL").ok());
-         disk.WriteFile("/hub/JUNK.QVL", "new\r\n");
+       [](MemoryFileSystem& disk, const Spelling& on_disk) {
+         ASSERT_TRUE(disk.Remove(on_disk("JUNK.QVL")).ok());
+         disk.WriteFile(on_disk("JUNK.QVL"), "new\r\n");
        },
        "error: File already open"},
       {"the output renamed away and another file renamed to its name",
-       [](MemoryFileSystem& disk) {
-         ASSERT_TRUE(disk.Rename("/hub/JUNK.QVL", "/hub/OLD.QVL").ok());
-         ASSERT_TRUE(disk.Rename("/hub/250-1.QVL", "/hub/JUNK.QVL").ok());
+       [](MemoryFileSystem& disk, const Spelling& on_disk) {
+         ASSERT_TRUE(disk.Rename(on_disk("JUNK.QVL"), on_disk("OLD.QVL")).ok());
+         ASSERT_TRUE(disk.Rename(on_disk("250-1.QVL"), on_disk("JUNK.QVL")).ok());
        },
        "error: File already open"},
   };
-  for (const Case& c : cases) {
-    MemoryFileSystem disk;
-    disk.MakeDirectory("/hub");
-    disk.WriteFile("/hub/250-1.QVL", "report\r\n");
-    const DosFiles files(disk, "/hub");
-    OpenFiles open_files(files);
-    TextOutputFile junkyard;
-    junkyard.Open(open_files, "JUNK.QVL", OutputMode::kOutput);
-    for (int round = 0; round < 2; ++round) {
-      TextInputFile report;
-      EXPECT_EQ(report.TryOpen(open_files, "250-1.QVL"), std::nullopt) << c.description;
+  const Spelling as_named = [](const std::string& name) { return "/hub/" + name; };
+  const Spelling in_lower_case = [](const std::string& name) { return "/hub/" + LowerCase(name); };
+  for (const Spelling& on_disk : {as_named, in_lower_case}) {
+    for (const Case& c : cases) {
+      const std::string description = c.description + std::string(on_disk("A") == "/hub/a" ? ", lower case" : "");
+      MemoryFileSystem disk;
+      disk.MakeDirectory("/hub");
+      disk.WriteFile(on_disk("250-1.QVL"), "report\r\n");
+      // An output reuses a file of its name in another case.
+      disk.WriteFile(on_disk("JUNK.QVL"), "");
+      const DosFiles files(disk, "/hub");
+      OpenFiles open_files(files);
+      TextOutputFile junkyard;
+      junkyard.Open(open_files, "JUNK.QVL", OutputMode::kOutput);
+      ASSERT_EQ(junkyard.host_path(), on_disk("JUNK.QVL")) << description;
+      for (int round = 0; round < 2; ++round) {
+        TextInputFile report;
+        EXPECT_EQ(report.TryOpen(open_files, "250-1.QVL"), std::nullopt) << description;
+      }
+      c.change(disk, on_disk);
+      TextInputFile input;
+      EXPECT_EQ(Outcome([&] { input.Open(open_files, "JUNK.QVL"); }), c.outcome) << description;
     }
-    c.change(disk);
-    TextInputFile input;
-    EXPECT_EQ(Outcome([&] { input.Open(open_files, "JUNK.QVL"); }), c.outcome) << c.description;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fakes/fakes.h"
+#include "host/path.h"
 #include "report/cp437.h"
 #include "util/dates.h"
 
@@ -318,6 +319,94 @@ TEST_F(ReportPhaseTest, MissingAddedInformationEndsTheReportAfterTheUpdateBlock)
             DosLines(Join(Join(Header(), {" FIDO                          1  260/1 "}), Trailer())));
   EXPECT_EQ(ScreenRow(18), SideRow("Could not find NOPE.TXT - no added information"));
 }
+
+#ifndef _WIN32
+// The time a file on the real disk was last written, as an "is as of" line
+// shows it: "hh:mm on mm/dd/yy".
+std::string AsOfTimeOf(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return "(no file " + path + ")";
+  tm local{};
+  localtime_r(&status.st_mtime, &local);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d on %02d/%02d/%02d", local.tm_hour, local.tm_min, local.tm_mon + 1,
+                local.tm_mday, local.tm_year % 100);
+  return text;
+}
+
+// A report file that is the uplink report, by its name in any letter case
+// or through a link, shows the time of the new uplink report, which took
+// the old one's place before the trailer was written; another name of the
+// old file keeps the old file's time. Links are POSIX's.
+TEST_F(ReportPhaseTest, AReportFileThatIsTheUplinkReportShowsTheNewOnesTime) {
+  const DosDateTime old_time = MakeDateTime(1989, 12, 1, 8, 0);
+  struct Case {
+    const char* description;
+    bool old_uplink_report;            // an older 250-1.QVL is on the disk
+    std::vector<std::string> links;    // symbolic links to 250-1.QVL
+    std::vector<std::string> hard;     // other names of the old 250-1.QVL
+    std::vector<std::string> others;   // other files, as old as the old 250-1.QVL
+    std::vector<std::string> names;    // in the control file, after 250-100.QVL
+    std::vector<std::string> new_one;  // of those, the ones that show the new report's time
+  } cases[] = {
+      {"its own name in another case", true, {}, {}, {}, {"250-1.qvl"}, {"250-1.qvl"}},
+      {"its own name", false, {}, {}, {}, {"250-1.QVL"}, {"250-1.QVL"}},
+      {"another spelling, of the file in another case that it replaces", false, {}, {}, {"250-1.qvl"},
+       {"250-1.Qvl"}, {"250-1.Qvl"}},
+      {"a link to it", true, {"LINK.QVL"}, {}, {}, {"LINK.QVL"}, {"LINK.QVL"}},
+      {"a link to it, made before there was one", false, {"LINK.QVL"}, {}, {}, {"LINK.QVL"}, {"LINK.QVL"}},
+      {"another name of the old one", true, {}, {"HARD.QVL"}, {}, {"HARD.QVL"}, {}},
+  };
+  for (const Case& c : cases) {
+    screen.Clear();
+    SetUp();
+    for (const char* name : {"250-1.QVL", "250-1.355", "LINK.QVL", "HARD.QVL", "250-1.qvl"}) {
+      std::remove(scratch.PathOf(name).c_str());
+    }
+    GiveHub();
+    AddReportFile("250-100.QVL", MakeDateTime(1989, 12, 19, 14, 5));
+    if (c.old_uplink_report) {
+      scratch.Write("250-1.QVL", "an older uplink report\r\n");
+      scratch.SetModified("250-1.QVL", old_time);
+    }
+    for (const std::string& name : c.others) {
+      scratch.Write(name, DosLines({"C:\\MSGS\\ECHO ECHO 250/1"}));
+      scratch.SetModified(name, old_time);
+    }
+    for (const std::string& link : c.links) ASSERT_EQ(symlink("250-1.QVL", scratch.PathOf(link).c_str()), 0);
+    for (const std::string& name : c.hard) {
+      ASSERT_EQ(link(scratch.PathOf("250-1.QVL").c_str(), scratch.PathOf(name).c_str()), 0);
+    }
+    for (const std::string& name : c.names) control.report_files.push_back(name);
+    SeedMaster({});
+    WriteReports();
+    std::vector<std::string> as_of = {"250/100 is as of 14:05 on 12/19/89"};
+    const HostName uplink_report = files.ResolveExisting("250-1.QVL");
+    ASSERT_TRUE(uplink_report.ok) << c.description;
+    const std::string new_time = AsOfTimeOf(uplink_report.path);
+    std::string nodes = "250/100";
+    for (const std::string& name : c.names) {
+      const bool shows_new = std::find(c.new_one.begin(), c.new_one.end(), name) != c.new_one.end();
+      const std::string base = name.substr(0, name.find('.'));
+      std::string node = base;
+      std::replace(node.begin(), node.end(), '-', '/');
+      nodes += ", " + node;
+      as_of.push_back(node + " is as of " + (shows_new ? new_time : "08:00 on 12/01/89"));
+    }
+    std::vector<std::string> trailer = {kBlank36, "This file was compiled from the following particpating Nodes:", kBlank36,
+                                        nodes, kBlank36};
+    trailer = Join(Join(trailer, as_of), {
+                                             kBlank36,
+                                             "Update prepared on: 12-21-1989 at: 14:07 and was compiled by Node 250/1",
+                                             kBlank36,
+                                         });
+    EXPECT_EQ(scratch.Read("250-1.355"), DosLines(Join(Header(), trailer))) << c.description;
+    EXPECT_EQ(scratch.Read(std::string(host::LastPathComponent(uplink_report.path))),
+              DosLines({"This is a consolidated file passed on from 250-1!"}))
+        << c.description;
+  }
+}
+#endif  // _WIN32
 
 // An ADDINFO file that cannot be read costs only the added text, as a
 // missing one does, and the box says why; nothing waits for a FIFO or device.
