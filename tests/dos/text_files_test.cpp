@@ -232,11 +232,11 @@ TEST(TextFilesOpenOutputsTest, AnOutputsNameIsLookedAtAsItIsNow) {
        },
        "error: File already open"},
   };
-  const Spelling as_named = [](const std::string& name) { return "/hub/" + name; };
-  const Spelling in_lower_case = [](const std::string& name) { return "/hub/" + LowerCase(name); };
+  const Spelling as_named = [](const std::string& name) { return host::JoinPath("/hub", name); };
+  const Spelling in_lower_case = [](const std::string& name) { return host::JoinPath("/hub", LowerCase(name)); };
   for (const Spelling& on_disk : {as_named, in_lower_case}) {
     for (const Case& c : cases) {
-      const std::string description = c.description + std::string(on_disk("A") == "/hub/a" ? ", lower case" : "");
+      const std::string description = c.description + std::string(on_disk("A") == host::JoinPath("/hub", "a") ? ", lower case" : "");
       MemoryFileSystem disk;
       disk.MakeDirectory("/hub");
       disk.WriteFile(on_disk("250-1.QVL"), "report\r\n");
