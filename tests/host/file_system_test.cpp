@@ -301,7 +301,8 @@ TEST_P(FileSystemTest, BothAnswerAlike) {
          return std::string(existing ? "same" : "other") + " " + (missing ? "same" : "other");
        },
        "same same"},
-      {"one path against another whose status is already taken", [](TestDisk& d) { d.Write("a", ""), d.Write("b", ""); },
+      {"one path against another whose status is already taken",
+       [](TestDisk& d) { d.Write("a", ""), d.Write("b", ""); },
        [](host::FileSystem& fs, TestDisk& d) {
          Answers answers;
          answers << Said(fs.Link(d.PathOf("a"), d.PathOf("c")));
@@ -363,7 +364,9 @@ TEST_P(FileSystemTest, ADirectorysStampMovesWithEveryChangeOfItsEntries) {
       {"a file removed", [](host::FileSystem& fs, TestDisk& disk) { return fs.Remove(disk.PathOf("250-1.qvl")); },
        true},
       {"a file renamed in another case",
-       [](host::FileSystem& fs, TestDisk& disk) { return fs.Rename(disk.PathOf("250-1.qvl"), disk.PathOf("250-1.QVL")); },
+       [](host::FileSystem& fs, TestDisk& disk) {
+         return fs.Rename(disk.PathOf("250-1.qvl"), disk.PathOf("250-1.QVL"));
+       },
        true},
       {"a file renamed in from below",
        [](host::FileSystem& fs, TestDisk& disk) { return fs.Rename(disk.PathOf("sub/x"), disk.PathOf("x")); }, true},
@@ -575,7 +578,8 @@ TEST(SortNamesBytewiseTest, OrdersAsTheStringsCompare) {
       {"1000-9.qvl", "1000-10.qvl", "1000-100.qvl", "1000-1.qvl", "1000-1.QVL"},
       {"abcdefgh", "abcdefg", "abcdefghi", "abcdefgha", "abcdefgh0", "b", "a"},
       {"longname-number-2.qvl", "longname-number-10.qvl", "longname-number-1.qvl", "longname"},
-      {"\xE9t\xE9.qvl", "zeta.qvl", "\x7F", "\x80", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"},
+      {"\xE9t\xE9.qvl", "zeta.qvl", "\x7F", "\x80", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01",
+       "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"},
       {".hidden", "..x", "-", " blank", "~"},
   };
   for (const std::vector<std::string>& names : cases) {
