@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "host/path.h"
@@ -67,14 +68,27 @@ constexpr int kArchiveAttribute = 0x20;
 constexpr int kEntryYearBase = 1900;
 constexpr int kYearsShown = 100;
 
-// A number of 0 to 99 as two digits; others as printf's "%02d" has them.
-std::string TwoDigits(int value) {
+// Adds a number of 0 to 99 as two digits; others as printf's "%02d" has
+// them.
+void AddTwoDigits(std::string& out, int value) {
   if (value < 0 || value >= kYearsShown) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d", value);
-    return text;
+    out += text;
+    return;
   }
-  return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+  out.push_back(static_cast<char>('0' + value / 10));
+  out.push_back(static_cast<char>('0' + value % 10));
+}
+
+// Two numbers as AddTwoDigits has them, with a separator between, or three.
+std::string JoinedTwoDigits(char separator, std::initializer_list<int> values) {
+  std::string out;
+  for (const int value : values) {
+    if (!out.empty()) out.push_back(separator);
+    AddTwoDigits(out, value);
+  }
+  return out;
 }
 
 bool EndsInSeparator(std::string_view name) { return !name.empty() && IsSeparator(name.back()); }
@@ -172,7 +186,9 @@ bool DosPatternMatches(std::string_view pattern, std::string_view name) {
          FieldMatches(pattern_parts.extension, name_parts.extension);
 }
 
-bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcard(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return c == '*' || c == '?'; });
+}
 
 namespace {
 constexpr std::string_view kTemporaryPrefix = ".quorvane-";
@@ -459,14 +475,13 @@ DosFiles::ListedSearch DosFiles::ListedTimes(const std::vector<std::string>& nam
                                              std::optional<std::pair<std::int64_t, DosDateTime>>& last_local) const {
   const DirectoryListings::Listed listed = listings_->Of(host_directory_, false, DirectoryListings::Unstamped::kSkip);
   if (!listed.listing) return ListedSearch::kUnsettled;
-  const std::vector<std::string>& listing = listed.listing->names();
   std::vector<std::pair<std::string, host::FileInfo>> found(last - first);
   for (std::size_t i = first; i < last; ++i) {
     const std::string wanted(SplitName(names[i]).last);
     // The exact name first, then the names it matches in other letter
     // cases, in the listing's order, as the search of one name has them.
     std::vector<std::string_view> candidates;
-    if (std::binary_search(listing.begin(), listing.end(), wanted)) candidates.emplace_back(wanted);
+    if (listed.listing->Has(wanted)) candidates.emplace_back(wanted);
     for (const std::string_view name : listed.listing->FoldedTo(FoldedSpellings(wanted))) {
       if (name != wanted && DosPatternMatches(wanted, name) && name[0] != '.') candidates.push_back(name);
     }
@@ -602,9 +617,8 @@ void DosFiles::FillEntry(const std::string& path, const host::FileInfo& info, bo
   if (!last || last->first != info.modified) last.emplace(info.modified, file_system_->LocalTime(info.modified));
   const DosDateTime& local = last->second;
   entry.name = std::string(host::LastPathComponent(path));
-  entry.date_text = TwoDigits(local.month) + '/' + TwoDigits(local.day) + '/' +
-                    TwoDigits((local.year - kEntryYearBase) % kYearsShown);
-  entry.time_text = TwoDigits(local.hour) + ':' + TwoDigits(local.minute);
+  entry.date_text = JoinedTwoDigits('/', {local.month, local.day, (local.year - kEntryYearBase) % kYearsShown});
+  entry.time_text = JoinedTwoDigits(':', {local.hour, local.minute});
   entry.size = static_cast<std::uint32_t>(info.size);
   entry.attribute = 0;
   if (with_attribute) {
