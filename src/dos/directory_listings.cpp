@@ -41,6 +41,19 @@ std::vector<std::string_view> DirectoryListing::FoldedTo(const std::vector<std::
   return names;
 }
 
+std::optional<std::string_view> DirectoryListing::FirstFolded(std::string_view spelling) const {
+  if (uses_.fetch_add(1) == 0) {
+    for (const std::string& name : names_) {
+      if (EqualIgnoringCase(name, spelling)) return name;
+    }
+    return std::nullopt;
+  }
+  Indexed();
+  const std::uint32_t place = slots_[SlotOf(spelling)];
+  if (place == 0) return std::nullopt;
+  return names_[place - 1];
+}
+
 void DirectoryListing::Indexed() const {
   if (indexed_.load(std::memory_order_acquire)) return;
   std::call_once(index_made_, [this] {

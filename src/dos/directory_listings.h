@@ -37,6 +37,9 @@ class DirectoryListing {
   // The names whose folded form is one of folded_forms, in the listing's
   // order.
   std::vector<std::string_view> FoldedTo(const std::vector<std::string>& folded_forms) const;
+  // The first of the names that fold as spelling does, in the listing's
+  // order; nothing when there is none.
+  std::optional<std::string_view> FirstFolded(std::string_view spelling) const;
 
  private:
   std::vector<std::string> names_;

@@ -344,7 +344,7 @@ std::optional<DirectoryListings::Listed> DosFiles::ListingWithout(const std::str
   if (!latest || latest->Has(name)) return std::nullopt;
   DirectoryListings::Listed listed = listings_->Valid(directory);
   // Another lookup may have listed the directory meanwhile.
-  if (!listed.listing || listed.listing->Has(name)) return std::nullopt;
+  if (!listed.listing || (listed.listing != latest && listed.listing->Has(name))) return std::nullopt;
   return listed;
 }
 
