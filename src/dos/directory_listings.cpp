@@ -11,9 +11,9 @@
 namespace quorvane {
 
 std::vector<std::string_view> DirectoryListing::FoldedTo(const std::vector<std::string>& folded_forms) const {
+  std::vector<std::string_view> names;
   if (uses_.fetch_add(1) == 0) {
     // Used once: one pass over the names costs less than an index.
-    std::vector<std::string_view> names;
     for (const std::string& name : names_) {
       if (std::any_of(folded_forms.begin(), folded_forms.end(),
                       [&](const std::string& folded) { return EqualIgnoringCase(name, folded); })) {
@@ -22,20 +22,44 @@ std::vector<std::string_view> DirectoryListing::FoldedTo(const std::vector<std::
     }
     return names;
   }
-  std::call_once(indexed_, [this] { MakeIndex(); });
+  Indexed();
+  if (folded_forms.size() == 1) {
+    // One chain runs in the listing's order already.
+    for (std::uint32_t place = slots_[SlotOf(folded_forms.front())]; place != 0; place = After(place)) {
+      names.emplace_back(names_[place - 1]);
+    }
+    return names;
+  }
   std::vector<std::size_t> places;
   for (const std::string& folded : folded_forms) {
-    for (std::uint32_t place = slots_[SlotOf(folded)]; place != 0;) {
-      places.push_back(place - 1);
-      place = next_[place - 1] == kNoMore ? 0 : next_[place - 1] + 1;
-    }
+    for (std::uint32_t place = slots_[SlotOf(folded)]; place != 0; place = After(place)) places.push_back(place - 1);
   }
   std::sort(places.begin(), places.end());
   places.erase(std::unique(places.begin(), places.end()), places.end());
-  std::vector<std::string_view> names;
   names.reserve(places.size());
   for (const std::size_t place : places) names.emplace_back(names_[place]);
   return names;
+}
+
+std::optional<std::string_view> DirectoryListing::FirstFolded(std::string_view spelling) const {
+  if (uses_.fetch_add(1) == 0) {
+    for (const std::string& name : names_) {
+      if (EqualIgnoringCase(name, spelling)) return name;
+    }
+    return std::nullopt;
+  }
+  Indexed();
+  const std::uint32_t place = slots_[SlotOf(spelling)];
+  if (place == 0) return std::nullopt;
+  return names_[place - 1];
+}
+
+void DirectoryListing::Indexed() const {
+  if (indexed_.load(std::memory_order_acquire)) return;
+  std::call_once(index_made_, [this] {
+    MakeIndex();
+    indexed_.store(true, std::memory_order_release);
+  });
 }
 
 namespace {
@@ -74,6 +98,14 @@ void DirectoryListing::MakeIndex() const {
 }
 
 bool DirectoryListing::Has(std::string_view name) const {
+  // Once the index is made, the names of the same folded form are the only
+  // ones the name can be.
+  if (indexed_.load(std::memory_order_acquire)) {
+    for (std::uint32_t place = slots_[SlotOf(name)]; place != 0; place = After(place)) {
+      if (names_[place - 1] == name) return true;
+    }
+    return false;
+  }
   return std::binary_search(names_.begin(), names_.end(), name,
                             [](std::string_view a, std::string_view b) { return a < b; });
 }

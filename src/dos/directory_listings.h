@@ -37,12 +37,16 @@ class DirectoryListing {
   // The names whose folded form is one of folded_forms, in the listing's
   // order.
   std::vector<std::string_view> FoldedTo(const std::vector<std::string>& folded_forms) const;
+  // The first of the names that fold as spelling does, in the listing's
+  // order; nothing when there is none.
+  std::optional<std::string_view> FirstFolded(std::string_view spelling) const;
 
  private:
   std::vector<std::string> names_;
   // Lookups may come from more than one thread: the index is made once.
   mutable std::atomic<int> uses_{0};
-  mutable std::once_flag indexed_;
+  mutable std::once_flag index_made_;
+  mutable std::atomic<bool> indexed_{false};
   // 1 + the place of the first name of each folded form (0: an empty slot),
   // at its hash or after it; a power of two of them, at least twice the
   // names.
@@ -52,8 +56,15 @@ class DirectoryListing {
   static constexpr std::uint32_t kNoMore = 0xFFFFFFFF;
   // The slot of a folded form: where its first name's place stands, or the
   // empty slot where it would.
+  // Any spelling of the folded form will do: names are compared and hashed
+  // with their letters folded.
   std::size_t SlotOf(std::string_view folded) const;
+  // The 1 + place of the name after the one at 1 + place in its chain; 0
+  // after the last.
+  std::uint32_t After(std::uint32_t place) const { return next_[place - 1] == kNoMore ? 0 : next_[place - 1] + 1; }
   void MakeIndex() const;
+  // Makes the index unless it is made.
+  void Indexed() const;
 };
 
 class DirectoryListings {

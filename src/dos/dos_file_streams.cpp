@@ -299,9 +299,9 @@ std::unique_ptr<ByteSource> DosFiles::OpenInput(std::string_view name, std::stri
     // its first spelling there is opened, and the open is the look that it
     // is still there. One that is gone has the name searched as below.
     if (const std::optional<DirectoryListings::Listed> without = ListingWithout(directory, walked.last)) {
-      const std::vector<std::string_view> spellings = without->listing->FoldedTo({UpperCase(walked.last)});
-      if (spellings.empty()) throw RunError(DosError::kFileNotFound, subject);
-      std::string path = host::JoinPath(directory, spellings.front());
+      const std::optional<std::string_view> spelling = without->listing->FirstFolded(walked.last);
+      if (!spelling) throw RunError(DosError::kFileNotFound, subject);
+      std::string path = host::JoinPath(directory, *spelling);
       host::FileResult<std::unique_ptr<host::InputFile>> opened = file_system_->OpenForReading(path);
       if (opened.ok()) {
         if (taken != nullptr) *taken = TakenStamp{.directory = directory, .stamp = without->stamp};

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "host/path.h"
@@ -67,14 +68,27 @@ constexpr int kArchiveAttribute = 0x20;
 constexpr int kEntryYearBase = 1900;
 constexpr int kYearsShown = 100;
 
-// A number of 0 to 99 as two digits; others as printf's "%02d" has them.
-std::string TwoDigits(int value) {
+// Adds a number of 0 to 99 as two digits; others as printf's "%02d" has
+// them.
+void AddTwoDigits(std::string& out, int value) {
   if (value < 0 || value >= kYearsShown) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d", value);
-    return text;
+    out += text;
+    return;
   }
-  return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+  out.push_back(static_cast<char>('0' + value / 10));
+  out.push_back(static_cast<char>('0' + value % 10));
+}
+
+// Two numbers as AddTwoDigits has them, with a separator between, or three.
+std::string JoinedTwoDigits(char separator, std::initializer_list<int> values) {
+  std::string out;
+  for (const int value : values) {
+    if (!out.empty()) out.push_back(separator);
+    AddTwoDigits(out, value);
+  }
+  return out;
 }
 
 bool EndsInSeparator(std::string_view name) { return !name.empty() && IsSeparator(name.back()); }
@@ -93,7 +107,8 @@ bool IsDirectoryKind(const std::optional<host::FileInfo>& info) {
 
 // The names of a listing whose folded form is one of folded_forms, all of
 // them when there are none, in the listing's order.
-std::vector<std::string_view> Candidates(const DirectoryListing& listing, const std::vector<std::string>& folded_forms) {
+std::vector<std::string_view> Candidates(const DirectoryListing& listing,
+                                         const std::vector<std::string>& folded_forms) {
   if (!folded_forms.empty()) return listing.FoldedTo(folded_forms);
   return {listing.names().begin(), listing.names().end()};
 }
@@ -171,7 +186,9 @@ bool DosPatternMatches(std::string_view pattern, std::string_view name) {
          FieldMatches(pattern_parts.extension, name_parts.extension);
 }
 
-bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcard(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return c == '*' || c == '?'; });
+}
 
 namespace {
 constexpr std::string_view kTemporaryPrefix = ".quorvane-";
@@ -198,6 +215,7 @@ bool IsReplacementTemporaryName(std::string_view name, std::string_view final_na
 DosFiles::DosFiles(host::FileSystem& file_system, std::string_view host_directory)
     : file_system_(&file_system),
       host_directory_(host::WithoutTrailingSeparators(host_directory)),
+      root_(host::RootOf(host_directory_)),
       listings_(std::make_shared<DirectoryListings>(file_system)) {}
 
 DosFiles::DosFiles(const std::string& host_directory)
@@ -222,8 +240,6 @@ DosFiles::Split DosFiles::SplitName(std::string_view name) const {
   std::string_view rest = name;
   // A name on another drive than the current one begins at that drive's
   // root, with or without a backslash.
-  std::string root = host::RootOf(host_directory_);
-  bool current_drive = true;
   if (rest.size() >= 2 && rest[1] == ':') {
     char drive = UpperCaseByte(rest[0]);
     if (drive < 'A' || drive > 'Z') return split;
@@ -232,27 +248,32 @@ DosFiles::Split DosFiles::SplitName(std::string_view name) const {
       split.error = DosError::kPathNotFound;
       return split;
     }
-    current_drive = EqualIgnoringCase(std::string(1, drive) + ":", CurrentDrive());
-    if (!current_drive) root = *drive_root;
+    split.on_other_drive = !EqualIgnoringCase(std::string(1, drive) + ":", CurrentDrive());
+    if (split.on_other_drive) split.other_root = std::move(*drive_root);
     rest.remove_prefix(2);
   }
-  split.start = (!current_drive || (!rest.empty() && IsSeparator(rest[0]))) ? root : host_directory_;
-  std::size_t at = 0;
-  while (at < rest.size()) {
-    std::size_t end = at;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    if (end > at) split.components.emplace_back(rest.substr(at, end - at));
-    at = end + 1;
-  }
+  const bool from_root = !rest.empty() && IsSeparator(rest[0]);
+  split.current_start = from_root ? std::string_view(root_) : std::string_view(host_directory_);
+  std::size_t end = rest.size();
+  while (end > 0 && IsSeparator(rest[end - 1])) --end;
+  std::size_t begin = end;
+  while (begin > 0 && !IsSeparator(rest[begin - 1])) --begin;
+  split.last = rest.substr(begin, end - begin);
+  split.directories = rest.substr(0, begin);
   split.ok = true;
   return split;
 }
 
 HostName DosFiles::ResolveDirectory(const Split& split) const {
   HostName result;
-  std::string path = split.start;
-  for (std::size_t i = 0; i + 1 < split.components.size(); ++i) {
-    const std::string& component = split.components[i];
+  std::string path(split.start());
+  const std::string_view directories = split.directories;
+  for (std::size_t at = 0; at < directories.size();) {
+    std::size_t end = at;
+    while (end < directories.size() && !IsSeparator(directories[end])) ++end;
+    const std::string component(directories.substr(at, end - at));
+    at = end + 1;
+    if (component.empty()) continue;
     std::string exact = host::JoinPath(path, component);
     if (component == "." || component == "..") {
       path = exact;
@@ -285,12 +306,12 @@ DosFiles::Walked DosFiles::Walk(std::string_view name) const {
     walked.directory.error = split.error;
     return walked;
   }
-  if (split.components.empty()) {
-    walked.directory = HostName{true, DosError::kFileNotFound, split.start};
+  if (split.last.empty()) {
+    walked.directory = HostName{true, DosError::kFileNotFound, std::string(split.start())};
     return walked;
   }
   walked.directory = ResolveDirectory(split);
-  walked.last = split.components.back();
+  walked.last = split.last;
   return walked;
 }
 
@@ -310,26 +331,27 @@ HostName DosFiles::ResolveWalked(const Walked& walked, bool exact_missing) const
     }
   }
   const std::optional<std::string> entry = FirstListed(
-      directory, {UpperCase(last)}, [&](const std::string& name, const Looked&) { return EqualIgnoringCase(name, last); },
+      directory, {UpperCase(last)},
+      [&](const std::string& name, const Looked&) { return EqualIgnoringCase(name, last); },
       without ? &*without : nullptr);
   if (!entry) return HostName{false, DosError::kFileNotFound, {}};
   return HostName{true, DosError::kFileNotFound, host::JoinPath(directory, *entry)};
 }
 
 std::optional<DirectoryListings::Listed> DosFiles::ListingWithout(const std::string& directory,
-                                                                 std::string_view name) const {
+                                                                  std::string_view name) const {
   const std::shared_ptr<const DirectoryListing> latest = listings_->Latest(directory);
   if (!latest || latest->Has(name)) return std::nullopt;
   DirectoryListings::Listed listed = listings_->Valid(directory);
   // Another lookup may have listed the directory meanwhile.
-  if (!listed.listing || listed.listing->Has(name)) return std::nullopt;
+  if (!listed.listing || (listed.listing != latest && listed.listing->Has(name))) return std::nullopt;
   return listed;
 }
 
-std::optional<std::string> DosFiles::FirstListed(
-    const std::string& directory, const std::vector<std::string>& folded_forms,
-    const std::function<bool(const std::string&, const Looked&)>& accept,
-    const DirectoryListings::Listed* first_listed) const {
+std::optional<std::string> DosFiles::FirstListed(const std::string& directory,
+                                                 const std::vector<std::string>& folded_forms,
+                                                 const std::function<bool(const std::string&, const Looked&)>& accept,
+                                                 const DirectoryListings::Listed* first_listed) const {
   // A listing made while the directory shows no settled stamp would serve
   // this lookup alone: for a name with few spellings, looking at each costs
   // far less than listing a directory of thousands of names.
@@ -373,12 +395,12 @@ HostName DosFiles::ResolveForCreate(std::string_view name) const {
   if (EndsInSeparator(name) || HasWildcard(name)) return HostName{false, DosError::kBadFileName, {}};
   Split split = SplitName(name);
   if (!split.ok) return HostName{false, split.error, {}};
-  if (split.components.empty()) return HostName{false, DosError::kBadFileName, {}};
+  if (split.last.empty()) return HostName{false, DosError::kBadFileName, {}};
   HostName existing = ResolveExisting(name);
   if (existing.ok) return existing;
   HostName directory = ResolveDirectory(split);
   if (!directory.ok) return directory;
-  return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, split.components.back())};
+  return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, split.last)};
 }
 
 int DosFiles::FileMissing(std::string_view path) const {
@@ -442,26 +464,24 @@ std::vector<int> DosFiles::FindFilesTimes(const std::vector<std::string>& names,
 
 bool DosFiles::ListedName(const std::string& name) const {
   const Split split = SplitName(name);
-  return split.ok && split.start == host_directory_ && split.components.size() == 1 &&
-         !EndsInSeparator(name) && NamesEntry(split.components[0]) && !HasWildcard(name) && name[0] != '.';
+  return split.ok && split.start() == host_directory_ &&
+         split.directories.find_first_not_of("\\/") == std::string_view::npos && !EndsInSeparator(name) &&
+         NamesEntry(split.last) && !HasWildcard(name) && name[0] != '.';
 }
 
-DosFiles::ListedSearch DosFiles::ListedTimes(const std::vector<std::string>& names, std::size_t first,
-                                             std::size_t last, std::vector<int>& codes,
-                                             std::vector<DirectoryEntry>& entries,
+DosFiles::ListedSearch DosFiles::ListedTimes(const std::vector<std::string>& names, std::size_t first, std::size_t last,
+                                             std::vector<int>& codes, std::vector<DirectoryEntry>& entries,
                                              std::vector<host::FileIdentity>& identities,
                                              std::optional<std::pair<std::int64_t, DosDateTime>>& last_local) const {
-  const DirectoryListings::Listed listed =
-      listings_->Of(host_directory_, false, DirectoryListings::Unstamped::kSkip);
+  const DirectoryListings::Listed listed = listings_->Of(host_directory_, false, DirectoryListings::Unstamped::kSkip);
   if (!listed.listing) return ListedSearch::kUnsettled;
-  const std::vector<std::string>& listing = listed.listing->names();
   std::vector<std::pair<std::string, host::FileInfo>> found(last - first);
   for (std::size_t i = first; i < last; ++i) {
-    const std::string wanted = SplitName(names[i]).components.back();
+    const std::string wanted(SplitName(names[i]).last);
     // The exact name first, then the names it matches in other letter
     // cases, in the listing's order, as the search of one name has them.
     std::vector<std::string_view> candidates;
-    if (std::binary_search(listing.begin(), listing.end(), wanted)) candidates.emplace_back(wanted);
+    if (listed.listing->Has(wanted)) candidates.emplace_back(wanted);
     for (const std::string_view name : listed.listing->FoldedTo(FoldedSpellings(wanted))) {
       if (name != wanted && DosPatternMatches(wanted, name) && name[0] != '.') candidates.push_back(name);
     }
@@ -500,10 +520,10 @@ int DosFiles::SearchFirst(std::string_view pattern, int attribute_mask, bool any
   pattern.remove_suffix(1);
   Split split = SplitName(pattern);
   if (!split.ok) return split.error == DosError::kPathNotFound ? 3 : 2;
-  if (split.components.empty() || EndsInSeparator(pattern)) return 2;
+  if (split.last.empty() || EndsInSeparator(pattern)) return 2;
   HostName directory = ResolveDirectory(split);
   if (!directory.ok) return 3;
-  const std::string& wanted = split.components.back();
+  const std::string wanted(split.last);
   const bool want_directories = (attribute_mask & kDirectoryAttribute) != 0;
   const bool want_hidden = (attribute_mask & kHiddenAttribute) != 0;
 
@@ -561,10 +581,10 @@ void DosFiles::DeleteFiles(std::string_view pattern) const {
   std::string subject(pattern);
   Split split = SplitName(pattern);
   if (!split.ok) throw RunError(split.error, subject);
-  if (split.components.empty() || EndsInSeparator(pattern)) throw RunError(DosError::kFileNotFound, subject);
+  if (split.last.empty() || EndsInSeparator(pattern)) throw RunError(DosError::kFileNotFound, subject);
   HostName directory = ResolveDirectory(split);
   if (!directory.ok) throw RunError(directory.error, subject);
-  if (!HasWildcard(split.components.back())) {
+  if (!HasWildcard(split.last)) {
     // A plain name deletes the one file it resolves to (an exact match
     // winning), never its namesakes in other letter cases.
     HostName existing = ResolveExisting(pattern);
@@ -576,7 +596,7 @@ void DosFiles::DeleteFiles(std::string_view pattern) const {
   for (const std::string& name : file_system_->ListDirectory(directory.path)) {
     if (name[0] == '.') continue;
     std::string path = host::JoinPath(directory.path, name);
-    if (DosPatternMatches(split.components.back(), name) && file_system_->IsOrdinaryFile(path)) doomed.push_back(path);
+    if (DosPatternMatches(split.last, name) && file_system_->IsOrdinaryFile(path)) doomed.push_back(path);
   }
   if (doomed.empty()) throw RunError(DosError::kFileNotFound, subject);
   for (const std::string& path : doomed) {
@@ -590,16 +610,15 @@ std::optional<DosError> DosFiles::RemoveFile(const std::string& path) const {
   return std::nullopt;
 }
 
-void DosFiles::FillEntry(const std::string& path, const host::FileInfo& info, bool with_attribute, DirectoryEntry& entry,
-                         std::optional<std::pair<std::int64_t, DosDateTime>>* last_local) const {
+void DosFiles::FillEntry(const std::string& path, const host::FileInfo& info, bool with_attribute,
+                         DirectoryEntry& entry, std::optional<std::pair<std::int64_t, DosDateTime>>* last_local) const {
   std::optional<std::pair<std::int64_t, DosDateTime>> here;
   std::optional<std::pair<std::int64_t, DosDateTime>>& last = last_local != nullptr ? *last_local : here;
   if (!last || last->first != info.modified) last.emplace(info.modified, file_system_->LocalTime(info.modified));
   const DosDateTime& local = last->second;
   entry.name = std::string(host::LastPathComponent(path));
-  entry.date_text = TwoDigits(local.month) + '/' + TwoDigits(local.day) + '/' +
-                    TwoDigits((local.year - kEntryYearBase) % kYearsShown);
-  entry.time_text = TwoDigits(local.hour) + ':' + TwoDigits(local.minute);
+  entry.date_text = JoinedTwoDigits('/', {local.month, local.day, (local.year - kEntryYearBase) % kYearsShown});
+  entry.time_text = JoinedTwoDigits(':', {local.hour, local.minute});
   entry.size = static_cast<std::uint32_t>(info.size);
   entry.attribute = 0;
   if (with_attribute) {

@@ -142,8 +142,8 @@ class DosFiles {
   // names the file to open straight away. info: what the open file is (its
   // identity). taken: the stamp of the file's directory when one was taken
   // just before the open.
-  std::unique_ptr<ByteSource> OpenInput(std::string_view name, std::string* host_path,
-                                        host::FileInfo* info = nullptr, TakenStamp* taken = nullptr) const;
+  std::unique_ptr<ByteSource> OpenInput(std::string_view name, std::string* host_path, host::FileInfo* info = nullptr,
+                                        TakenStamp* taken = nullptr) const;
   // Creates or empties (append = false) or opens for adding at its end
   // (append = true; a Ctrl-Z among the last 128 bytes is where writing
   // continues) a file; stops the run with the error's name.
@@ -176,11 +176,16 @@ class DosFiles {
   int RemoveStaleTemporaryFiles() const;
 
  private:
+  // A name taken apart; its views are into the name and this DosFiles.
   struct Split {
     bool ok = false;
     DosError error = DosError::kBadFileName;
-    std::string start;                    // host directory the components begin in
-    std::vector<std::string> components;  // DOS components
+    bool on_other_drive = false;
+    std::string other_root;          // the root the components begin in, on another drive
+    std::string_view current_start;  // the host directory they begin in, on the current drive
+    std::string_view directories;    // the components before the last, with their separators
+    std::string_view last;           // the last component; empty when there is none
+    std::string_view start() const { return on_other_drive ? std::string_view(other_root) : current_start; }
   };
   Split SplitName(std::string_view name) const;
   // Walks all components but the last as directories. Path not found when
@@ -227,9 +232,8 @@ class DosFiles {
   // the folded forms in other letter cases, in bytewise order, is looked at
   // by its own name, links not followed, and offered to accept as FirstListed
   // offers the names of a kept listing.
-  std::optional<std::string> FirstSpelled(
-      const std::string& directory, const std::vector<std::string>& folded_forms,
-      const std::function<bool(const std::string&, const Looked&)>& accept) const;
+  std::optional<std::string> FirstSpelled(const std::string& directory, const std::vector<std::string>& folded_forms,
+                                          const std::function<bool(const std::string&, const Looked&)>& accept) const;
   // How a search of many names in one listing went.
   enum class ListedSearch {
     kDone,
@@ -239,9 +243,9 @@ class DosFiles {
   // FindFilesTimes for names[first, last), plain names in the current
   // directory, from the listing of a settled directory.
   ListedSearch ListedTimes(const std::vector<std::string>& names, std::size_t first, std::size_t last,
-                          std::vector<int>& codes, std::vector<DirectoryEntry>& entries,
-                          std::vector<host::FileIdentity>& identities,
-                          std::optional<std::pair<std::int64_t, DosDateTime>>& last_local) const;
+                           std::vector<int>& codes, std::vector<DirectoryEntry>& entries,
+                           std::vector<host::FileIdentity>& identities,
+                           std::optional<std::pair<std::int64_t, DosDateTime>>& last_local) const;
   // Whether a name is searched for in the current directory's listing alone.
   bool ListedName(const std::string& name) const;
   // FindFirstFile's search: the code, and for 0 the file's path and what it
@@ -265,6 +269,7 @@ class DosFiles {
 
   host::FileSystem* file_system_;
   std::string host_directory_;
+  std::string root_;  // the root of the current drive
   // Shared by the copies, which look names up on the same file system.
   std::shared_ptr<DirectoryListings> listings_;
 };

@@ -47,6 +47,7 @@ class OpenFiles {
     friend class OpenFiles;
     struct Entry {
       std::string host_path;
+      std::string directory;  // of host_path, whose stamp says whether looked still holds
       bool writing = false;
       // The last look at host_path, and the stamp of its directory taken
       // just before it (none: the look is not kept).
@@ -74,7 +75,8 @@ class OpenFiles {
   // The stamps of the directories the open files stand in, each taken once
   // for one question.
   struct Stamps {
-    std::vector<std::pair<std::string, std::optional<host::DirectoryStamp>>> of_directories;
+    // The directories are views of the entries' and the caller's paths.
+    std::vector<std::pair<std::string_view, std::optional<host::DirectoryStamp>>> of_directories;
   };
   // What an open file's host path stands for now: the last look at it while
   // its directory shows no change of its entries since (a name that was no

@@ -1,6 +1,8 @@
 // The host file system's error names and its conveniences on Stat.
 #include "host/file_system.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "host/path.h"
@@ -73,6 +75,43 @@ bool FileSystem::SameFile(const std::string& a, const std::optional<FileInfo>& i
                           const std::optional<FileInfo>& info_b) {
   if (info_a && info_b) return info_a->identity == info_b->identity;
   return SamePathText(a, b);
+}
+
+namespace {
+
+// How many bytes of a name its sort key holds.
+constexpr std::size_t kKeyBytes = sizeof(std::uint64_t);
+
+// The first kKeyBytes bytes of a name as one number, the first byte the
+// most significant, a short name filled with zero bytes: numbers compare as
+// the names' first bytes do.
+std::uint64_t LeadingKey(std::string_view name) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < kKeyBytes; ++i) {
+    key <<= 8;
+    if (i < name.size()) key |= static_cast<unsigned char>(name[i]);
+  }
+  return key;
+}
+
+}  // namespace
+
+void SortNamesBytewise(std::vector<std::string>& names) {
+  struct Keyed {
+    std::uint64_t key;
+    std::size_t place;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) keyed.push_back(Keyed{LeadingKey(names[i]), i});
+  std::sort(keyed.begin(), keyed.end(), [&names](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return names[a.place] < names[b.place];
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (const Keyed& entry : keyed) sorted.push_back(std::move(names[entry.place]));
+  names = std::move(sorted);
 }
 
 }  // namespace quorvane::host

@@ -270,4 +270,10 @@ class FileSystem {
 // The host's own file system; it lives as long as the program.
 FileSystem& RealFileSystem();
 
+// Sorts names bytewise, as ListDirectory gives them. A listing of thousands
+// of names is sorted by the first bytes of each name held as one number,
+// the whole names compared only where those are the same: far fewer moves
+// and comparisons of strings than sorting the strings themselves.
+void SortNamesBytewise(std::vector<std::string>& names);
+
 }  // namespace quorvane::host

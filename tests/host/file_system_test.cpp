@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -300,7 +301,8 @@ TEST_P(FileSystemTest, BothAnswerAlike) {
          return std::string(existing ? "same" : "other") + " " + (missing ? "same" : "other");
        },
        "same same"},
-      {"one path against another whose status is already taken", [](TestDisk& d) { d.Write("a", ""), d.Write("b", ""); },
+      {"one path against another whose status is already taken",
+       [](TestDisk& d) { d.Write("a", ""), d.Write("b", ""); },
        [](host::FileSystem& fs, TestDisk& d) {
          Answers answers;
          answers << Said(fs.Link(d.PathOf("a"), d.PathOf("c")));
@@ -362,7 +364,9 @@ TEST_P(FileSystemTest, ADirectorysStampMovesWithEveryChangeOfItsEntries) {
       {"a file removed", [](host::FileSystem& fs, TestDisk& disk) { return fs.Remove(disk.PathOf("250-1.qvl")); },
        true},
       {"a file renamed in another case",
-       [](host::FileSystem& fs, TestDisk& disk) { return fs.Rename(disk.PathOf("250-1.qvl"), disk.PathOf("250-1.QVL")); },
+       [](host::FileSystem& fs, TestDisk& disk) {
+         return fs.Rename(disk.PathOf("250-1.qvl"), disk.PathOf("250-1.QVL"));
+       },
        true},
       {"a file renamed in from below",
        [](host::FileSystem& fs, TestDisk& disk) { return fs.Rename(disk.PathOf("sub/x"), disk.PathOf("x")); }, true},
@@ -557,6 +561,34 @@ TEST(MemoryFileSystemTest, NewFilesTakeTheMaskTheClockAndSpecialFilesRefuse) {
   memory.SetCurrentDirectory("/hub/");
   EXPECT_EQ(memory.CurrentDirectory(), "/hub");
   EXPECT_TRUE(memory.IsOrdinaryFile("new")) << "relative to the current directory";
+}
+
+}  // namespace
+}  // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// Names that share their first eight bytes, end within them, differ only
+// past them or only in bytes above 0x7F sort exactly as strings do.
+TEST(SortNamesBytewiseTest, OrdersAsTheStringsCompare) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"ONLY.QVL"},
+      {"1000-9.qvl", "1000-10.qvl", "1000-100.qvl", "1000-1.qvl", "1000-1.QVL"},
+      {"abcdefgh", "abcdefg", "abcdefghi", "abcdefgha", "abcdefgh0", "b", "a"},
+      {"longname-number-2.qvl", "longname-number-10.qvl", "longname-number-1.qvl", "longname"},
+      {"\xE9t\xE9.qvl", "zeta.qvl", "\x7F", "\x80", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01",
+       "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"},
+      {".hidden", "..x", "-", " blank", "~"},
+  };
+  for (const std::vector<std::string>& names : cases) {
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> sorted = names;
+    host::SortNamesBytewise(sorted);
+    EXPECT_EQ(sorted, expected);
+  }
 }
 
 }  // namespace

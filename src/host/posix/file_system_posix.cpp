@@ -407,7 +407,7 @@ class PosixFileSystem : public FileSystem {
       if (name != "." && name != "..") names.push_back(std::move(name));
     }
     closedir(directory);
-    std::sort(names.begin(), names.end());
+    SortNamesBytewise(names);
     return names;
   }
 

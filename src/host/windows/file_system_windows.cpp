@@ -356,7 +356,7 @@ class WindowsFileSystem : public FileSystem {
       if (name != L"." && name != L"..") names.push_back(Narrow(name));
     } while (FindNextFileW(search, &found) != 0);
     FindClose(search);
-    std::sort(names.begin(), names.end());
+    SortNamesBytewise(names);
     return names;
   }
 
