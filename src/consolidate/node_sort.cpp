@@ -50,11 +50,8 @@ std::uint64_t HeadOfBytes(const unsigned char (&bytes)[kHeadBytes]) {
   return head;
 }
 
-std::uint64_t HeadOf(std::string_view word) {
-  unsigned char bytes[kHeadBytes] = {};
-  std::memcpy(bytes, word.data(), std::min(word.size(), kHeadBytes));
-  return HeadOfBytes(bytes);
-}
+// The head of a word: its first eight bytes as one number.
+std::uint64_t HeadOf(std::string_view word) { return chunks::LeadingBytes(word); }
 
 // How many bytes a head of a word of up to eight bytes holds: up to its
 // last byte that is not zero.

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "host/path.h"
+#include "util/byte_chunks.h"
 
 namespace quorvane::host {
 
@@ -77,25 +78,6 @@ bool FileSystem::SameFile(const std::string& a, const std::optional<FileInfo>& i
   return SamePathText(a, b);
 }
 
-namespace {
-
-// How many bytes of a name its sort key holds.
-constexpr std::size_t kKeyBytes = sizeof(std::uint64_t);
-
-// The first kKeyBytes bytes of a name as one number, the first byte the
-// most significant, a short name filled with zero bytes: numbers compare as
-// the names' first bytes do.
-std::uint64_t LeadingKey(std::string_view name) {
-  std::uint64_t key = 0;
-  for (std::size_t i = 0; i < kKeyBytes; ++i) {
-    key <<= 8;
-    if (i < name.size()) key |= static_cast<unsigned char>(name[i]);
-  }
-  return key;
-}
-
-}  // namespace
-
 void SortNamesBytewise(std::vector<std::string>& names) {
   struct Keyed {
     std::uint64_t key;
@@ -103,7 +85,7 @@ void SortNamesBytewise(std::vector<std::string>& names) {
   };
   std::vector<Keyed> keyed;
   keyed.reserve(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) keyed.push_back(Keyed{LeadingKey(names[i]), i});
+  for (std::size_t i = 0; i < names.size(); ++i) keyed.push_back(Keyed{chunks::LeadingBytes(names[i]), i});
   std::sort(keyed.begin(), keyed.end(), [&names](const Keyed& a, const Keyed& b) {
     if (a.key != b.key) return a.key < b.key;
     return names[a.place] < names[b.place];

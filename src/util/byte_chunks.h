@@ -8,12 +8,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace quorvane::chunks {
 
 constexpr std::uint64_t kEachByte = 0x0101010101010101;
 constexpr std::uint64_t kHighBits = kEachByte * 0x80;
 constexpr std::uint64_t kLowBits = ~kHighBits;
+
+// The first eight bytes of text as one number, the first byte the most
+// significant, a shorter text filled with zero bytes: the numbers order as
+// the texts' first eight bytes do, byte by byte.
+inline std::uint64_t LeadingBytes(std::string_view text) {
+  unsigned char bytes[sizeof(std::uint64_t)] = {};
+  std::memcpy(bytes, text.data(), text.size() < sizeof bytes ? text.size() : sizeof bytes);
+  std::uint64_t key = 0;
+  for (const unsigned char byte : bytes) key = (key << CHAR_BIT) | byte;
+  return key;
+}
 
 // The eight bytes at from as one chunk.
 inline std::uint64_t Load(const char* from) {
