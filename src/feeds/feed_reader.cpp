@@ -418,7 +418,6 @@ bool ReportLineExaminer::BuildOverLine(std::string_view area_name, std::span<con
   std::string room;
   if (room_bytes <= line_.size()) {
     room.swap(line_);
-    std::memmove(room.data() + size.lead, room.data(), line_bytes);
   } else {
     // Moved into room of its own: the line is held twice meanwhile,
     // which costs less than the record beside it only when the record is
@@ -428,8 +427,8 @@ bool ReportLineExaminer::BuildOverLine(std::string_view area_name, std::span<con
     room.assign(line_.data(), line_bytes);
     std::string().swap(line_);
     room.resize(room_bytes);
-    std::memmove(room.data() + size.lead, room.data(), line_bytes);
   }
+  std::memmove(room.data() + size.lead, room.data(), line_bytes);
   char* const record = room.data();
   const char* const line = record + size.lead;
   std::array<std::string_view, 3> heads;
