@@ -3,7 +3,9 @@
 #include "dos/directory_listings.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "util/strings.h"
@@ -110,12 +112,81 @@ bool DirectoryListing::Has(std::string_view name) const {
                             [](std::string_view a, std::string_view b) { return a < b; });
 }
 
+namespace {
+
+// The names of a listing with changes taken in, sorted as before: of the
+// changes of one name, the last says whether it is there. A change that
+// the listing shows already (a name made while it was being listed) leaves
+// it as it is.
+std::vector<std::string> WithChanges(const std::vector<std::string>& names,
+                                     const std::vector<host::DirectoryChange>& changes) {
+  std::map<std::string_view, bool> there;
+  for (const host::DirectoryChange& change : changes) there[change.name] = change.added;
+  std::vector<std::string> changed;
+  changed.reserve(names.size() + there.size());
+  auto name = names.begin();
+  for (const auto& [changed_name, added] : there) {
+    for (; name != names.end() && std::string_view(*name) < changed_name; ++name) changed.push_back(*name);
+    if (name != names.end() && *name == changed_name) ++name;
+    if (added) changed.emplace_back(changed_name);
+  }
+  changed.insert(changed.end(), name, names.end());
+  return changed;
+}
+
+}  // namespace
+
+std::shared_ptr<const DirectoryListing> DirectoryListings::Current(Kept& kept,
+                                                                   const std::optional<host::DirectoryLook>& look) {
+  if (!look) return nullptr;
+  // Unchanged since a stamp taken before the listing was last shown
+  // current: the watch, if any, has nothing to give.
+  if (look->settled && kept.stamp == look->settled) return kept.listing;
+  if (!kept.watch) return nullptr;
+  // The watch stands in for the stamp only while the path names the
+  // directory watched. It gives every change made before it is read (the
+  // host queues a change before the call making it returns); a change made
+  // while a lookup runs comes after that lookup, as with stamps.
+  std::vector<host::DirectoryChange> changes;
+  if (kept.watch->identity() != look->identity || !kept.watch->TakeChanges(changes)) {
+    kept.watch.reset();
+    return nullptr;
+  }
+  if (!changes.empty()) {
+    kept.listing = std::make_shared<const DirectoryListing>(WithChanges(kept.listing->names(), changes));
+  }
+  kept.stamp = look->settled;
+  return kept.listing;
+}
+
+std::shared_ptr<const DirectoryListing> DirectoryListings::ListAnew(const std::string& directory,
+                                                                    const std::optional<host::DirectoryLook>& look) {
+  if (kept_.size() >= kMostDirectories && !kept_.contains(directory)) kept_.clear();
+  Kept& kept = kept_[directory];
+  std::unique_ptr<host::DirectoryWatch> watch = std::move(kept.watch);
+  // A watch kept from before has its changes dropped: the new listing shows
+  // them. Set (or emptied) before the listing, it gives whatever changes
+  // the listing may miss; taken in again, a change the listing shows
+  // changes nothing.
+  std::vector<host::DirectoryChange> dropped;
+  if (watch && (!look || watch->identity() != look->identity || !watch->TakeChanges(dropped))) watch.reset();
+  if (!watch && look) watch = file_system_.WatchDirectory(directory);
+  if (watch && watch->identity() != look->identity) watch.reset();
+  kept.stamp = look ? look->settled : std::nullopt;
+  kept.listing = std::make_shared<const DirectoryListing>(file_system_.ListDirectory(directory));
+  kept.watch = std::move(watch);
+  return kept.listing;
+}
+
 DirectoryListings::Listed DirectoryListings::Valid(const std::string& directory) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  const std::optional<host::DirectoryStamp> stamp = file_system_.SettledStamp(directory);
+  const std::optional<host::DirectoryLook> look = file_system_.LookAtDirectory(directory);
+  const std::optional<host::DirectoryStamp> stamp = look ? look->settled : std::nullopt;
   const auto kept = kept_.find(directory);
-  if (stamp && kept != kept_.end() && kept->second.stamp == stamp) {
-    return Listed{.listing = kept->second.listing, .kept = true, .stamp = stamp};
+  if (kept != kept_.end()) {
+    if (std::shared_ptr<const DirectoryListing> listing = Current(kept->second, look)) {
+      return Listed{.listing = std::move(listing), .kept = true, .stamp = stamp};
+    }
   }
   return Listed{.listing = nullptr, .kept = false, .stamp = stamp};
 }
@@ -123,16 +194,18 @@ DirectoryListings::Listed DirectoryListings::Valid(const std::string& directory)
 DirectoryListings::Listed DirectoryListings::Of(const std::string& directory, bool anew, Unstamped unstamped) {
   const std::lock_guard<std::mutex> lock(mutex_);
   // Stamped before it is listed: a change while it is listed moves the stamp.
-  const std::optional<host::DirectoryStamp> stamp = file_system_.SettledStamp(directory);
+  const std::optional<host::DirectoryLook> look = file_system_.LookAtDirectory(directory);
+  const std::optional<host::DirectoryStamp> stamp = look ? look->settled : std::nullopt;
+  // A caller that skips an unstamped directory re-checks what a listing
+  // answered by the stamp, which a watch cannot stand in for.
   if (!stamp && unstamped == Unstamped::kSkip) return Listed{};
   const auto kept = kept_.find(directory);
-  if (!anew && stamp && kept != kept_.end() && kept->second.stamp == stamp) {
-    return Listed{.listing = kept->second.listing, .kept = true, .stamp = stamp};
+  if (!anew && kept != kept_.end()) {
+    if (std::shared_ptr<const DirectoryListing> listing = Current(kept->second, look)) {
+      return Listed{.listing = std::move(listing), .kept = true, .stamp = stamp};
+    }
   }
-  auto listing = std::make_shared<const DirectoryListing>(file_system_.ListDirectory(directory));
-  if (kept == kept_.end() && kept_.size() >= kMostDirectories) kept_.clear();
-  kept_[directory] = Kept{.stamp = stamp, .listing = listing};
-  return Listed{.listing = std::move(listing), .kept = false, .stamp = stamp};
+  return Listed{.listing = ListAnew(directory, look), .kept = false, .stamp = stamp};
 }
 
 std::shared_ptr<const DirectoryListing> DirectoryListings::Latest(const std::string& directory) {

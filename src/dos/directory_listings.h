@@ -2,7 +2,9 @@
 // so that a hub whose thousands of report files stand in lower case (as a
 // mailer may leave them) is not listed once for every name. A kept listing
 // is used only while the host's stamp of the directory is the one it was
-// listed under; the caller checks that a name it takes from one is still
+// listed under, or while a watch of the directory, set before it was
+// listed, says it saw every change since (the listing then takes those
+// changes in); the caller checks that a name it takes from one is still
 // there (DosFiles does).
 #pragma once
 
@@ -86,11 +88,13 @@ class DirectoryListings {
     kSkip,  // give no listing: the caller has a cheaper way to its answer
   };
   // The names in a directory: the kept listing while the directory's stamp
-  // is unchanged, else a new one, which is kept when the host gives a stamp.
-  // anew: list the directory whatever its stamp says.
+  // is unchanged or its watch gives every change since, else a new one,
+  // which is kept when the host gives a stamp or a watch.
+  // anew: list the directory whatever its stamp or its watch says.
   Listed Of(const std::string& directory, bool anew, Unstamped unstamped = Unstamped::kList);
-  // The kept listing while the directory's stamp is unchanged; never a new
-  // one. Without it, the listing is null and the stamp is the one taken now.
+  // The kept listing while the directory's stamp is unchanged or its watch
+  // gives every change since; never a new one. Without it, the listing is
+  // null and the stamp is the one taken now.
   Listed Valid(const std::string& directory);
   // The last listing of a directory, however old, valid or not; none when
   // it was never listed. A name it offers may be gone, and names added
@@ -99,9 +103,20 @@ class DirectoryListings {
 
  private:
   struct Kept {
-    std::optional<host::DirectoryStamp> stamp;  // none: valid for no later lookup
+    // A settled stamp taken before the listing was last shown current; none:
+    // the stamp shows it valid for no later lookup.
+    std::optional<host::DirectoryStamp> stamp;
     std::shared_ptr<const DirectoryListing> listing;
+    // Set before the listing was made; none: the stamp alone shows it valid.
+    std::unique_ptr<host::DirectoryWatch> watch;
   };
+  // The kept listing, with the changes its watch saw taken in, when the
+  // stamp looked at (before this) or the watch shows it current; null
+  // otherwise (and a watch that cannot say is let go).
+  static std::shared_ptr<const DirectoryListing> Current(Kept& kept, const std::optional<host::DirectoryLook>& look);
+  // Lists the directory into its kept entry, its watch set first.
+  std::shared_ptr<const DirectoryListing> ListAnew(const std::string& directory,
+                                                   const std::optional<host::DirectoryLook>& look);
   // A run looks names up in a few directories only; past this many the kept
   // listings are dropped.
   static constexpr std::size_t kMostDirectories = 16;

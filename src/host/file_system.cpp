@@ -40,6 +40,16 @@ FileResult<std::unique_ptr<OutputFile>> FileSystem::CreateOrOverwrite(const std:
 }
 
 std::optional<DirectoryStamp> FileSystem::SettledStamp(const std::string&) { return std::nullopt; }
+
+std::optional<DirectoryLook> FileSystem::LookAtDirectory(const std::string& path) {
+  std::optional<DirectoryStamp> settled = SettledStamp(path);
+  if (settled) return DirectoryLook{.identity = settled->identity, .settled = settled};
+  const std::optional<FileInfo> info = Stat(path);
+  if (!info || info->kind != FileKind::kDirectory) return std::nullopt;
+  return DirectoryLook{.identity = info->identity, .settled = std::nullopt};
+}
+
+std::unique_ptr<DirectoryWatch> FileSystem::WatchDirectory(const std::string&) { return nullptr; }
 std::string FileSystem::StoredName(const std::string& path) { return std::string(LastPathComponent(path)); }
 
 bool FileSystem::Exists(const std::string& path) { return Stat(path).has_value(); }

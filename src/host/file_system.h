@@ -111,6 +111,38 @@ struct DirectoryStamp {
   bool operator==(const DirectoryStamp&) const = default;
 };
 
+// The directory at a path as one look at it shows it: which directory it
+// is, and its stamp when that is settled (as SettledStamp gives it).
+struct DirectoryLook {
+  FileIdentity identity;
+  std::optional<DirectoryStamp> settled;
+};
+
+// A change of a directory's entries: a name added to it (made, linked or
+// renamed into it) or taken from it (removed or renamed away). A name
+// renamed within the directory is taken under its old name and added under
+// its new one.
+struct DirectoryChange {
+  std::string name;
+  bool added = false;
+};
+
+// The changes of one directory's entries since the watch was set, handed
+// out in the order they were made; the watch is closed when it goes. Once
+// a change is made (the call that makes it has returned), the next
+// TakeChanges includes it. A watch that cannot say it saw every change (too
+// many at once, the directory itself removed or renamed, anything it does
+// not understand) says so, and stays unable to say it from then on.
+class DirectoryWatch {
+ public:
+  virtual ~DirectoryWatch() = default;
+  // The directory watched, whatever its path names by now.
+  virtual const FileIdentity& identity() const = 0;
+  // Appends the changes seen since the last call to changes; false when the
+  // watch may have missed one (changes then holds nothing dependable).
+  virtual bool TakeChanges(std::vector<DirectoryChange>& changes) = 0;
+};
+
 // A file open for reading; closed when it goes.
 class InputFile {
  public:
@@ -207,6 +239,15 @@ class FileSystem {
   // directory. Without a stamp a listing cannot be kept between lookups.
   // This default keeps no marks.
   virtual std::optional<DirectoryStamp> SettledStamp(const std::string& path);
+  // The identity of the directory at path and its settled stamp, from one
+  // look; nothing when the path is no directory. This default asks
+  // SettledStamp, and Stat when that gives nothing.
+  virtual std::optional<DirectoryLook> LookAtDirectory(const std::string& path);
+  // A watch of the changes of a directory's entries, set before this
+  // returns; nothing when the host cannot watch it (the host has no such
+  // watches, its limits are reached, the path is no directory). This
+  // default gives none.
+  virtual std::unique_ptr<DirectoryWatch> WatchDirectory(const std::string& path);
   // Seconds since 1970 as the host's local clock shows them.
   virtual DosDateTime LocalTime(std::int64_t seconds) = 0;
   // The process's current directory, an absolute path.

@@ -384,26 +384,33 @@ TEST_P(DosFilesTest, LookupsSeeTheDirectoryAsItIsNow) {
 }
 
 // Thousands of report files in another letter case than the control file's
-// names cost one listing, not one for each name; a change lists once more.
+// names cost one listing, not one for each name; a change lists once more
+// unless the directory is watched.
 TEST(DosFilesListingTest, NamesInAnotherCaseListTheDirectoryOnce) {
-  MemoryFileSystem memory;
-  memory.MakeDirectory("/hub");
-  for (int i = 1; i <= 300; ++i) memory.WriteFile("/hub/250-" + std::to_string(i) + ".qvl", "x");
-  const DosFiles files(memory, "/hub");
-  memory.ResetCounts();
-  auto look_up_all = [&] {
-    for (int i = 1; i <= 300; ++i) {
-      const std::string name = "250-" + std::to_string(i) + ".QVL";
-      ASSERT_EQ(LookedUp(files, name), "250-" + std::to_string(i) + ".qvl");
-      ASSERT_EQ(files.FileMissing(name + "\0"), 0);
-      ASSERT_EQ(LookedUp(files, "150-" + std::to_string(i) + ".QVL"), "") << "a missing name";
-    }
-  };
-  look_up_all();
-  EXPECT_EQ(memory.counts().listings, 1);
-  memory.WriteFile("/hub/JUNKYARD.QVL", "");
-  look_up_all();
-  EXPECT_EQ(memory.counts().listings, 2);
+  for (const bool watched : {false, true}) {
+    SCOPED_TRACE(watched ? "watched" : "by the stamp alone");
+    MemoryFileSystem memory;
+    if (!watched) memory.RefuseWatches();
+    memory.MakeDirectory("/hub");
+    for (int i = 1; i <= 300; ++i) memory.WriteFile("/hub/250-" + std::to_string(i) + ".qvl", "x");
+    const DosFiles files(memory, "/hub");
+    memory.ResetCounts();
+    auto look_up_all = [&] {
+      for (int i = 1; i <= 300; ++i) {
+        const std::string name = "250-" + std::to_string(i) + ".QVL";
+        ASSERT_EQ(LookedUp(files, name), "250-" + std::to_string(i) + ".qvl");
+        ASSERT_EQ(files.FileMissing(name + "\0"), 0);
+        ASSERT_EQ(LookedUp(files, "150-" + std::to_string(i) + ".QVL"), "") << "a missing name";
+      }
+    };
+    look_up_all();
+    EXPECT_EQ(memory.counts().listings, 1);
+    memory.WriteFile("/hub/JUNKYARD.QVL", "");
+    look_up_all();
+    EXPECT_EQ(memory.counts().listings, watched ? 1 : 2);
+    memory.WriteFile("/hub/150-7.qvl", "x");
+    EXPECT_EQ(LookedUp(files, "150-7.QVL"), "150-7.qvl") << "a name added since";
+  }
 }
 
 // The check of a report file needs only to know that some file matches: a
@@ -412,6 +419,7 @@ TEST(DosFilesListingTest, NamesInAnotherCaseListTheDirectoryOnce) {
 // the directory listed anew once it has changed.
 TEST(DosFilesListingTest, AMatchNeedsNoNewListingButNoMatchDoes) {
   MemoryFileSystem memory;
+  memory.RefuseWatches();
   memory.MakeDirectory("/hub");
   for (int i = 1; i <= 300; ++i) memory.WriteFile("/hub/250-" + std::to_string(i) + ".qvl", "x");
   const DosFiles files(memory, "/hub");
@@ -436,6 +444,28 @@ TEST(DosFilesListingTest, AMatchNeedsNoNewListingButNoMatchDoes) {
   memory.MakeDirectory("/hub/250-8.qvl");
   EXPECT_EQ(match("250-8.QVL"), 18) << "what the listing offered is a directory now";
   EXPECT_EQ(match("250-9.QVL"), 0);
+}
+
+// A watched directory is listed once: what the watch saw is taken into the
+// kept listing, which then answers as a new listing would.
+TEST(DosFilesListingTest, AWatchedDirectoryIsListedOnceWhateverChanges) {
+  MemoryFileSystem memory;
+  memory.MakeDirectory("/hub");
+  for (int i = 1; i <= 300; ++i) memory.WriteFile("/hub/250-" + std::to_string(i) + ".qvl", "x");
+  const DosFiles files(memory, "/hub");
+  auto match = [&](const std::string& name) { return files.MatchFirstFile(name + std::string(1, '\0'), 0); };
+  memory.ResetCounts();
+  for (int i = 1; i <= 300; ++i) ASSERT_EQ(match("250-" + std::to_string(i) + ".QVL"), 0) << i;
+  ASSERT_TRUE(memory.Remove("/hub/250-7.qvl").ok());
+  EXPECT_EQ(match("250-7.QVL"), 18) << "gone, and no other spelling";
+  memory.WriteFile("/hub/250-7.Qvl", "x");
+  EXPECT_EQ(match("250-7.QVL"), 0) << "a spelling added since";
+  EXPECT_EQ(LookedUp(files, "250-7.QVL"), "250-7.Qvl");
+  ASSERT_TRUE(memory.Rename("/hub/250-8.qvl", "/hub/250-8.qVL").ok());
+  EXPECT_EQ(LookedUp(files, "250-8.QVL"), "250-8.qVL") << "renamed in another case";
+  memory.WriteFile("/hub/250-8.QVL", "x");
+  EXPECT_EQ(LookedUp(files, "250-8.qvl"), "250-8.QVL") << "the first spelling bytewise, added last";
+  EXPECT_EQ(memory.counts().listings, 1);
 }
 
 // A host whose stamp of a directory never moves: only the check of the name
@@ -480,6 +510,7 @@ class UnsettledFileSystem : public MemoryFileSystem {
 
 TEST(DosFilesListingTest, AnUnsettledDirectoryIsLookedAtSpellingBySpelling) {
   UnsettledFileSystem memory;
+  memory.RefuseWatches();
   memory.MakeDirectory("/hub/Sub");
   memory.WriteFile("/hub/250-1.qvl", "x");
   memory.WriteFile("/hub/250-1.Qvl", "x");

@@ -3,14 +3,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#if defined(__linux__)
+#include <sys/inotify.h>
+#endif
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "host/file_system.h"
@@ -107,6 +112,112 @@ int OpenRetrying(const std::string& path, int flags, mode_t permissions = 0) {
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
+
+// The directory at path from one stat: its identity, and its stamp when
+// the last change of its entries lies far enough back.
+std::optional<DirectoryLook> LookedAt(const std::string& path) {
+  // The clock is read before the directory: a change after the stat is
+  // stamped no earlier than this moment less one tick.
+  timespec now{};
+  const bool timed = clock_gettime(CLOCK_REALTIME, &now) == 0;
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
+  DirectoryLook look{.identity = IdentityOf(status), .settled = std::nullopt};
+  // The status-change time moves with every change of the entries and,
+  // unlike the modification time, cannot be set back by anyone.
+  if (!timed || !SettledBefore(status.st_ctim, now)) return look;
+  DirectoryStamp stamp;
+  stamp.identity = look.identity;
+  stamp.marks = {status.st_ctim.tv_sec, status.st_ctim.tv_nsec, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+  look.settled = stamp;
+  return look;
+}
+
+#if defined(__linux__)
+
+// A directory watched by an inotify instance of its own, so that the watch
+// and its queue go with the one descriptor. The kernel queues the event of
+// a change before the call that makes it returns: once a change is done,
+// the next read of the queue shows it.
+class InotifyWatch : public DirectoryWatch {
+ public:
+  InotifyWatch(int fd, const FileIdentity& identity) : fd_(fd), identity_(identity) {}
+  ~InotifyWatch() override { close(fd_); }
+  InotifyWatch(const InotifyWatch&) = delete;
+  InotifyWatch& operator=(const InotifyWatch&) = delete;
+
+  const FileIdentity& identity() const override { return identity_; }
+
+  bool TakeChanges(std::vector<DirectoryChange>& changes) override {
+    // The largest event: its header and a name of NAME_MAX bytes with its NUL.
+    constexpr std::size_t kLargestEvent = sizeof(inotify_event) + NAME_MAX + 1;
+    constexpr std::size_t kBufferSize = 16 * kLargestEvent;
+    alignas(inotify_event) char buffer[kBufferSize];
+    while (!lost_) {
+      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (n <= 0 || !Parse(std::string_view(buffer, static_cast<std::size_t>(n)), changes)) {
+        lost_ = true;
+        break;
+      }
+      // A read hands out every queued event that fits: room left for the
+      // largest means the queue was empty.
+      if (sizeof buffer - static_cast<std::size_t>(n) >= kLargestEvent) break;
+    }
+    return !lost_;
+  }
+
+ private:
+  // Appends the changes the events name; false at an event that is no
+  // change of a name (the queue overflowed, the directory itself went) or
+  // that is not understood.
+  static bool Parse(std::string_view events, std::vector<DirectoryChange>& changes) {
+    while (!events.empty()) {
+      inotify_event event{};
+      if (events.size() < sizeof event) return false;
+      std::memcpy(&event, events.data(), sizeof event);
+      events.remove_prefix(sizeof event);
+      if (event.len > events.size()) return false;
+      const std::string_view padded = events.substr(0, event.len);
+      events.remove_prefix(event.len);
+      const std::string_view name = padded.substr(0, padded.find('\0'));
+      const std::uint32_t what = event.mask & ~static_cast<std::uint32_t>(IN_ISDIR);
+      const bool added = what == IN_CREATE || what == IN_MOVED_TO;
+      const bool taken = what == IN_DELETE || what == IN_MOVED_FROM;
+      if (name.empty() || (!added && !taken)) return false;
+      changes.push_back(DirectoryChange{.name = std::string(name), .added = added});
+    }
+    return true;
+  }
+
+  int fd_;
+  FileIdentity identity_;
+  bool lost_ = false;
+};
+
+// Sets a watch on the directory at path: opened first and watched through
+// its descriptor, so that the watch and the identity are of one directory
+// whatever the path names meanwhile.
+std::unique_ptr<DirectoryWatch> InotifyWatchOf(const std::string& path) {
+  const int directory = OpenRetrying(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) return nullptr;
+  struct stat status {};
+  const bool looked = fstat(directory, &status) == 0;
+  const int fd = looked ? inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
+  constexpr std::uint32_t kEvents =
+      IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+  const std::string through = "/proc/self/fd/" + std::to_string(directory);
+  const bool watched = fd >= 0 && inotify_add_watch(fd, through.c_str(), kEvents) >= 0;
+  close(directory);
+  if (!watched) {
+    if (fd >= 0) close(fd);
+    return nullptr;
+  }
+  return std::make_unique<InotifyWatch>(fd, IdentityOf(status));
+}
+
+#endif
 
 // The open descriptor's information when it is an ordinary file.
 std::optional<FileInfo> OrdinaryFileInfo(int fd) {
@@ -412,19 +523,18 @@ class PosixFileSystem : public FileSystem {
   }
 
   std::optional<DirectoryStamp> SettledStamp(const std::string& path) override {
-    // The clock is read before the directory: a change after the stat is
-    // stamped no earlier than this moment less one tick.
-    timespec now{};
-    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return std::nullopt;
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
-    // The status-change time moves with every change of the entries and,
-    // unlike the modification time, cannot be set back by anyone.
-    if (!SettledBefore(status.st_ctim, now)) return std::nullopt;
-    DirectoryStamp stamp;
-    stamp.identity = IdentityOf(status);
-    stamp.marks = {status.st_ctim.tv_sec, status.st_ctim.tv_nsec, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
-    return stamp;
+    const std::optional<DirectoryLook> look = LookedAt(path);
+    return look ? look->settled : std::nullopt;
+  }
+
+  std::optional<DirectoryLook> LookAtDirectory(const std::string& path) override { return LookedAt(path); }
+
+  std::unique_ptr<DirectoryWatch> WatchDirectory(const std::string& path) override {
+#if defined(__linux__)
+    return InotifyWatchOf(path);
+#else
+    return FileSystem::WatchDirectory(path);
+#endif
   }
 
   DosDateTime LocalTime(std::int64_t seconds) override {
