@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -397,6 +398,127 @@ TEST_P(FileSystemTest, ADirectorysStampMovesWithEveryChangeOfItsEntries) {
     ASSERT_TRUE(disk.WaitForSettledStamp()) << c.description;
     EXPECT_EQ(fs.SettledStamp(disk.path()) == before, !c.moves) << c.description << ", settled";
   }
+}
+
+// The changes a watch hands over, "+name" for a name added and "-name" for
+// one taken, comma-separated; "cannot say" when the watch cannot.
+std::string Taken(host::DirectoryWatch& watch) {
+  std::vector<host::DirectoryChange> changes;
+  if (!watch.TakeChanges(changes)) return "cannot say";
+  std::string text;
+  for (const host::DirectoryChange& change : changes) {
+    text += (text.empty() ? "" : ",") + std::string(change.added ? "+" : "-") + change.name;
+  }
+  return text;
+}
+
+// A kept listing takes in what the watch hands over instead of listing the
+// directory again: every change of a name must come, in order, and nothing
+// else.
+TEST_P(FileSystemTest, AWatchGivesEachChangeOfTheEntriesInOrder) {
+  struct Case {
+    const char* description;
+    std::function<host::FileStatus(host::FileSystem&, TestDisk&)> change;
+    const char* changes;
+  } cases[] = {
+      {"a file created",
+       [](host::FileSystem& fs, TestDisk& disk) {
+         host::FileResult<std::unique_ptr<host::OutputFile>> made = fs.CreateExclusive(disk.PathOf("new.qvl"), 0644);
+         return made.ok() ? made.value()->Close() : made.error();
+       },
+       "+new.qvl"},
+      {"a file removed", [](host::FileSystem& fs, TestDisk& disk) { return fs.Remove(disk.PathOf("250-1.qvl")); },
+       "-250-1.qvl"},
+      {"a file renamed in another case",
+       [](host::FileSystem& fs, TestDisk& disk) {
+         return fs.Rename(disk.PathOf("250-1.qvl"), disk.PathOf("250-1.QVL"));
+       },
+       "-250-1.qvl,+250-1.QVL"},
+      {"a file renamed over another",
+       [](host::FileSystem& fs, TestDisk& disk) {
+         return fs.Rename(disk.PathOf("250-1.qvl"), disk.PathOf("250-2.qvl"));
+       },
+       "-250-1.qvl,+250-2.qvl"},
+      {"a file renamed in from below",
+       [](host::FileSystem& fs, TestDisk& disk) { return fs.Rename(disk.PathOf("sub/x"), disk.PathOf("x")); }, "+x"},
+      {"a file renamed away below",
+       [](host::FileSystem& fs, TestDisk& disk) { return fs.Rename(disk.PathOf("250-1.qvl"), disk.PathOf("sub/y")); },
+       "-250-1.qvl"},
+      {"a second name made",
+       [](host::FileSystem& fs, TestDisk& disk) { return fs.Link(disk.PathOf("250-1.qvl"), disk.PathOf("250-2.qvl")); },
+       "+250-2.qvl"},
+      {"a directory made",
+       [](host::FileSystem&, TestDisk& disk) {
+         disk.MakeDirectory("Sub2");
+         return host::FileStatus{};
+       },
+       "+Sub2"},
+      {"a file made and removed again",
+       [](host::FileSystem& fs, TestDisk& disk) {
+         disk.Write("tmp", "x");
+         return fs.Remove(disk.PathOf("tmp"));
+       },
+       "+tmp,-tmp"},
+      {"bytes written into a file and a file below made",
+       [](host::FileSystem& fs, TestDisk& disk) {
+         disk.Write("sub/z", "x");
+         host::FileResult<std::unique_ptr<host::OutputFile>> opened = fs.CreateOrTruncate(disk.PathOf("250-1.qvl"));
+         if (!opened.ok()) return host::FileStatus(opened.error());
+         const host::FileStatus written = opened.value()->Write("more bytes");
+         return written.ok() ? opened.value()->Close() : written;
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    TestDisk disk(GetParam());
+    host::FileSystem& fs = disk.file_system();
+    disk.Write("250-1.qvl", "x");
+    disk.Write("sub/x", "x");
+    const std::unique_ptr<host::DirectoryWatch> watch = fs.WatchDirectory(disk.path());
+    ASSERT_NE(watch, nullptr) << c.description;
+    EXPECT_EQ(watch->identity(), fs.Stat(disk.path())->identity) << c.description;
+    EXPECT_EQ(Taken(*watch), "") << c.description << ": before the change";
+    ASSERT_TRUE(c.change(fs, disk).ok()) << c.description;
+    // At once: no waiting for the change to reach the watch.
+    EXPECT_EQ(Taken(*watch), c.changes) << c.description;
+    EXPECT_EQ(Taken(*watch), "") << c.description << ": handed over once";
+  }
+}
+
+TEST_P(FileSystemTest, AWatchCannotSayOnceItsDirectoryIsRenamed) {
+  TestDisk disk(GetParam());
+  host::FileSystem& fs = disk.file_system();
+  disk.Write("hub/250-1.qvl", "x");
+  EXPECT_EQ(fs.WatchDirectory(disk.PathOf("hub/250-1.qvl")), nullptr) << "a file is not watched";
+  EXPECT_EQ(fs.WatchDirectory(disk.PathOf("none")), nullptr) << "nor is a missing name";
+  const std::unique_ptr<host::DirectoryWatch> watch = fs.WatchDirectory(disk.PathOf("hub"));
+  ASSERT_NE(watch, nullptr);
+  ASSERT_TRUE(fs.Rename(disk.PathOf("hub"), disk.PathOf("hub2")).ok());
+  disk.Write("hub2/250-2.qvl", "x");
+  EXPECT_EQ(Taken(*watch), "cannot say");
+  disk.Write("hub2/250-3.qvl", "x");
+  EXPECT_EQ(Taken(*watch), "cannot say") << "from then on";
+}
+
+// The host's queue of changes holds so many; past them it cannot say.
+TEST(RealFileSystemTest, AWatchWhoseQueueOverflowsCannotSay) {
+  std::ifstream limit_file("/proc/sys/fs/inotify/max_queued_events");
+  long limit = 0;
+  ASSERT_TRUE(limit_file >> limit) << "the host's limit of queued changes cannot be read";
+  constexpr long kMostToMake = 200000;
+  ASSERT_LE(limit, kMostToMake) << "the host queues too many changes to overflow in a test";
+  TestDisk disk(DiskKind::kReal);
+  host::FileSystem& fs = disk.file_system();
+  disk.Write("a", "x");
+  const std::unique_ptr<host::DirectoryWatch> watch = fs.WatchDirectory(disk.path());
+  ASSERT_NE(watch, nullptr);
+  // Each link and its removal are two changes.
+  for (long i = 0; i <= limit / 2; ++i) {
+    const std::string name = disk.PathOf("b" + std::to_string(i));
+    ASSERT_TRUE(fs.Link(disk.PathOf("a"), name).ok());
+    ASSERT_TRUE(fs.Remove(name).ok());
+  }
+  EXPECT_EQ(Taken(*watch), "cannot say");
 }
 
 TEST(MemoryFileSystemTest, FaultsOnDemand) {
