@@ -34,6 +34,11 @@ set(QUORVANE_WINDOWS_EXCLUDED_CASES
     # of lookups tells names apart by case alone.
     */FileSystemTest.ADirectorysStampMovesWithEveryChangeOfItsEntries/Real
     */DosFilesTest.LookupsSeeTheDirectoryAsItIsNow/Real
+    # Watches of a directory's changes (inotify), which only the Linux host
+    # gives: the Windows host gives none, and keeps no listing.
+    */FileSystemTest.AWatch*/Real
+    */KeptListingTest.*/Real
+    RealFileSystemTest.AWatch*
     # Control bytes in a report file's name, which Windows refuses.
     RunScreenTest.ReportFileBytesReachTheTerminalOnlyAsGlyphs
     # The POSIX host's answers, row by row: bytes in names, a rename over a

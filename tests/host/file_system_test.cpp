@@ -500,6 +500,15 @@ TEST_P(FileSystemTest, AWatchCannotSayOnceItsDirectoryIsRenamed) {
   EXPECT_EQ(Taken(*watch), "cannot say") << "from then on";
 }
 
+// Only a file system whose every change passes through this host's kernel
+// is watched: another host's change of a network file system would reach
+// no watch here. /proc stands in for one such.
+TEST(RealFileSystemTest, AWatchIsGivenOnlyWhereEveryChangeIsSeen) {
+  TestDisk disk(DiskKind::kReal);
+  EXPECT_NE(disk.file_system().WatchDirectory(disk.path()), nullptr) << "the scratch directory's disk is local";
+  EXPECT_EQ(disk.file_system().WatchDirectory("/proc"), nullptr);
+}
+
 // The host's queue of changes holds so many; past them it cannot say.
 TEST(RealFileSystemTest, AWatchWhoseQueueOverflowsCannotSay) {
   std::ifstream limit_file("/proc/sys/fs/inotify/max_queued_events");

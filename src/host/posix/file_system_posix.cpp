@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #if defined(__linux__)
+#include <linux/magic.h>
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #endif
 #include <sys/stat.h>
 #include <time.h>
@@ -15,6 +17,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -196,6 +199,19 @@ class InotifyWatch : public DirectoryWatch {
   bool lost_ = false;
 };
 
+// Whether every change of the open directory's entries passes through this
+// host's kernel, which alone tells its watches: a file system of a local
+// disk or of memory. Another host's change of a network file system, or a
+// change below an overlay, would reach no watch here.
+bool ChangedHereOnly(int directory) {
+  struct statfs about {};
+  if (fstatfs(directory, &about) != 0) return false;
+  constexpr std::uint32_t kLocal[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC,  BTRFS_SUPER_MAGIC,   TMPFS_MAGIC,
+                                      RAMFS_MAGIC,      F2FS_SUPER_MAGIC, REISERFS_SUPER_MAGIC};
+  const auto type = static_cast<std::uint32_t>(about.f_type);
+  return std::find(std::begin(kLocal), std::end(kLocal), type) != std::end(kLocal);
+}
+
 // Sets a watch on the directory at path: opened first and watched through
 // its descriptor, so that the watch and the identity are of one directory
 // whatever the path names meanwhile.
@@ -203,7 +219,7 @@ std::unique_ptr<DirectoryWatch> InotifyWatchOf(const std::string& path) {
   const int directory = OpenRetrying(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (directory < 0) return nullptr;
   struct stat status {};
-  const bool looked = fstat(directory, &status) == 0;
+  const bool looked = fstat(directory, &status) == 0 && ChangedHereOnly(directory);
   const int fd = looked ? inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
   constexpr std::uint32_t kEvents =
       IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
