@@ -201,13 +201,17 @@ class InotifyWatch : public DirectoryWatch {
 
 // Whether every change of the open directory's entries passes through this
 // host's kernel, which alone tells its watches: a file system of a local
-// disk or of memory. Another host's change of a network file system, or a
-// change below an overlay, would reach no watch here.
+// disk or of memory, or an overlay of them (a container's), whose layers
+// are changed through it alone. Another host's change of a network file
+// system would reach no watch here; a file system not known to be local
+// is taken as one.
 bool ChangedHereOnly(int directory) {
   struct statfs about {};
   if (fstatfs(directory, &about) != 0) return false;
-  constexpr std::uint32_t kLocal[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC,  BTRFS_SUPER_MAGIC,   TMPFS_MAGIC,
-                                      RAMFS_MAGIC,      F2FS_SUPER_MAGIC, REISERFS_SUPER_MAGIC};
+  constexpr std::uint32_t kLocal[] = {
+      EXT4_SUPER_MAGIC,     XFS_SUPER_MAGIC,       BTRFS_SUPER_MAGIC, TMPFS_MAGIC,       RAMFS_MAGIC,
+      F2FS_SUPER_MAGIC,     REISERFS_SUPER_MAGIC,  NILFS_SUPER_MAGIC, MSDOS_SUPER_MAGIC, EXFAT_SUPER_MAGIC,
+      OVERLAYFS_SUPER_MAGIC};
   const auto type = static_cast<std::uint32_t>(about.f_type);
   return std::find(std::begin(kLocal), std::end(kLocal), type) != std::end(kLocal);
 }
