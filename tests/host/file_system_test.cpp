@@ -475,7 +475,7 @@ TEST_P(FileSystemTest, AWatchGivesEachChangeOfTheEntriesInOrder) {
     disk.Write("250-1.qvl", "x");
     disk.Write("sub/x", "x");
     const std::unique_ptr<host::DirectoryWatch> watch = fs.WatchDirectory(disk.path());
-    ASSERT_NE(watch, nullptr) << c.description;
+    ASSERT_NE(watch, nullptr) << c.description << ": no watch of the scratch directory (on a local file system?)";
     EXPECT_EQ(watch->identity(), fs.Stat(disk.path())->identity) << c.description;
     EXPECT_EQ(Taken(*watch), "") << c.description << ": before the change";
     ASSERT_TRUE(c.change(fs, disk).ok()) << c.description;
