@@ -170,8 +170,8 @@ TEST_P(KeptListingTest, AnotherDirectoryAtThePathIsListed) {
 // Only a real directory's descriptors can leak; the memory disk counts its
 // watches.
 int OpenDescriptors() {
-  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                        std::filesystem::directory_iterator{}));
+  return static_cast<int>(
+      std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{}));
 }
 
 int OpenWatches(TestDisk& disk) { return disk.memory() != nullptr ? disk.memory()->OpenWatches() : OpenDescriptors(); }

@@ -413,7 +413,9 @@ bool MemoryFileSystem::Writable(const std::string& path) {
 void MemoryFileSystem::EntriesChanged(Node& directory, const std::string& name, bool added) {
   directory.entries_changed = ++changes_;
   for (const std::weak_ptr<WatchQueue>& watch : directory.watches) {
-    if (const std::shared_ptr<WatchQueue> queue = watch.lock()) queue->changes.push_back({.name = name, .added = added});
+    if (const std::shared_ptr<WatchQueue> queue = watch.lock()) {
+      queue->changes.push_back({.name = name, .added = added});
+    }
   }
 }
 

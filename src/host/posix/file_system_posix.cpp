@@ -208,10 +208,9 @@ class InotifyWatch : public DirectoryWatch {
 bool ChangedHereOnly(int directory) {
   struct statfs about {};
   if (fstatfs(directory, &about) != 0) return false;
-  constexpr std::uint32_t kLocal[] = {
-      EXT4_SUPER_MAGIC,     XFS_SUPER_MAGIC,       BTRFS_SUPER_MAGIC, TMPFS_MAGIC,       RAMFS_MAGIC,
-      F2FS_SUPER_MAGIC,     REISERFS_SUPER_MAGIC,  NILFS_SUPER_MAGIC, MSDOS_SUPER_MAGIC, EXFAT_SUPER_MAGIC,
-      OVERLAYFS_SUPER_MAGIC};
+  constexpr std::uint32_t kLocal[] = {EXT4_SUPER_MAGIC,  XFS_SUPER_MAGIC,   BTRFS_SUPER_MAGIC,    TMPFS_MAGIC,
+                                      RAMFS_MAGIC,       F2FS_SUPER_MAGIC,  REISERFS_SUPER_MAGIC, NILFS_SUPER_MAGIC,
+                                      MSDOS_SUPER_MAGIC, EXFAT_SUPER_MAGIC, OVERLAYFS_SUPER_MAGIC};
   const auto type = static_cast<std::uint32_t>(about.f_type);
   return std::find(std::begin(kLocal), std::end(kLocal), type) != std::end(kLocal);
 }
