@@ -216,7 +216,8 @@ DosFiles::DosFiles(host::FileSystem& file_system, std::string_view host_director
     : file_system_(&file_system),
       host_directory_(host::WithoutTrailingSeparators(host_directory)),
       root_(host::RootOf(host_directory_)),
-      listings_(std::make_shared<DirectoryListings>(file_system)) {}
+      listings_(std::make_shared<DirectoryListings>(file_system)),
+      temporaries_cleared_(std::make_shared<std::atomic<bool>>(false)) {}
 
 DosFiles::DosFiles(const std::string& host_directory)
     : DosFiles(host::RealFileSystem(), std::string_view(host_directory)) {}
@@ -401,6 +402,21 @@ HostName DosFiles::ResolveForCreate(std::string_view name) const {
   HostName directory = ResolveDirectory(split);
   if (!directory.ok) return directory;
   return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, split.last)};
+}
+
+DirectoryListings::Listed DosFiles::ListCurrentDirectory() const { return listings_->Of(host_directory_, false); }
+
+HostName DosFiles::ResolveForCreateFrom(std::string_view name, const DirectoryListings::Listed& listed) const {
+  const std::string plain(name);
+  if (!listed.listing || !ListedName(plain)) return ResolveForCreate(name);
+  const std::string_view last = SplitName(name).last;
+  const std::vector<std::string_view> spellings = listed.listing->FoldedTo({UpperCase(last)});
+  if (spellings.size() > 1) return ResolveForCreate(name);
+  std::string path = host::JoinPath(host_directory_, spellings.empty() ? last : spellings.front());
+  // A kept listing may offer a name that went since: the name's own lookup
+  // has the last word then.
+  if (!spellings.empty() && listed.kept && !file_system_->StatLink(path)) return ResolveForCreate(name);
+  return HostName{true, DosError::kFileNotFound, std::move(path)};
 }
 
 int DosFiles::FileMissing(std::string_view path) const {

@@ -8,6 +8,7 @@
 // "C:" stands for the root and any other letter gives "Path not found".
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -101,6 +102,18 @@ class DosFiles {
   // The host path for a file to create or replace: its directory must exist;
   // an existing file of that name in another letter case is reused.
   HostName ResolveForCreate(std::string_view name) const;
+  // One listing of the current directory, for the names a caller resolves
+  // at the same moment (ResolveForCreateFrom) and the stale temporaries it
+  // removes (RemoveStaleTemporaryFiles): a directory of thousands of report
+  // files is listed once for them all, not once for each. The listing is
+  // kept for later lookups under the usual stamp rule.
+  DirectoryListings::Listed ListCurrentDirectory() const;
+  // ResolveForCreate answered from listed: a plain name in the current
+  // directory is the one spelling of it the listing holds (checked to be
+  // still there when the listing is a kept one), or the name as given when
+  // it holds none. Any other name, or one with several spellings there, is
+  // looked up as ResolveForCreate does.
+  HostName ResolveForCreateFrom(std::string_view name, const DirectoryListings::Listed& listed) const;
 
   // 0 when a file or directory of that name exists, -1 otherwise. A trailing
   // NUL byte (as DOS callers pass it) is not part of the name.
@@ -173,7 +186,9 @@ class DosFiles {
   // (or cut short by a power loss) left in the current directory. Only one
   // run works in a hub directory at a time, so every such file is stale.
   // Returns how many were removed.
-  int RemoveStaleTemporaryFiles() const;
+  // listed: the current directory's listing taken a moment ago
+  // (ListCurrentDirectory), which serves instead of one made here.
+  int RemoveStaleTemporaryFiles(const DirectoryListings::Listed* listed = nullptr) const;
 
  private:
   // A name taken apart; its views are into the name and this DosFiles.
@@ -265,13 +280,19 @@ class DosFiles {
                  std::optional<std::pair<std::int64_t, DosDateTime>>* last_local = nullptr) const;
   // Removes the temporary files of replacements in a directory: of one final
   // name, or of any when final_name is empty. Only ordinary files are touched.
-  int RemoveTemporaries(const std::string& directory, std::string_view final_name) const;
+  int RemoveTemporaries(const std::string& directory, std::string_view final_name,
+                        const DirectoryListing& listing) const;
 
   host::FileSystem* file_system_;
   std::string host_directory_;
   std::string root_;  // the root of the current drive
   // Shared by the copies, which look names up on the same file system.
   std::shared_ptr<DirectoryListings> listings_;
+  // Set once RemoveStaleTemporaryFiles has cleared the current directory:
+  // a replacement there then finds no leftovers of a killed run to remove
+  // (only one run works in a hub directory, and its own temporaries go with
+  // their sinks), so it lists nothing for them. Shared by the copies.
+  std::shared_ptr<std::atomic<bool>> temporaries_cleared_;
 };
 
 }  // namespace quorvane
