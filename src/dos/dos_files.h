@@ -44,6 +44,23 @@ struct DirectoryEntry {
   std::string Bytes() const;
 };
 
+// A directory entry's date text (mm/dd/yy) and time text (hh:mm) for a
+// file time shown in local time.
+std::string EntryDateText(const DosDateTime& local);
+std::string EntryTimeText(const DosDateTime& local);
+// The same texts added at the end of out.
+void AddEntryDateText(std::string& out, const DosDateTime& local);
+void AddEntryTimeText(std::string& out, const DosDateTime& local);
+
+// What a search for one of many names found (DosFiles::FindFilesModified):
+// the search's code (as FindFirstFile gives it) and, for a code 0, what the
+// file found is: its time, size and identity.
+struct FileTime {
+  int code = -1;
+  host::FileInfo info;
+  bool found() const { return code == 0; }
+};
+
 // A name resolved onto the host.
 struct HostName {
   bool ok = false;
@@ -136,6 +153,14 @@ class DosFiles {
   // identities: what each file found is, when asked for.
   std::vector<int> FindFilesTimes(const std::vector<std::string>& names, std::vector<DirectoryEntry>& entries,
                                   std::vector<host::FileIdentity>* identities = nullptr) const;
+  // The same search for a caller that needs no entry, only what each file
+  // found is (its time above all): no text and no name is made for a name,
+  // so that a control file of thousands of report files costs one look at
+  // each. spellings: the name each file found stands under, when asked for.
+  std::vector<FileTime> FindFilesModified(const std::vector<std::string>& names,
+                                          std::vector<std::string>* spellings = nullptr) const;
+  // FindFilesModified for one name, searched by itself.
+  FileTime FindFileModified(std::string_view name, std::string* spelling = nullptr) const;
 
   // Deletes every ordinary file that matches the pattern; a name without
   // "*" or "?" deletes just the file it resolves to. "File not found" when
@@ -255,14 +280,23 @@ class DosFiles {
     kUnsettled,  // the directory had just changed: nothing was looked up
     kChanged,    // it changed meanwhile (its stamp moved, a listed name went): nothing kept
   };
-  // FindFilesTimes for names[first, last), plain names in the current
-  // directory, from the listing of a settled directory.
-  ListedSearch ListedTimes(const std::vector<std::string>& names, std::size_t first, std::size_t last,
-                           std::vector<int>& codes, std::vector<DirectoryEntry>& entries,
-                           std::vector<host::FileIdentity>& identities,
-                           std::optional<std::pair<std::int64_t, DosDateTime>>& last_local) const;
+  // FindFilesModified for names[first, last), plain names in the current
+  // directory (their last components in lasts), from the listing of a
+  // settled directory.
+  ListedSearch ListedTimes(const std::vector<std::string_view>& lasts, std::size_t first, std::size_t last,
+                           std::vector<FileTime>& times, std::vector<std::string>* spellings) const;
+  // The first name in listing that a plain name in the current directory
+  // finds: its own spelling, then the names of its folded forms in the
+  // listing's order, each looked at (links not followed) until one is an
+  // ordinary file. path: the directory with its separator, room for the
+  // host paths looked at, which keeps its size from name to name. Nothing found is a code of "no more files"; a listed name
+  // that is gone, nullopt.
+  std::optional<FileTime> ListedTime(const DirectoryListing& listing, std::string_view wanted, std::string& path,
+                                     std::string& dotted, std::string* spelling) const;
   // Whether a name is searched for in the current directory's listing alone.
-  bool ListedName(const std::string& name) const;
+  bool ListedName(const std::string& name) const { return ListedLast(name).has_value(); }
+  // The last component of such a name: what the listing is searched for.
+  std::optional<std::string_view> ListedLast(std::string_view name) const;
   // FindFirstFile's search: the code, and for 0 the file's path and what it
   // is. any_match: any file that matches will do, not only the first.
   int SearchFirst(std::string_view pattern, int attribute_mask, bool any_match, std::string& path,
