@@ -568,14 +568,12 @@ DosFiles::ListedSearch DosFiles::ListedTimes(const std::vector<std::string_view>
                                              std::vector<std::string>* spellings) const {
   const DirectoryListings::Listed listed = listings_->Of(host_directory_, false, DirectoryListings::Unstamped::kSkip);
   if (!listed.listing) return ListedSearch::kUnsettled;
-  // One room for the paths looked at, and one for a name with a point added.
-  std::string path = host::JoinPath(host_directory_, {});
-  const std::size_t directory_size = path.size();
-  std::string dotted;
+  LookRoom room;
+  room.path = host::JoinPath(host_directory_, {});
+  room.directory_size = room.path.size();
   for (std::size_t i = first; i < last; ++i) {
-    path.resize(directory_size);
     const std::optional<FileTime> time =
-        ListedTime(*listed.listing, lasts[i], path, dotted, spellings != nullptr ? &(*spellings)[i] : nullptr);
+        ListedTime(*listed.listing, lasts[i], room, spellings != nullptr ? &(*spellings)[i] : nullptr);
     if (!time) return ListedSearch::kChanged;  // listed, and gone
     times[i] = *time;
   }
@@ -584,21 +582,21 @@ DosFiles::ListedSearch DosFiles::ListedTimes(const std::vector<std::string_view>
   return ListedSearch::kDone;
 }
 
-std::optional<FileTime> DosFiles::ListedTime(const DirectoryListing& listing, std::string_view wanted,
-                                             std::string& path, std::string& dotted, std::string* spelling) const {
+std::optional<FileTime> DosFiles::ListedTime(const DirectoryListing& listing, std::string_view wanted, LookRoom& room,
+                                             std::string* spelling) const {
   // The names a plain name matches are those of its folded form and, when
   // it has no extension, those of the form with a point at its end; none of
   // them begins with a point, since the name does not.
   const std::uint32_t form = listing.FirstOfForm(wanted);
   std::uint32_t dotted_form = 0;
   if (SplitExtension(wanted).extension.empty()) {
-    dotted.assign(wanted);
-    dotted.push_back('.');
-    dotted_form = listing.FirstOfForm(dotted);
+    room.dotted.assign(wanted);
+    room.dotted.push_back('.');
+    dotted_form = listing.FirstOfForm(room.dotted);
   }
   std::uint32_t exact = form;
   while (exact != 0 && listing.NameAt(exact) != wanted) exact = listing.NextOfForm(exact);
-  const std::size_t directory_size = path.size();  // the directory and its separator
+  std::string& path = room.path;
   FileTime time;
   time.code = kNoMoreFiles;
   // The exact spelling first, then the others in the listing's order, as
@@ -614,7 +612,7 @@ std::optional<FileTime> DosFiles::ListedTime(const DirectoryListing& listing, st
       if (place == exact) continue;
     }
     const std::string& name = listing.NameAt(place);
-    path.resize(directory_size);
+    path.resize(room.directory_size);
     path += name;
     const Looked looked = file_system_->StatLink(path);
     if (!looked) return std::nullopt;

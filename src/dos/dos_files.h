@@ -285,14 +285,21 @@ class DosFiles {
   // settled directory.
   ListedSearch ListedTimes(const std::vector<std::string_view>& lasts, std::size_t first, std::size_t last,
                            std::vector<FileTime>& times, std::vector<std::string>* spellings) const;
+  // The room ListedTime works in, kept from name to name so that its
+  // strings keep their size: the host path looked at, and a name with a
+  // point added.
+  struct LookRoom {
+    std::string path;
+    std::size_t directory_size = 0;  // of the path's directory and its separator
+    std::string dotted;
+  };
   // The first name in listing that a plain name in the current directory
   // finds: its own spelling, then the names of its folded forms in the
   // listing's order, each looked at (links not followed) until one is an
-  // ordinary file. path: the directory with its separator, room for the
-  // host paths looked at, which keeps its size from name to name. Nothing found is a code of "no more files"; a listed name
-  // that is gone, nullopt.
-  std::optional<FileTime> ListedTime(const DirectoryListing& listing, std::string_view wanted, std::string& path,
-                                     std::string& dotted, std::string* spelling) const;
+  // ordinary file. Nothing found is a code of "no more files"; a listed
+  // name that is gone, nullopt.
+  std::optional<FileTime> ListedTime(const DirectoryListing& listing, std::string_view wanted, LookRoom& room,
+                                     std::string* spelling) const;
   // Whether a name is searched for in the current directory's listing alone.
   bool ListedName(const std::string& name) const { return ListedLast(name).has_value(); }
   // The last component of such a name: what the listing is searched for.
