@@ -82,30 +82,22 @@ void AddTwoDigits(std::string& out, int value) {
   out.push_back(static_cast<char>('0' + value % 10));
 }
 
-// Two numbers as AddTwoDigits has them, with a separator between, or three:
-// gathered and added at once while all are of 0 to 99, as a file's time is.
+// Two numbers as AddTwoDigits has them, with a separator between, or three.
 void AddJoinedTwoDigits(std::string& out, char separator, std::initializer_list<int> values) {
-  constexpr std::size_t kMostGathered = 3;
-  const bool gathered = values.size() <= kMostGathered &&
-                        std::all_of(values.begin(), values.end(), [](int value) { return value >= 0 && value < kYearsShown; });
-  if (!gathered) {
-    bool first = true;
-    for (const int value : values) {
-      if (!first) out.push_back(separator);
-      first = false;
-      AddTwoDigits(out, value);
-    }
-    return;
-  }
-  std::array<char, kMostGathered * 3> text{};
-  std::size_t size = 0;
+  bool first = true;
   for (const int value : values) {
-    if (size > 0) text[size++] = separator;
-    text[size++] = static_cast<char>('0' + value / 10);
-    text[size++] = static_cast<char>('0' + value % 10);
+    if (!first) out.push_back(separator);
+    first = false;
+    AddTwoDigits(out, value);
   }
-  out.append(text.data(), size);
 }
+
+// Whether AddTwoDigits gives a value as two digits of its own.
+bool IsTwoDigits(int value) { return value >= 0 && value < kYearsShown; }
+
+// The bytes of AddTwoDigits for a value that IsTwoDigits takes.
+char TensDigit(int value) { return static_cast<char>('0' + value / 10); }
+char OnesDigit(int value) { return static_cast<char>('0' + value % 10); }
 
 // The bytes that make a name more than a plain name in the current
 // directory: a drive's colon, a separator, a pattern character, and the NUL
@@ -206,12 +198,26 @@ std::string DirectoryEntry::Bytes() const {
   return out;
 }
 
+// A file's time shows its parts as two digits each, added at once.
 void AddEntryDateText(std::string& out, const DosDateTime& local) {
-  AddJoinedTwoDigits(out, '/', {local.month, local.day, (local.year - kEntryYearBase) % kYearsShown});
+  const int year = (local.year - kEntryYearBase) % kYearsShown;
+  if (!IsTwoDigits(local.month) || !IsTwoDigits(local.day) || !IsTwoDigits(year)) {
+    AddJoinedTwoDigits(out, '/', {local.month, local.day, year});
+    return;
+  }
+  const std::array<char, 8> text = {TensDigit(local.month), OnesDigit(local.month), '/', TensDigit(local.day),
+                                    OnesDigit(local.day),   '/',                    TensDigit(year), OnesDigit(year)};
+  out.append(text.data(), text.size());
 }
 
 void AddEntryTimeText(std::string& out, const DosDateTime& local) {
-  AddJoinedTwoDigits(out, ':', {local.hour, local.minute});
+  if (!IsTwoDigits(local.hour) || !IsTwoDigits(local.minute)) {
+    AddJoinedTwoDigits(out, ':', {local.hour, local.minute});
+    return;
+  }
+  const std::array<char, 5> text = {TensDigit(local.hour), OnesDigit(local.hour), ':', TensDigit(local.minute),
+                                    OnesDigit(local.minute)};
+  out.append(text.data(), text.size());
 }
 
 std::string EntryDateText(const DosDateTime& local) {

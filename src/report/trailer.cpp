@@ -28,14 +28,10 @@ std::string_view BaseNameOf(std::string_view entry) { return entry.substr(0, ent
 
 constexpr std::string_view kAsOf = " is as of ";
 constexpr std::string_view kOn = " on ";
-// "hh:mm" and "mm/dd/yy", as a rule.
-constexpr std::size_t kTimeAndDateBytes = 13;
 
 // Every "-" of the line turned into "/".
 void SlashesForDashes(std::string& line) {
-  for (char& c : line) {
-    if (c == '-') c = '/';
-  }
+  for (std::size_t at = line.find('-'); at != std::string::npos; at = line.find('-', at + 1)) line[at] = '/';
 }
 
 }  // namespace
@@ -62,15 +58,17 @@ std::string AsOfLine(std::string_view entry, const DirectoryEntry& directory_ent
 }
 
 std::string AsOfLine(std::string_view entry, const DosDateTime& local) {
-  const std::string_view base = BaseNameOf(entry);
   std::string line;
-  line.reserve(base.size() + kAsOf.size() + kOn.size() + kTimeAndDateBytes);
-  line.append(base).append(kAsOf);
+  PutAsOfLine(line, entry, local);
+  return line;
+}
+
+void PutAsOfLine(std::string& line, std::string_view entry, const DosDateTime& local) {
+  line.assign(BaseNameOf(entry)).append(kAsOf);
   AddEntryTimeText(line, local);
   line.append(kOn);
   AddEntryDateText(line, local);
   SlashesForDashes(line);
-  return line;
 }
 
 std::string UpdateLine(const DosDateTime& now, std::string_view my_node) {
