@@ -300,9 +300,8 @@ class DosFiles {
   // name that is gone, nullopt.
   std::optional<FileTime> ListedTime(const DirectoryListing& listing, std::string_view wanted, LookRoom& room,
                                      std::string* spelling) const;
-  // Whether a name is searched for in the current directory's listing alone.
-  bool ListedName(const std::string& name) const { return ListedLast(name).has_value(); }
-  // The last component of such a name: what the listing is searched for.
+  // The last component of a name that is searched for in the current
+  // directory's listing alone (a plain name there); nothing for any other.
   std::optional<std::string_view> ListedLast(std::string_view name) const;
   // FindFirstFile's search: the code, and for 0 the file's path and what it
   // is. any_match: any file that matches will do, not only the first.

@@ -199,15 +199,15 @@ void TextOutputFile::PrintLines(const std::vector<std::string>& lines) {
 
 void OpenBesideEachOther(OpenFiles& open_files, std::initializer_list<OutputToOpen> outputs) {
   const DosFiles& files = open_files.files();
-  // Every name is answered as the one listing found it and acted on at
-  // once, as when each name had a listing of its own just before its open:
-  // a spelling another process adds while the directory is listed, or
-  // after, is missed either way. The span from the listing's start to the
-  // last open is one listing's (milliseconds over thousands of names) and
-  // the opens before it (microseconds each), against one listing's for each
-  // name before; and nothing the opens write is answered from the listing
-  // afterwards: later lookups take it only while the directory's stamp
-  // shows it valid, which the opens' own changes end.
+  // The names are answered from one listing at one moment and acted on at
+  // once. A spelling that another process adds after a listing has begun is
+  // missed until the open either way; with a listing for each name, each
+  // name's window was that listing's own span (milliseconds over thousands
+  // of names), and here the later names' windows hold only the earlier
+  // opens besides (microseconds each), with no wait and no other work in
+  // between. The listing is not consulted again across the opens' own
+  // changes: later lookups take it only while the directory's stamp shows
+  // it valid, which those changes end.
   const DirectoryListings::Listed listed = files.ListCurrentDirectory();
   std::vector<HostName> resolved;
   resolved.reserve(outputs.size());
