@@ -42,6 +42,17 @@ class DirectoryListing {
   // The first of the names that fold as spelling does, in the listing's
   // order; nothing when there is none.
   std::optional<std::string_view> FirstFolded(std::string_view spelling) const;
+  // The names of one folded form as places in the listing (1 + the index;
+  // 0 for none), in the listing's order: the first for any spelling of the
+  // form, and the one after a place. For a caller that walks the names of
+  // many forms without a vector for each; the index is made at the first
+  // call.
+  std::uint32_t FirstOfForm(std::string_view spelling) const {
+    Indexed();
+    return slots_[SlotOf(spelling)];
+  }
+  std::uint32_t NextOfForm(std::uint32_t place) const { return After(place); }
+  const std::string& NameAt(std::uint32_t place) const { return names_[place - 1]; }
 
  private:
   std::vector<std::string> names_;

@@ -387,8 +387,11 @@ std::unique_ptr<ByteSink> DosFiles::OpenReplacement(std::string_view name, std::
   if (existing && existing->kind != host::FileKind::kOrdinary) throw RunError(DosError::kAccessError, subject);
   const std::string directory = host::ParentPath(target);
   const std::string final_name(host::LastPathComponent(target));
-  // What a killed run left beside a target outside the hub directory.
-  RemoveTemporaries(directory, final_name);
+  // What a killed run left beside a target outside the hub directory, or in
+  // it before start-up cleared it.
+  if (directory != host_directory_ || !temporaries_cleared_->load()) {
+    RemoveTemporaries(directory, final_name, *listings_->Of(directory, false).listing);
+  }
   const std::string temporary =
       host::JoinPath(directory, ReplacementTemporaryName(final_name, host::CurrentProcessId()));
   // Registered before it exists: a signal at any moment leaves no file.
@@ -401,12 +404,10 @@ std::unique_ptr<ByteSink> DosFiles::OpenReplacement(std::string_view name, std::
                                            std::move(removal), subject);
 }
 
-int DosFiles::RemoveTemporaries(const std::string& directory, std::string_view final_name) const {
+int DosFiles::RemoveTemporaries(const std::string& directory, std::string_view final_name,
+                                const DirectoryListing& listing) const {
   int removed = 0;
-  // A listing kept while the directory's stamp shows no change serves, and
-  // one made here serves the lookups that follow.
-  const std::shared_ptr<const DirectoryListing> listing = listings_->Of(directory, false).listing;
-  for (const std::string& name : listing->names()) {
+  for (const std::string& name : listing.names()) {
     if (!IsReplacementTemporaryName(name, final_name)) continue;
     const std::string path = host::JoinPath(directory, name);
     const std::optional<host::FileInfo> info = file_system_->StatLink(path);
@@ -415,6 +416,14 @@ int DosFiles::RemoveTemporaries(const std::string& directory, std::string_view f
   return removed;
 }
 
-int DosFiles::RemoveStaleTemporaryFiles() const { return RemoveTemporaries(host_directory_, {}); }
+int DosFiles::RemoveStaleTemporaryFiles(const DirectoryListings::Listed* listed) const {
+  // A listing kept while the directory's stamp shows no change serves, and
+  // one made here serves the lookups that follow.
+  const DirectoryListings::Listed listing =
+      listed != nullptr && listed->listing ? *listed : listings_->Of(host_directory_, false);
+  const int removed = RemoveTemporaries(host_directory_, {}, *listing.listing);
+  temporaries_cleared_->store(true);
+  return removed;
+}
 
 }  // namespace quorvane

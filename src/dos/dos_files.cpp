@@ -2,6 +2,7 @@
 #include "dos/dos_files.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -82,14 +83,32 @@ void AddTwoDigits(std::string& out, int value) {
 }
 
 // Two numbers as AddTwoDigits has them, with a separator between, or three.
-std::string JoinedTwoDigits(char separator, std::initializer_list<int> values) {
-  std::string out;
+void AddJoinedTwoDigits(std::string& out, char separator, std::initializer_list<int> values) {
+  bool first = true;
   for (const int value : values) {
-    if (!out.empty()) out.push_back(separator);
+    if (!first) out.push_back(separator);
+    first = false;
     AddTwoDigits(out, value);
   }
-  return out;
 }
+
+// Whether AddTwoDigits gives a value as two digits of its own.
+bool IsTwoDigits(int value) { return value >= 0 && value < kYearsShown; }
+
+// The bytes of AddTwoDigits for a value that IsTwoDigits takes.
+char TensDigit(int value) { return static_cast<char>('0' + value / 10); }
+char OnesDigit(int value) { return static_cast<char>('0' + value % 10); }
+
+// The bytes that make a name more than a plain name in the current
+// directory: a drive's colon, a separator, a pattern character, and the NUL
+// that SplitName refuses; one look each in a table.
+constexpr std::array<bool, 256> kPlainNameSpecial = [] {
+  std::array<bool, 256> special{};
+  for (const char c : std::string_view(":\\/*?\0", 6)) special[static_cast<unsigned char>(c)] = true;
+  return special;
+}();
+
+bool IsPlainNameSpecial(char c) { return kPlainNameSpecial[static_cast<unsigned char>(c)]; }
 
 bool EndsInSeparator(std::string_view name) { return !name.empty() && IsSeparator(name.back()); }
 
@@ -179,6 +198,40 @@ std::string DirectoryEntry::Bytes() const {
   return out;
 }
 
+// A file's time shows its parts as two digits each, added at once.
+void AddEntryDateText(std::string& out, const DosDateTime& local) {
+  const int year = (local.year - kEntryYearBase) % kYearsShown;
+  if (!IsTwoDigits(local.month) || !IsTwoDigits(local.day) || !IsTwoDigits(year)) {
+    AddJoinedTwoDigits(out, '/', {local.month, local.day, year});
+    return;
+  }
+  const std::array<char, 8> text = {TensDigit(local.month), OnesDigit(local.month), '/', TensDigit(local.day),
+                                    OnesDigit(local.day),   '/',                    TensDigit(year), OnesDigit(year)};
+  out.append(text.data(), text.size());
+}
+
+void AddEntryTimeText(std::string& out, const DosDateTime& local) {
+  if (!IsTwoDigits(local.hour) || !IsTwoDigits(local.minute)) {
+    AddJoinedTwoDigits(out, ':', {local.hour, local.minute});
+    return;
+  }
+  const std::array<char, 5> text = {TensDigit(local.hour), OnesDigit(local.hour), ':', TensDigit(local.minute),
+                                    OnesDigit(local.minute)};
+  out.append(text.data(), text.size());
+}
+
+std::string EntryDateText(const DosDateTime& local) {
+  std::string text;
+  AddEntryDateText(text, local);
+  return text;
+}
+
+std::string EntryTimeText(const DosDateTime& local) {
+  std::string text;
+  AddEntryTimeText(text, local);
+  return text;
+}
+
 bool DosPatternMatches(std::string_view pattern, std::string_view name) {
   const NameParts pattern_parts = SplitExtension(pattern);
   const NameParts name_parts = SplitExtension(name);
@@ -216,7 +269,8 @@ DosFiles::DosFiles(host::FileSystem& file_system, std::string_view host_director
     : file_system_(&file_system),
       host_directory_(host::WithoutTrailingSeparators(host_directory)),
       root_(host::RootOf(host_directory_)),
-      listings_(std::make_shared<DirectoryListings>(file_system)) {}
+      listings_(std::make_shared<DirectoryListings>(file_system)),
+      temporaries_cleared_(std::make_shared<std::atomic<bool>>(false)) {}
 
 DosFiles::DosFiles(const std::string& host_directory)
     : DosFiles(host::RealFileSystem(), std::string_view(host_directory)) {}
@@ -403,6 +457,21 @@ HostName DosFiles::ResolveForCreate(std::string_view name) const {
   return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, split.last)};
 }
 
+DirectoryListings::Listed DosFiles::ListCurrentDirectory() const { return listings_->Of(host_directory_, false); }
+
+HostName DosFiles::ResolveForCreateFrom(std::string_view name, const DirectoryListings::Listed& listed) const {
+  const std::optional<std::string_view> plain = ListedLast(name);
+  if (!listed.listing || !plain) return ResolveForCreate(name);
+  const std::string_view last = *plain;
+  const std::vector<std::string_view> spellings = listed.listing->FoldedTo({UpperCase(last)});
+  if (spellings.size() > 1) return ResolveForCreate(name);
+  std::string path = host::JoinPath(host_directory_, spellings.empty() ? last : spellings.front());
+  // A kept listing may offer a name that went since: the name's own lookup
+  // has the last word then.
+  if (!spellings.empty() && listed.kept && !file_system_->StatLink(path)) return ResolveForCreate(name);
+  return HostName{true, DosError::kFileNotFound, std::move(path)};
+}
+
 int DosFiles::FileMissing(std::string_view path) const {
   path = WithoutNul(path);
   if (path.empty()) return -1;
@@ -428,13 +497,34 @@ int DosFiles::FindFirstFileTimes(DirectoryEntry& entry, std::string_view pattern
 
 std::vector<int> DosFiles::FindFilesTimes(const std::vector<std::string>& names, std::vector<DirectoryEntry>& entries,
                                           std::vector<host::FileIdentity>* identities) const {
+  std::vector<std::string> spellings;
+  const std::vector<FileTime> times = FindFilesModified(names, &spellings);
   std::vector<int> codes(names.size(), -1);
   entries.assign(names.size(), DirectoryEntry{});
-  std::vector<host::FileIdentity> found_identities(names.size());
+  if (identities != nullptr) identities->assign(names.size(), host::FileIdentity{});
   std::optional<std::pair<std::int64_t, DosDateTime>> last_local;
-  // Where the run of names that one listing can answer ends, for each name.
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    codes[i] = times[i].code;
+    if (!times[i].found()) continue;
+    FillEntry(spellings[i], times[i].info, false, entries[i], &last_local);
+    if (identities != nullptr) (*identities)[i] = times[i].info.identity;
+  }
+  return codes;
+}
+
+std::vector<FileTime> DosFiles::FindFilesModified(const std::vector<std::string>& names,
+                                                  std::vector<std::string>* spellings) const {
+  std::vector<FileTime> times(names.size());
+  if (spellings != nullptr) spellings->assign(names.size(), std::string());
+  // The last components of the names one listing can answer (empty for the
+  // others), and where the run of such names ends, for each name.
+  std::vector<std::string_view> lasts(names.size());
   std::vector<std::size_t> run_ends(names.size() + 1, names.size());
-  for (std::size_t i = names.size(); i-- > 0;) run_ends[i] = ListedName(names[i]) ? run_ends[i + 1] : i;
+  for (std::size_t i = names.size(); i-- > 0;) {
+    const std::optional<std::string_view> last = ListedLast(names[i]);
+    if (last) lasts[i] = *last;
+    run_ends[i] = last ? run_ends[i + 1] : i;
+  }
   std::size_t next = 0;
   // A directory that has just changed has the next name searched by itself;
   // one that changed while the names were looked up, all that are left.
@@ -442,70 +532,105 @@ std::vector<int> DosFiles::FindFilesTimes(const std::vector<std::string>& names,
   while (next < names.size()) {
     const std::size_t last = changed ? next : run_ends[next];
     if (last > next) {
-      const ListedSearch search = ListedTimes(names, next, last, codes, entries, found_identities, last_local);
+      const ListedSearch search = ListedTimes(lasts, next, last, times, spellings);
       if (search == ListedSearch::kDone) {
         next = last;
         continue;
       }
       changed = search == ListedSearch::kChanged;
     }
-    std::string path;
-    host::FileInfo info;
-    codes[next] = SearchFirst(names[next] + '\0', kOrdinaryFilesOnly, false, path, info);
-    if (codes[next] == 0) {
-      FillEntry(path, info, false, entries[next], &last_local);
-      found_identities[next] = info.identity;
-    }
+    times[next] = FindFileModified(names[next], spellings != nullptr ? &(*spellings)[next] : nullptr);
     ++next;
   }
-  if (identities != nullptr) *identities = std::move(found_identities);
-  return codes;
+  return times;
 }
 
-bool DosFiles::ListedName(const std::string& name) const {
+FileTime DosFiles::FindFileModified(std::string_view name, std::string* spelling) const {
+  std::string path;
+  FileTime time;
+  time.code = SearchFirst(std::string(name) + '\0', kOrdinaryFilesOnly, false, path, time.info);
+  if (time.found() && spelling != nullptr) *spelling = std::string(host::LastPathComponent(path));
+  return time;
+}
+
+std::optional<std::string_view> DosFiles::ListedLast(std::string_view name) const {
+  // A name without a drive, a separator or a pattern character is its own
+  // last component (the report files of a control file, as a rule).
+  if (!name.empty() && name[0] != '.' &&
+      std::none_of(name.begin(), name.end(), [](char c) { return IsPlainNameSpecial(c); })) {
+    return name;
+  }
   const Split split = SplitName(name);
-  return split.ok && split.start() == host_directory_ &&
-         split.directories.find_first_not_of("\\/") == std::string_view::npos && !EndsInSeparator(name) &&
-         NamesEntry(split.last) && !HasWildcard(name) && name[0] != '.';
+  if (!split.ok || split.start() != host_directory_ ||
+      split.directories.find_first_not_of("\\/") != std::string_view::npos || EndsInSeparator(name) ||
+      !NamesEntry(split.last) || HasWildcard(name) || name[0] == '.') {
+    return std::nullopt;
+  }
+  return split.last;
 }
 
-DosFiles::ListedSearch DosFiles::ListedTimes(const std::vector<std::string>& names, std::size_t first, std::size_t last,
-                                             std::vector<int>& codes, std::vector<DirectoryEntry>& entries,
-                                             std::vector<host::FileIdentity>& identities,
-                                             std::optional<std::pair<std::int64_t, DosDateTime>>& last_local) const {
+DosFiles::ListedSearch DosFiles::ListedTimes(const std::vector<std::string_view>& lasts, std::size_t first,
+                                             std::size_t last, std::vector<FileTime>& times,
+                                             std::vector<std::string>* spellings) const {
   const DirectoryListings::Listed listed = listings_->Of(host_directory_, false, DirectoryListings::Unstamped::kSkip);
   if (!listed.listing) return ListedSearch::kUnsettled;
-  std::vector<std::pair<std::string, host::FileInfo>> found(last - first);
+  LookRoom room;
+  room.path = host::JoinPath(host_directory_, {});
+  room.directory_size = room.path.size();
   for (std::size_t i = first; i < last; ++i) {
-    const std::string wanted(SplitName(names[i]).last);
-    // The exact name first, then the names it matches in other letter
-    // cases, in the listing's order, as the search of one name has them.
-    std::vector<std::string_view> candidates;
-    if (listed.listing->Has(wanted)) candidates.emplace_back(wanted);
-    for (const std::string_view name : listed.listing->FoldedTo(FoldedSpellings(wanted))) {
-      if (name != wanted && DosPatternMatches(wanted, name) && name[0] != '.') candidates.push_back(name);
-    }
-    for (const std::string_view candidate : candidates) {
-      std::string path = host::JoinPath(host_directory_, candidate);
-      const Looked looked = file_system_->StatLink(path);
-      if (!looked) return ListedSearch::kChanged;  // listed, and gone
-      const std::optional<host::FileInfo> info = Followed(*file_system_, path, looked);
-      if (info && info->kind == host::FileKind::kOrdinary) {
-        found[i - first] = {std::move(path), *info};
-        break;
-      }
-    }
+    const std::optional<FileTime> time =
+        ListedTime(*listed.listing, lasts[i], room, spellings != nullptr ? &(*spellings)[i] : nullptr);
+    if (!time) return ListedSearch::kChanged;  // listed, and gone
+    times[i] = *time;
   }
   // Unchanged since before it was listed: every answer held throughout.
   if (file_system_->SettledStamp(host_directory_) != listed.stamp) return ListedSearch::kChanged;
-  for (std::size_t i = first; i < last; ++i) {
-    const auto& [path, info] = found[i - first];
-    codes[i] = path.empty() ? kNoMoreFiles : 0;
-    if (path.empty()) continue;
-    FillEntry(path, info, false, entries[i], &last_local);
-    identities[i] = info.identity;
-  }
   return ListedSearch::kDone;
+}
+
+std::optional<FileTime> DosFiles::ListedTime(const DirectoryListing& listing, std::string_view wanted, LookRoom& room,
+                                             std::string* spelling) const {
+  // The names a plain name matches are those of its folded form and, when
+  // it has no extension, those of the form with a point at its end; none of
+  // them begins with a point, since the name does not.
+  const std::uint32_t form = listing.FirstOfForm(wanted);
+  std::uint32_t dotted_form = 0;
+  if (SplitExtension(wanted).extension.empty()) {
+    room.dotted.assign(wanted);
+    room.dotted.push_back('.');
+    dotted_form = listing.FirstOfForm(room.dotted);
+  }
+  std::uint32_t exact = form;
+  while (exact != 0 && listing.NameAt(exact) != wanted) exact = listing.NextOfForm(exact);
+  std::string& path = room.path;
+  FileTime time;
+  time.code = kNoMoreFiles;
+  // The exact spelling first, then the others in the listing's order, as
+  // the search of one name has them: the two forms' names are merged by
+  // their places.
+  std::uint32_t next = form;
+  std::uint32_t next_dotted = dotted_form;
+  for (std::uint32_t place = exact; place != 0 || next != 0 || next_dotted != 0; place = 0) {
+    if (place == 0) {
+      std::uint32_t& taken = next_dotted == 0 || (next != 0 && next < next_dotted) ? next : next_dotted;
+      place = taken;
+      taken = listing.NextOfForm(taken);
+      if (place == exact) continue;
+    }
+    const std::string& name = listing.NameAt(place);
+    path.resize(room.directory_size);
+    path += name;
+    const Looked looked = file_system_->StatLink(path);
+    if (!looked) return std::nullopt;
+    const std::optional<host::FileInfo> info = Followed(*file_system_, path, looked);
+    if (info && info->kind == host::FileKind::kOrdinary) {
+      time.code = 0;
+      time.info = *info;
+      if (spelling != nullptr) *spelling = name;
+      break;
+    }
+  }
+  return time;
 }
 
 int DosFiles::MatchFirstFile(std::string_view pattern, int attribute_mask) const {
@@ -617,8 +742,8 @@ void DosFiles::FillEntry(const std::string& path, const host::FileInfo& info, bo
   if (!last || last->first != info.modified) last.emplace(info.modified, file_system_->LocalTime(info.modified));
   const DosDateTime& local = last->second;
   entry.name = std::string(host::LastPathComponent(path));
-  entry.date_text = JoinedTwoDigits('/', {local.month, local.day, (local.year - kEntryYearBase) % kYearsShown});
-  entry.time_text = JoinedTwoDigits(':', {local.hour, local.minute});
+  entry.date_text = EntryDateText(local);
+  entry.time_text = EntryTimeText(local);
   entry.size = static_cast<std::uint32_t>(info.size);
   entry.attribute = 0;
   if (with_attribute) {

@@ -8,6 +8,7 @@
 // "C:" stands for the root and any other letter gives "Path not found".
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,6 +42,23 @@ struct DirectoryEntry {
   // text (5), size (4), attribute, month, day, year, hour, minute (2 each),
   // numbers least significant byte first.
   std::string Bytes() const;
+};
+
+// A directory entry's date text (mm/dd/yy) and time text (hh:mm) for a
+// file time shown in local time.
+std::string EntryDateText(const DosDateTime& local);
+std::string EntryTimeText(const DosDateTime& local);
+// The same texts added at the end of out.
+void AddEntryDateText(std::string& out, const DosDateTime& local);
+void AddEntryTimeText(std::string& out, const DosDateTime& local);
+
+// What a search for one of many names found (DosFiles::FindFilesModified):
+// the search's code (as FindFirstFile gives it) and, for a code 0, what the
+// file found is: its time, size and identity.
+struct FileTime {
+  int code = -1;
+  host::FileInfo info;
+  bool found() const { return code == 0; }
 };
 
 // A name resolved onto the host.
@@ -101,6 +119,18 @@ class DosFiles {
   // The host path for a file to create or replace: its directory must exist;
   // an existing file of that name in another letter case is reused.
   HostName ResolveForCreate(std::string_view name) const;
+  // One listing of the current directory, for the names a caller resolves
+  // at the same moment (ResolveForCreateFrom) and the stale temporaries it
+  // removes (RemoveStaleTemporaryFiles): a directory of thousands of report
+  // files is listed once for them all, not once for each. The listing is
+  // kept for later lookups under the usual stamp rule.
+  DirectoryListings::Listed ListCurrentDirectory() const;
+  // ResolveForCreate answered from listed: a plain name in the current
+  // directory is the one spelling of it the listing holds (checked to be
+  // still there when the listing is a kept one), or the name as given when
+  // it holds none. Any other name, or one with several spellings there, is
+  // looked up as ResolveForCreate does.
+  HostName ResolveForCreateFrom(std::string_view name, const DirectoryListings::Listed& listed) const;
 
   // 0 when a file or directory of that name exists, -1 otherwise. A trailing
   // NUL byte (as DOS callers pass it) is not part of the name.
@@ -123,6 +153,14 @@ class DosFiles {
   // identities: what each file found is, when asked for.
   std::vector<int> FindFilesTimes(const std::vector<std::string>& names, std::vector<DirectoryEntry>& entries,
                                   std::vector<host::FileIdentity>* identities = nullptr) const;
+  // The same search for a caller that needs no entry, only what each file
+  // found is (its time above all): no text and no name is made for a name,
+  // so that a control file of thousands of report files costs one look at
+  // each. spellings: the name each file found stands under, when asked for.
+  std::vector<FileTime> FindFilesModified(const std::vector<std::string>& names,
+                                          std::vector<std::string>* spellings = nullptr) const;
+  // FindFilesModified for one name, searched by itself.
+  FileTime FindFileModified(std::string_view name, std::string* spelling = nullptr) const;
 
   // Deletes every ordinary file that matches the pattern; a name without
   // "*" or "?" deletes just the file it resolves to. "File not found" when
@@ -173,7 +211,9 @@ class DosFiles {
   // (or cut short by a power loss) left in the current directory. Only one
   // run works in a hub directory at a time, so every such file is stale.
   // Returns how many were removed.
-  int RemoveStaleTemporaryFiles() const;
+  // listed: the current directory's listing taken a moment ago
+  // (ListCurrentDirectory), which serves instead of one made here.
+  int RemoveStaleTemporaryFiles(const DirectoryListings::Listed* listed = nullptr) const;
 
  private:
   // A name taken apart; its views are into the name and this DosFiles.
@@ -240,14 +280,29 @@ class DosFiles {
     kUnsettled,  // the directory had just changed: nothing was looked up
     kChanged,    // it changed meanwhile (its stamp moved, a listed name went): nothing kept
   };
-  // FindFilesTimes for names[first, last), plain names in the current
-  // directory, from the listing of a settled directory.
-  ListedSearch ListedTimes(const std::vector<std::string>& names, std::size_t first, std::size_t last,
-                           std::vector<int>& codes, std::vector<DirectoryEntry>& entries,
-                           std::vector<host::FileIdentity>& identities,
-                           std::optional<std::pair<std::int64_t, DosDateTime>>& last_local) const;
-  // Whether a name is searched for in the current directory's listing alone.
-  bool ListedName(const std::string& name) const;
+  // FindFilesModified for names[first, last), plain names in the current
+  // directory (their last components in lasts), from the listing of a
+  // settled directory.
+  ListedSearch ListedTimes(const std::vector<std::string_view>& lasts, std::size_t first, std::size_t last,
+                           std::vector<FileTime>& times, std::vector<std::string>* spellings) const;
+  // The room ListedTime works in, kept from name to name so that its
+  // strings keep their size: the host path looked at, and a name with a
+  // point added.
+  struct LookRoom {
+    std::string path;
+    std::size_t directory_size = 0;  // of the path's directory and its separator
+    std::string dotted;
+  };
+  // The first name in listing that a plain name in the current directory
+  // finds: its own spelling, then the names of its folded forms in the
+  // listing's order, each looked at (links not followed) until one is an
+  // ordinary file. Nothing found is a code of "no more files"; a listed
+  // name that is gone, nullopt.
+  std::optional<FileTime> ListedTime(const DirectoryListing& listing, std::string_view wanted, LookRoom& room,
+                                     std::string* spelling) const;
+  // The last component of a name that is searched for in the current
+  // directory's listing alone (a plain name there); nothing for any other.
+  std::optional<std::string_view> ListedLast(std::string_view name) const;
   // FindFirstFile's search: the code, and for 0 the file's path and what it
   // is. any_match: any file that matches will do, not only the first.
   int SearchFirst(std::string_view pattern, int attribute_mask, bool any_match, std::string& path,
@@ -265,13 +320,19 @@ class DosFiles {
                  std::optional<std::pair<std::int64_t, DosDateTime>>* last_local = nullptr) const;
   // Removes the temporary files of replacements in a directory: of one final
   // name, or of any when final_name is empty. Only ordinary files are touched.
-  int RemoveTemporaries(const std::string& directory, std::string_view final_name) const;
+  int RemoveTemporaries(const std::string& directory, std::string_view final_name,
+                        const DirectoryListing& listing) const;
 
   host::FileSystem* file_system_;
   std::string host_directory_;
   std::string root_;  // the root of the current drive
   // Shared by the copies, which look names up on the same file system.
   std::shared_ptr<DirectoryListings> listings_;
+  // Set once RemoveStaleTemporaryFiles has cleared the current directory:
+  // a replacement there then finds no leftovers of a killed run to remove
+  // (only one run works in a hub directory, and its own temporaries go with
+  // their sinks), so it lists nothing for them. Shared by the copies.
+  std::shared_ptr<std::atomic<bool>> temporaries_cleared_;
 };
 
 }  // namespace quorvane

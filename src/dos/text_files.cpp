@@ -147,11 +147,11 @@ std::unique_ptr<ByteSink> OpenSink(const DosFiles& files, std::string_view name,
 
 }  // namespace
 
-void TextOutputFile::Open(OpenFiles& open_files, std::string_view name, OutputMode mode) {
+void TextOutputFile::Open(OpenFiles& open_files, std::string_view name, OutputMode mode, const HostName* resolved) {
   std::string subject(name);
   if (is_open()) throw RunError(DosError::kFileAlreadyOpen, subject);
   const DosFiles& files = open_files.files();
-  const HostName target = files.ResolveForCreate(name);
+  const HostName target = resolved != nullptr ? *resolved : files.ResolveForCreate(name);
   if (target.ok && open_files.OpenAnywhere(target.path)) throw RunError(DosError::kFileAlreadyOpen, subject);
   std::string host_path;
   auto writer = std::make_unique<TextWriter>(OpenSink(files, name, mode, &host_path, target));
@@ -195,6 +195,26 @@ void TextOutputFile::WriteRecord(std::string_view text) { Writer().WriteRecord(t
 void TextOutputFile::PrintLines(const std::vector<std::string>& lines) {
   TextWriter& writer = Writer();
   for (const std::string& line : lines) writer.PrintLine(line);
+}
+
+void OpenBesideEachOther(OpenFiles& open_files, std::initializer_list<OutputToOpen> outputs) {
+  const DosFiles& files = open_files.files();
+  // The names are answered from one listing at one moment and acted on at
+  // once. A spelling that another process adds after a listing has begun is
+  // missed until the open either way; with a listing for each name, each
+  // name's window was that listing's own span (milliseconds over thousands
+  // of names), and here the later names' windows hold only the earlier
+  // opens besides (microseconds each), with no wait and no other work in
+  // between. The listing is not consulted again across the opens' own
+  // changes: later lookups take it only while the directory's stamp shows
+  // it valid, which those changes end.
+  const DirectoryListings::Listed listed = files.ListCurrentDirectory();
+  std::vector<HostName> resolved;
+  resolved.reserve(outputs.size());
+  for (const OutputToOpen& output : outputs) resolved.push_back(files.ResolveForCreateFrom(output.name, listed));
+  std::size_t next = 0;
+  for (const OutputToOpen& output : outputs) output.file.Open(open_files, output.name, output.mode, &resolved[next++]);
+  files.RemoveStaleTemporaryFiles(&listed);
 }
 
 }  // namespace quorvane

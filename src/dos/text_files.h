@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <list>
 #include <memory>
 #include <optional>
@@ -155,7 +156,9 @@ class TextOutputFile {
 
   // A file open anywhere, or a handle that is open already, is "File already
   // open". Any failure stops the run with the error's name and the file.
-  void Open(OpenFiles& open_files, std::string_view name, OutputMode mode);
+  // resolved: what DosFiles gave for the name a moment ago
+  // (ResolveForCreate or ResolveForCreateFrom), when the caller asked it.
+  void Open(OpenFiles& open_files, std::string_view name, OutputMode mode, const HostName* resolved = nullptr);
   // Writes out what is buffered and releases the file; a replacement takes
   // the old file's place. The file is released also when that fails ("Disk
   // full"; a replacement then leaves the old file as it was), and the error
@@ -184,5 +187,19 @@ class TextOutputFile {
   std::string host_path_;
   OpenFiles::Ticket ticket_;
 };
+
+// A file that OpenBesideEachOther opens.
+struct OutputToOpen {
+  TextOutputFile& file;
+  std::string_view name;
+  OutputMode mode;
+};
+
+// Opens the files in turn, as TextOutputFile::Open does, with their names
+// resolved from one listing of the current directory taken first, and then
+// removes the temporary files that replacements of a killed run left there,
+// by the same listing (DosFiles::RemoveStaleTemporaryFiles): what start-up
+// makes and clears in a hub of thousands of report files costs one listing.
+void OpenBesideEachOther(OpenFiles& open_files, std::initializer_list<OutputToOpen> outputs);
 
 }  // namespace quorvane

@@ -1,6 +1,7 @@
 // The output phase: master report, uplink report and trailer in one pass.
 #include "report/report_phase.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,7 +10,6 @@
 
 #include "control/work_files.h"
 #include "dos/dos_files.h"
-#include "dos/file_search.h"
 #include "report/master_report.h"
 #include "report/trailer.h"
 #include "report/uplink_report.h"
@@ -130,7 +130,7 @@ void AddInformation(const std::string& add_info, TextOutputFile& master_report, 
 // looked up again after it; every other name finds what it found before.
 // Nothing when the uplink report is not being written.
 struct EarlyTimes {
-  std::vector<FoundFile> found;
+  std::vector<FileTime> found;
   std::optional<host::FileIdentity> old_uplink_report;  // the file the uplink report replaces
 };
 
@@ -142,24 +142,24 @@ std::optional<EarlyTimes> TimesBeforeTheUplinkReport(const std::vector<std::stri
   if (!target.ok()) return std::nullopt;
   EarlyTimes early;
   if (const std::optional<host::FileInfo> old = file_system.Stat(target.value())) early.old_uplink_report = old->identity;
-  early.found = FindFilesTimes(files, report_files);
+  early.found = files.FindFilesModified(report_files);
   return early;
 }
 
 // The early times made good after the rename: each name that found nothing
 // or the old uplink report is looked up again.
-std::vector<FoundFile> TimesAfterTheUplinkReport(EarlyTimes early, const std::vector<std::string>& report_files,
-                                                 const DosFiles& files) {
+std::vector<FileTime> TimesAfterTheUplinkReport(EarlyTimes early, const std::vector<std::string>& report_files,
+                                                const DosFiles& files) {
   for (std::size_t i = 0; i < early.found.size(); ++i) {
-    FoundFile& found = early.found[i];
-    if (found.search == FileSearch::kFound && found.identity != early.old_uplink_report) continue;
-    found = FindFileTimes(files, report_files[i]);
+    FileTime& found = early.found[i];
+    if (found.found() && found.info.identity != early.old_uplink_report) continue;
+    found = files.FindFileModified(report_files[i]);
   }
   return std::move(early.found);
 }
 
 void WriteReportTrailer(const ControlFile& control, TextOutputFile& master_report, OpenFiles& open_files, Clock& clock,
-                        Console& console, std::optional<std::vector<FoundFile>> times) {
+                        Console& console, std::optional<std::vector<FileTime>> times) {
   const ControlSettings& settings = control.settings;
   master_report.PrintLine(TrailerBlankLine());
   master_report.PrintLine(ParticipatingNodesHeading());
@@ -170,10 +170,19 @@ void WriteReportTrailer(const ControlFile& control, TextOutputFile& master_repor
   // A report file removed since the control file was read has no time to
   // show; its line is left out. Only the times are shown: the attributes
   // are not looked up.
-  const std::vector<FoundFile> found =
-      times ? std::move(*times) : FindFilesTimes(open_files.files(), control.report_files);
+  const DosFiles& files = open_files.files();
+  const std::vector<FileTime> found = times ? std::move(*times) : files.FindFilesModified(control.report_files);
+  // Report files that came in the same second cost one conversion.
+  std::optional<std::pair<std::int64_t, DosDateTime>> last_local;
+  std::string line;
   for (std::size_t i = 0; i < found.size(); ++i) {
-    if (found[i].search == FileSearch::kFound) master_report.PrintLine(AsOfLine(control.report_files[i], found[i].entry));
+    if (!found[i].found()) continue;
+    const std::int64_t modified = found[i].info.modified;
+    if (!last_local || last_local->first != modified) {
+      last_local.emplace(modified, files.file_system().LocalTime(modified));
+    }
+    PutAsOfLine(line, control.report_files[i], last_local->second);
+    master_report.PrintLine(line);
   }
 
   master_report.PrintLine(TrailerBlankLine());
@@ -210,7 +219,7 @@ ReportNames WriteReports(const ControlFile& control, OpenFiles& open_files, Cloc
   uplink_report.Close();
   // No master report, no trailer: it has nothing to be appended to.
   if (master_report.is_open()) {
-    std::optional<std::vector<FoundFile>> times;
+    std::optional<std::vector<FileTime>> times;
     if (early) times = TimesAfterTheUplinkReport(std::move(*early), control.report_files, open_files.files());
     WriteReportTrailer(control, master_report, open_files, clock, console, std::move(times));
     // The report is complete: it takes the place of the old one here, so

@@ -21,11 +21,23 @@ std::string TrailerBlankLine() { return Blanks(36); }
 
 std::string ParticipatingNodesHeading() { return "This file was compiled from the following particpating Nodes:"; }
 
-std::string ReportFileBaseName(std::string_view entry) {
-  const long long point = FindText(entry, ".");
-  if (point == 0) return std::string(entry);
-  return LeftPart(entry, point - 1);
+namespace {
+
+// ReportFileBaseName without a string of its own.
+std::string_view BaseNameOf(std::string_view entry) { return entry.substr(0, entry.find('.')); }
+
+constexpr std::string_view kAsOf = " is as of ";
+constexpr std::string_view kOn = " on ";
+
+// Every "-" of the line turned into "/".
+void SlashesForDashes(std::string& line) {
+  for (std::size_t at = line.find('-'); at != std::string::npos; at = line.find('-', at + 1)) line[at] = '/';
 }
+
+}  // namespace
+
+
+std::string ReportFileBaseName(std::string_view entry) { return std::string(BaseNameOf(entry)); }
 
 std::vector<std::string> ParticipatingNodeLines(const std::vector<std::string>& report_files) {
   std::string list;
@@ -38,10 +50,25 @@ std::vector<std::string> ParticipatingNodeLines(const std::vector<std::string>& 
 }
 
 std::string AsOfLine(std::string_view entry, const DirectoryEntry& directory_entry) {
-  std::string line =
-      ReportFileBaseName(entry) + " is as of " + directory_entry.time_text + " on " + directory_entry.date_text;
-  ReplaceChar(line, "-", "/");
+  std::string line;
+  line.append(BaseNameOf(entry)).append(kAsOf).append(directory_entry.time_text);
+  line.append(kOn).append(directory_entry.date_text);
+  SlashesForDashes(line);
   return line;
+}
+
+std::string AsOfLine(std::string_view entry, const DosDateTime& local) {
+  std::string line;
+  PutAsOfLine(line, entry, local);
+  return line;
+}
+
+void PutAsOfLine(std::string& line, std::string_view entry, const DosDateTime& local) {
+  line.assign(BaseNameOf(entry)).append(kAsOf);
+  AddEntryTimeText(line, local);
+  line.append(kOn);
+  AddEntryDateText(line, local);
+  SlashesForDashes(line);
 }
 
 std::string UpdateLine(const DosDateTime& now, std::string_view my_node) {

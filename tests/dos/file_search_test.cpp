@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fakes/fakes.h"
 #include "fakes/memory_file_system.h"
@@ -149,6 +152,89 @@ TEST(FileSearchTest, TimesOfManyFilesInAChangingDirectory) {
   EXPECT_EQ(found[0].entry.name, "250-1.qvl");
   EXPECT_EQ(found[1].entry.name, "250-2.QVL");
   EXPECT_EQ(found[2].search, FileSearch::kNoMatch);
+}
+
+// A host that counts the looks at files, and can take a file away the
+// moment after the directory is listed (as another process might).
+class LookCountingFileSystem : public MemoryFileSystem {
+ public:
+  // Looks at the files in the hub, not at the hub itself (its stamp); the
+  // twin's StatLink looks through its Stat, which is not counted again.
+  std::optional<host::FileInfo> Stat(const std::string& path) override {
+    if (path.starts_with("/hub/") && !in_stat_link_) ++stats;
+    return MemoryFileSystem::Stat(path);
+  }
+  std::optional<host::FileInfo> StatLink(const std::string& path) override {
+    if (path.starts_with("/hub/")) ++link_stats;
+    in_stat_link_ = true;
+    std::optional<host::FileInfo> info = MemoryFileSystem::StatLink(path);
+    in_stat_link_ = false;
+    return info;
+  }
+  std::vector<std::string> ListDirectory(const std::string& path) override {
+    std::vector<std::string> names = MemoryFileSystem::ListDirectory(path);
+    if (!gone_after_listing.empty()) {
+      EXPECT_TRUE(Remove(std::exchange(gone_after_listing, std::string())).ok());
+    }
+    return names;
+  }
+  int stats = 0;
+  int link_stats = 0;
+  std::string gone_after_listing;
+
+ private:
+  bool in_stat_link_ = false;
+};
+
+// The times of many report files in another letter case than the control
+// file's cost one listing and one look at each file found, with the answers
+// each search by itself gives (the exact spelling first, then the listing's
+// order over a name with and without a point at its end).
+TEST(FileSearchTest, TimesOfManyFilesCostOneLookEach) {
+  LookCountingFileSystem memory;
+  memory.MakeDirectory("/hub");
+  for (int node = 1; node <= 5; ++node) memory.WriteFile("/hub/250-" + std::to_string(node) + ".qvl", "x");
+  memory.WriteFile("/hub/250-6.QVL", "exact");
+  memory.WriteFile("/hub/ab", "no point");
+  memory.WriteFile("/hub/AB.", "a point, first in bytewise order");
+  memory.SetModified("/hub/250-3.qvl", MakeDateTime(2003, 1, 5, 7, 8));
+  const DosFiles files(memory, "/hub");
+  const std::vector<std::string> names = {"250-1.QVL", "250-2.QVL", "250-3.QVL", "250-4.QVL",
+                                          "250-5.QVL", "250-6.QVL", "250-7.QVL", "AB"};
+  memory.ResetCounts();
+  std::vector<std::string> spellings;
+  const std::vector<FileTime> times = files.FindFilesModified(names, &spellings);
+  EXPECT_EQ(memory.counts().listings, 1);
+  EXPECT_EQ(memory.link_stats, 7) << "one look at each file found, none for a name that has none";
+  EXPECT_EQ(memory.stats, 0);
+  ASSERT_EQ(times.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string alone_spelling;
+    const FileTime alone = files.FindFileModified(names[i], &alone_spelling);
+    EXPECT_EQ(times[i].code, alone.code) << names[i];
+    EXPECT_EQ(spellings[i], alone_spelling) << names[i];
+    EXPECT_EQ(times[i].info.modified, alone.info.modified) << names[i];
+    EXPECT_EQ(times[i].info.identity, alone.info.identity) << names[i];
+  }
+  EXPECT_EQ(spellings[2], "250-3.qvl");
+  EXPECT_EQ(spellings[5], "250-6.QVL");
+  EXPECT_FALSE(times[6].found());
+  EXPECT_EQ(spellings[7], "AB.");
+}
+
+// A report file taken away after the listing that names it is found by no
+// name: the answers come from the names searched by themselves.
+TEST(FileSearchTest, AFileGoneAfterTheListingIsNotFound) {
+  LookCountingFileSystem memory;
+  memory.MakeDirectory("/hub");
+  for (int node = 1; node <= 3; ++node) memory.WriteFile("/hub/250-" + std::to_string(node) + ".qvl", "x");
+  memory.gone_after_listing = "/hub/250-2.qvl";
+  const DosFiles files(memory, "/hub");
+  const std::vector<FoundFile> found = FindFilesTimes(files, {"250-1.QVL", "250-2.QVL", "250-3.QVL"});
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].entry.name, "250-1.qvl");
+  EXPECT_EQ(found[1].search, FileSearch::kNoMatch);
+  EXPECT_EQ(found[2].entry.name, "250-3.qvl");
 }
 
 }  // namespace

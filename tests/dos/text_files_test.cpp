@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "dos/hub_lock.h"
 #include "fakes/fakes.h"
 #include "fakes/memory_file_system.h"
 #include "host/path.h"
@@ -380,6 +382,122 @@ TEST(TextFilesDiskFullTest, AFailedCloseLeavesOtherFilesAlone) {
   EXPECT_FALSE(junkyard.is_open());
   EXPECT_EQ(open_files.size(), 0u);
   EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), "kept\r\n");
+}
+
+// Start-up's files are opened under the names one listing gives them, taken
+// after the hub lock: a file of the name in another letter case is the one
+// written, and a stale temporary goes, for one listing in all.
+TEST(OpenBesideEachOtherTest, NamesStandingInAnotherCaseAreReused) {
+  struct Case {
+    const char* description;
+    std::vector<std::string> standing;  // files in the hub before start-up
+    std::string work_file;              // the host name the work file is written under
+    std::string junkyard;
+    int listings;  // made by start-up
+  } cases[] = {
+      {"none yet", {}, "MASTER.QVL", "JUNKYARD.QVL", 1},
+      {"in their own case", {"MASTER.QVL", "JUNKYARD.QVL"}, "MASTER.QVL", "JUNKYARD.QVL", 1},
+      {"in lower case", {"master.qvl", "junkyard.qvl"}, "master.qvl", "junkyard.qvl", 1},
+      {"one in another case, one missing", {"Junkyard.Qvl"}, "MASTER.QVL", "Junkyard.Qvl", 1},
+      // Several spellings: the first in bytewise order, as any lookup has it.
+      {"two spellings of one", {"master.qvl", "Master.QVL"}, "Master.QVL", "JUNKYARD.QVL", 1},
+      {"a stale temporary beside them", {"master.qvl", ".quorvane-250-1.358.4711.tmp"}, "master.qvl",
+       "JUNKYARD.QVL", 1},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem disk;
+    disk.MakeDirectory("/hub");
+    for (const std::string& name : c.standing) disk.WriteFile(host::JoinPath("/hub", name), "yesterday\r\n");
+    // Thousands of report files in lower case, as a mailer leaves them.
+    for (int node = 1; node <= 50; ++node) disk.WriteFile("/hub/250-" + std::to_string(node) + ".qvl", "x\r\n");
+    const DosFiles files(disk, "/hub");
+    OpenFiles open_files(files);
+    TextOutputFile work_file;
+    TextOutputFile junkyard;
+    disk.ResetCounts();
+    OpenBesideEachOther(open_files,
+                        {{work_file, "MASTER.QVL", OutputMode::kOverwrite}, {junkyard, "JUNKYARD.QVL", OutputMode::kOutput}});
+    EXPECT_EQ(disk.counts().listings, c.listings) << c.description;
+    EXPECT_EQ(work_file.host_path(), host::JoinPath("/hub", c.work_file)) << c.description;
+    EXPECT_EQ(junkyard.host_path(), host::JoinPath("/hub", c.junkyard)) << c.description;
+    work_file.PrintLine("today");
+    junkyard.PrintLine("today");
+    work_file.Close();
+    junkyard.Close();
+    EXPECT_EQ(disk.Contents(host::JoinPath("/hub", c.work_file)), "today\r\n") << c.description;
+    EXPECT_EQ(disk.Contents(host::JoinPath("/hub", c.junkyard)), "today\r\n") << c.description;
+    std::vector<std::string> names = disk.ListDirectory("/hub");
+    std::erase_if(names, [](const std::string& name) { return name.ends_with(".qvl") && name.starts_with("250-"); });
+    std::vector<std::string> expected = c.standing;
+    std::erase_if(expected, [](const std::string& name) { return name.starts_with(".quorvane-"); });
+    for (const std::string& made : {c.work_file, c.junkyard}) {
+      if (std::find(expected.begin(), expected.end(), made) == expected.end()) expected.push_back(made);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected) << c.description << ": no second file in another case, no temporary left";
+  }
+}
+
+// A name another process puts in the hub after the lock is taken, before
+// start-up's other files are opened, is seen: the listing that resolves them
+// is taken after the lock's own lookup, not reused from it.
+TEST(OpenBesideEachOtherTest, ANameAddedAfterTheLockIsSeen) {
+  MemoryFileSystem disk;
+  disk.MakeDirectory("/hub");
+  for (int node = 1; node <= 50; ++node) disk.WriteFile("/hub/250-" + std::to_string(node) + ".qvl", "x\r\n");
+  const DosFiles files(disk, "/hub");
+  OpenFiles open_files(files);
+  HubLock lock;
+  lock.Take(files);
+  ASSERT_TRUE(lock.held());
+  disk.WriteFile("/hub/junkyard.qvl", "another process\r\n");
+  disk.WriteFile("/hub/.quorvane-250-2.QVL.4711.tmp", "a killed run's\r\n");
+  TextOutputFile work_file;
+  TextOutputFile junkyard;
+  OpenBesideEachOther(open_files,
+                      {{work_file, "MASTER.QVL", OutputMode::kOverwrite}, {junkyard, "JUNKYARD.QVL", OutputMode::kOutput}});
+  EXPECT_EQ(junkyard.host_path(), "/hub/junkyard.qvl");
+  EXPECT_EQ(work_file.host_path(), "/hub/MASTER.QVL");
+  EXPECT_FALSE(disk.Exists("/hub/JUNKYARD.QVL"));
+  EXPECT_FALSE(disk.Exists("/hub/.quorvane-250-2.QVL.4711.tmp"));
+}
+
+// A host on which the directory has always just changed, as the hub has
+// while a run makes its files: no stamp is settled, so a lookup of a name
+// with few spellings looks at each instead of listing.
+class JustChangedFileSystem : public MemoryFileSystem {
+ public:
+  std::optional<host::DirectoryStamp> SettledStamp(const std::string&) override { return std::nullopt; }
+};
+
+// Once start-up has cleared the hub of a killed run's temporaries, a report
+// replaced there lists nothing to look for more of them; without start-up a
+// replacement still removes the leftovers of its own name.
+TEST(OpenBesideEachOtherTest, AReplacementAfterStartUpListsNothingForLeftovers) {
+  for (const bool started : {true, false}) {
+    JustChangedFileSystem disk;
+    disk.MakeDirectory("/hub");
+    for (int node = 1; node <= 50; ++node) disk.WriteFile("/hub/250-" + std::to_string(node) + ".qvl", "x\r\n");
+    const DosFiles files(disk, "/hub");
+    OpenFiles open_files(files);
+    TextOutputFile work_file;
+    TextOutputFile junkyard;
+    if (started) {
+      OpenBesideEachOther(open_files, {{work_file, "MASTER.QVL", OutputMode::kOverwrite},
+                                       {junkyard, "JUNKYARD.QVL", OutputMode::kOutput}});
+    }
+    disk.WriteFile("/hub/.quorvane-250-1.358.4711.tmp", "left behind\r\n");
+    disk.ResetCounts();
+    TextOutputFile report;
+    report.Open(open_files, "250-1.358", OutputMode::kReplace);
+    report.PrintLine("today");
+    report.Close();
+    EXPECT_EQ(disk.Contents("/hub/250-1.358"), "today\r\n") << started;
+    EXPECT_EQ(disk.counts().listings, started ? 0 : 1) << started;
+    // After start-up only this run writes temporaries in the hub: a file of
+    // that form made since is none of a killed run's.
+    EXPECT_EQ(disk.Exists("/hub/.quorvane-250-1.358.4711.tmp"), started) << started;
+  }
 }
 
 }  // namespace

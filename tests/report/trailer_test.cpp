@@ -86,6 +86,31 @@ TEST(TrailerTest, AsOfLineFromTheDirectoryEntry) {
   EXPECT_EQ(AsOfLine("C:\\IN-BOX\\260-5", entry), "C:\\IN/BOX\\260/5 is as of 14:05 on 12/19/89");
 }
 
+// The line made from the file's local time reads as the one made from its
+// directory entry: two digits for each part, the year's last two.
+TEST(TrailerTest, AsOfLineFromTheLocalTime) {
+  auto at = [](int year, int month, int day, int hour, int minute) {
+    DosDateTime local;
+    local.year = year;
+    local.month = month;
+    local.day = day;
+    local.hour = hour;
+    local.minute = minute;
+    return local;
+  };
+  struct Case {
+    const char* entry;
+    DosDateTime local;
+    const char* line;
+  } cases[] = {
+      {"250-100.QVL", at(1989, 12, 19, 14, 5), "250/100 is as of 14:05 on 12/19/89"},
+      {"250-7", at(2003, 1, 5, 7, 8), "250/7 is as of 07:08 on 01/05/03"},
+      {"C:\\IN-BOX\\260-5.A.B", at(2000, 2, 29, 0, 0), "C:\\IN/BOX\\260/5 is as of 00:00 on 02/29/00"},
+      {"260-5.QVL", at(1999, 12, 31, 23, 59), "260/5 is as of 23:59 on 12/31/99"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AsOfLine(c.entry, c.local), c.line) << c.entry;
+}
+
 TEST(TrailerTest, UpdateLine) {
   DosDateTime now;
   now.year = 1989;
