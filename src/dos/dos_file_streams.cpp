@@ -77,9 +77,17 @@ class InputSource : public ByteSource {
   InputSource(std::unique_ptr<host::InputFile> file, std::string subject)
       : file_(std::move(file)), subject_(std::move(subject)) {}
   std::size_t Read(char* buffer, std::size_t size) override {
+    if (ended_) return 0;
     host::FileResult<std::size_t> got = file_->Read(buffer, size);
     if (!got.ok()) Stop(got.error(), DosError::kAccessError, subject_);
     read_ += got.value();
+    // A read that came short of what was asked, with the file read to the
+    // size it had when it was opened, met the file's end: the read that
+    // would find it is spared (one call for every report file of a hub of
+    // thousands). Bytes added after that read are not read; the file is
+    // read as the open saw it. A file that grew before it is read on until
+    // a read finds its end, and one that shrank ends where a read finds it.
+    ended_ = got.value() < size && read_ == file_->info().size;
     return got.value();
   }
   // From the size the file had when it was opened.
@@ -92,6 +100,7 @@ class InputSource : public ByteSource {
   std::unique_ptr<host::InputFile> file_;
   std::string subject_;
   std::uint64_t read_ = 0;
+  bool ended_ = false;  // the end was met: no read is made
 };
 
 class OutputSink : public ByteSink {
