@@ -148,6 +148,7 @@ TEST_F(TextFilesTest, AFileThatChangesSizeWhileItIsRead) {
   enum class When { kBeforeTheFirstRead, kAfterTheFirstLine };
   const std::string long_line(300 * 1024, 'x');  // more than a read's buffer
   constexpr std::size_t kCutLine = 290 * 1024;    // of it past the first read
+  const std::string grown_line(20 * 1024, 'y');   // more than a small file's buffer
   struct Case {
     const char* description;
     std::vector<std::string> lines;
@@ -158,6 +159,8 @@ TEST_F(TextFilesTest, AFileThatChangesSizeWhileItIsRead) {
   } cases[] = {
       {"grown before the first read", {"one", "two"}, When::kBeforeTheFirstRead, "three\r\n", {},
        {"one", "two", "three"}},
+      {"grown much before the first read", {"one", "two"}, When::kBeforeTheFirstRead, grown_line + "\r\n", {},
+       {"one", "two", grown_line}},
       {"grown after the whole file was read", {"one", "two"}, When::kAfterTheFirstLine, "three\r\n", {},
        {"one", "two"}},
       {"cut before the first read", {"one", "two"}, When::kBeforeTheFirstRead, "", 5, {"one"}},
