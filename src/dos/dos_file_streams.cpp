@@ -289,47 +289,59 @@ std::unique_ptr<ByteSource> DosFiles::OpenInput(std::string_view name, std::stri
   std::string subject(name);
   if (HasWildcard(name)) throw RunError(DosError::kBadFileName, subject);
   if (!name.empty() && (name.back() == '\\' || name.back() == '/')) throw RunError(DosError::kBadFileName, subject);
-  const Walked walked = Walk(name);
-  if (!walked.directory.ok) throw RunError(walked.directory.error, subject);
+  // A plain name (a report file's, as a control file lists it) stands in the
+  // current directory as it is: there is nothing to walk.
+  const bool plain = IsPlainEntryName(name);
+  Walked walked;
+  if (!plain) {
+    walked = Walk(name);
+    if (!walked.directory.ok) throw RunError(walked.directory.error, subject);
+  }
+  const std::string& directory = plain ? host_directory_ : walked.directory.path;
+  const std::string_view last = plain ? name : std::string_view(walked.last);
   // Only a regular file is read: a FIFO would wait for a writer (at the
   // open and at every read) and a device may never end. The open refuses
   // a directory as it refuses them.
   auto opened_as = [&](host::FileResult<std::unique_ptr<host::InputFile>>& opened, std::string path) {
     if (host_path != nullptr) *host_path = std::move(path);
     if (info != nullptr) *info = opened.value()->info();
-    return std::make_unique<InputSource>(std::move(opened.value()), subject);
+    return std::make_unique<InputSource>(std::move(opened.value()), std::move(subject));
   };
   // The name's own spelling is tried by opening it, which is the look at
   // it as well; a name it misses is looked for in the listing only.
   bool exact_missing = false;
-  if (NamesEntry(walked.last)) {
-    const std::string& directory = walked.directory.path;
+  if (NamesEntry(last)) {
     // A listing valid now that lacks the name's own spelling names the file:
     // its first spelling there is opened, and the open is the look that it
     // is still there. One that is gone has the name searched as below.
-    if (const std::optional<DirectoryListings::Listed> without = ListingWithout(directory, walked.last)) {
-      const std::optional<std::string_view> spelling = without->listing->FirstFolded(walked.last);
-      if (!spelling) throw RunError(DosError::kFileNotFound, subject);
-      std::string path = host::JoinPath(directory, *spelling);
+    if (const std::optional<DirectoryListings::Lacking> lacking = listings_->ValidLacking(directory, last)) {
+      if (!lacking->first_folded) throw RunError(DosError::kFileNotFound, subject);
+      std::string path = host::JoinPath(directory, *lacking->first_folded);
       host::FileResult<std::unique_ptr<host::InputFile>> opened = file_system_->OpenForReading(path);
       if (opened.ok()) {
-        if (taken != nullptr) *taken = TakenStamp{.directory = directory, .stamp = without->stamp};
-        return opened_as(opened, std::move(path));
+        std::unique_ptr<ByteSource> source = opened_as(opened, std::move(path));
+        // The host path given back begins with the directory's.
+        if (taken != nullptr && host_path != nullptr) {
+          *taken = TakenStamp{.directory = std::string_view(*host_path).substr(0, directory.size()),
+                              .stamp = lacking->listed.stamp};
+        }
+        return source;
       }
       const host::FileError error = opened.error();
       if (error != host::FileError::kNotFound && error != host::FileError::kNotDirectory) {
         Stop(error, DosError::kFileNotFound, subject);
       }
     }
-    const std::string exact = host::JoinPath(walked.directory.path, walked.last);
+    const std::string exact = host::JoinPath(directory, last);
     host::FileResult<std::unique_ptr<host::InputFile>> opened = file_system_->OpenForReading(exact);
-    if (opened.ok()) return opened_as(opened, host::JoinPath(walked.directory.path, file_system_->StoredName(exact)));
+    if (opened.ok()) return opened_as(opened, host::JoinPath(directory, file_system_->StoredName(exact)));
     const host::FileError error = opened.error();
     exact_missing = error == host::FileError::kNotFound || error == host::FileError::kNotDirectory ||
                     !file_system_->Exists(exact);
     // A name that is there but cannot be read gives the open's reason.
     if (!exact_missing) Stop(error, DosError::kFileNotFound, subject);
   }
+  if (plain) walked = Walked{.directory = HostName{true, DosError::kFileNotFound, host_directory_}, .last = subject};
   const HostName resolved = ResolveWalked(walked, exact_missing);
   if (!resolved.ok) throw RunError(resolved.error, subject);
   host::FileResult<std::unique_ptr<host::InputFile>> opened = file_system_->OpenForReading(resolved.path);

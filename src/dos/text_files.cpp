@@ -52,6 +52,7 @@ bool OpenFiles::OpenAs(const std::string& host_path, const std::optional<host::F
 
 const std::optional<host::FileInfo>& OpenFiles::LookAt(Ticket::Entry& entry, Stamps& stamps) {
   host::FileSystem& file_system = files_.file_system();
+  if (entry.directory.empty()) entry.directory = host::ParentPath(entry.host_path);
   const std::string& directory = entry.directory;
   auto stamped = std::find_if(stamps.of_directories.begin(), stamps.of_directories.end(),
                               [&](const auto& taken) { return taken.first == directory; });
@@ -74,7 +75,6 @@ const std::optional<host::FileInfo>& OpenFiles::LookAt(Ticket::Entry& entry, Sta
 
 OpenFiles::Ticket OpenFiles::Enter(std::string host_path, bool writing) {
   Ticket::Entry& entry = open_.emplace_back();
-  entry.directory = host::ParentPath(host_path);
   entry.host_path = std::move(host_path);
   entry.writing = writing;
   return Ticket(this, std::prev(open_.end()));

@@ -47,7 +47,9 @@ class OpenFiles {
     friend class OpenFiles;
     struct Entry {
       std::string host_path;
-      std::string directory;  // of host_path, whose stamp says whether looked still holds
+      // Of host_path, whose stamp says whether looked still holds; made at
+      // the first look (a report file being read is never looked at).
+      std::string directory;
       bool writing = false;
       // The last look at host_path, and the stamp of its directory taken
       // just before it (none: the look is not kept).
