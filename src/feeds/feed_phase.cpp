@@ -33,8 +33,9 @@ bool OpenReport(TextInputFile& report, std::string_view report_file, const FeedF
 }
 
 // The lines of an open report file to its end, after first_line when it is
-// given (its bytes are taken over); returns the records written.
-long long ReadAreaLines(TextInputFile& report, std::string* first_line, const FeedRules& rules,
+// given (the line ReadLineView has just returned); returns the records
+// written.
+long long ReadAreaLines(TextInputFile& report, const std::string_view* first_line, const FeedRules& rules,
                         const FeedFiles& files, std::vector<std::string>& shape_note) {
   long long area_records = 0;
   bool first_area_line = true;
@@ -57,18 +58,18 @@ long long ReadAreaLines(TextInputFile& report, std::string* first_line, const Fe
       if (files.area_records != nullptr) files.area_records->AddTaking(examiner.verdict_text());
     }
   };
-  if (first_line != nullptr) hand_on(examiner.ExamineTaking(*first_line));
-  while (!report.AtEnd()) {
-    const std::string_view line = report.ReadLineView();
+  const auto examine = [&](std::string_view line) {
     if (line.size() < kTakenLineBytes) {
       hand_on(examiner.Examine(line));
-      continue;
+      return;
     }
     // A line this long was put together by the reader: the examiner takes
     // it over instead of copying it, so that it is held once.
     std::string taken = report.TakeLine(line);
     hand_on(examiner.ExamineTaking(taken));
-  }
+  };
+  if (first_line != nullptr) examine(*first_line);
+  while (!report.AtEnd()) examine(report.ReadLineView());
   return area_records;
 }
 
@@ -98,14 +99,16 @@ FeedCounts ReadFeedWith(std::string_view report_file, const ControlSettings& set
   }
   // An empty file has its header and nothing else.
   if (report.AtEnd()) return counts;
-  std::string first_line = report.ReadLine();
+  // The first line stays where the reader has it (nothing else is read
+  // before it is examined): no copy of it for each report file.
+  const std::string_view first_line = report.ReadLineView();
   if (HasOriginMark(first_line)) files.junkyard.PrintLines(OriginNote(first_line));
   // A first line not used up is read again as an ordinary line, from the
   // bytes already read, not from a second open of its name. The section is
   // made of what this one open reads, so a file that the mailer replaces or
-  // removes meanwhile is still read whole as it was opened. Its bytes are
-  // handed to the examiner, so that a file of one long line holds that line
-  // once.
+  // removes meanwhile is still read whole as it was opened. A long one is
+  // handed to the examiner as any long line is, so that a file of one long
+  // line holds that line once.
   const bool read_again = !FirstLineConsumed(first_line);
 
   rules.zone_prefix = settings.zone_prefix;
