@@ -18,11 +18,21 @@ constexpr int kFeedMessageRow = 3;
 // A report line from a megabyte on is handed to the examiner to keep.
 constexpr std::size_t kTakenLineBytes = std::size_t{1} << 20;
 
-// What one report file after another uses again: the junkyard's lines keep
-// their room, made once for the phase.
+// What one report file after another uses again: the junkyard's lines and
+// the examiner's buffers keep their room, made once for the phase.
 struct FeedScratch {
   std::vector<std::string> section_header;
   std::vector<std::string> shape_note;
+  std::optional<ReportLineExaminer> examiner;
+  // The examiner, following the rules of the file about to be read.
+  ReportLineExaminer& ExaminerFor(const FeedRules& rules) {
+    if (examiner) {
+      examiner->Follow(rules);
+    } else {
+      examiner.emplace(rules);
+    }
+    return *examiner;
+  }
 };
 
 // Opens the report file; when it cannot be opened, the junkyard says why.
@@ -36,10 +46,11 @@ bool OpenReport(TextInputFile& report, std::string_view report_file, const FeedF
 // given (the line ReadLineView has just returned); returns the records
 // written.
 long long ReadAreaLines(TextInputFile& report, const std::string_view* first_line, const FeedRules& rules,
-                        const FeedFiles& files, std::vector<std::string>& shape_note) {
+                        const FeedFiles& files, FeedScratch& scratch) {
   long long area_records = 0;
   bool first_area_line = true;
-  ReportLineExaminer examiner(rules);
+  ReportLineExaminer& examiner = scratch.ExaminerFor(rules);
+  std::vector<std::string>& shape_note = scratch.shape_note;
   const auto hand_on = [&](const LineVerdict& verdict) {
     if (verdict.outcome == LineOutcome::kTowed) {
       files.junkyard.PrintLine(verdict.text);
@@ -115,7 +126,7 @@ FeedCounts ReadFeedWith(std::string_view report_file, const ControlSettings& set
   rules.include_sender = settings.include_sender;
   rules.excludes = excludes;
   counts.area_records =
-      ReadAreaLines(report, read_again ? &first_line : nullptr, rules, files, scratch.shape_note);
+      ReadAreaLines(report, read_again ? &first_line : nullptr, rules, files, scratch);
   return counts;
 }
 
