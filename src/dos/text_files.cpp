@@ -41,7 +41,9 @@ bool OpenFiles::OpenForWriting(const std::string& host_path, const host::FileInf
 // against the run's open outputs.
 bool OpenFiles::OpenAs(const std::string& host_path, const std::optional<host::FileInfo>& info, bool writing_only,
                        const TakenStamp& taken) {
-  Stamps stamps;
+  // Each question starts with no stamps, in room kept from the last one.
+  Stamps& stamps = stamps_;
+  stamps.of_directories.clear();
   if (!taken.directory.empty()) stamps.of_directories.emplace_back(taken.directory, taken.stamp);
   for (Ticket::Entry& entry : open_) {
     if (!entry.writing && writing_only) continue;
@@ -82,18 +84,17 @@ OpenFiles::Ticket OpenFiles::Enter(std::string host_path, bool writing) {
 
 void TextInputFile::Open(OpenFiles& open_files, std::string_view name) {
   if (is_open()) throw RunError(DosError::kFileAlreadyOpen, std::string(name));
-  std::string subject(name);
   std::string host_path;
   host::FileInfo info;
   TakenStamp taken;
-  auto reader = std::make_unique<TextReader>(open_files.files().OpenInput(name, &host_path, &info, &taken), subject);
+  std::unique_ptr<ByteSource> source = open_files.files().OpenInput(name, &host_path, &info, &taken);
   // A file still being written is not read back at the same time: its
   // reader would see only what has been written out so far, and a phase
   // that writes what it reads (the junkyard listed as a report file) would
   // feed itself until the disk is full.
-  if (open_files.OpenForWriting(host_path, info, taken)) throw RunError(DosError::kFileAlreadyOpen, subject);
+  if (open_files.OpenForWriting(host_path, info, taken)) throw RunError(DosError::kFileAlreadyOpen, std::string(name));
   ticket_ = open_files.Enter(host_path, false);
-  reader_ = std::move(reader);
+  reader_.emplace(std::move(source), std::string(name));
   host_path_ = std::move(host_path);
 }
 

@@ -87,6 +87,7 @@ class OpenFiles {
 
   const DosFiles& files_;
   std::list<Ticket::Entry> open_;
+  Stamps stamps_;  // the room for each question's stamps
 };
 
 // A text file open for reading in the line, field and record forms. Closes
@@ -107,7 +108,7 @@ class TextInputFile {
   // Releases the file; closing a closed handle does nothing.
   void Close();
 
-  bool is_open() const { return reader_ != nullptr; }
+  bool is_open() const { return reader_.has_value(); }
   // The host path of the open file.
   const std::string& host_path() const { return host_path_; }
 
@@ -127,7 +128,7 @@ class TextInputFile {
  private:
   TextReader& Reader();
 
-  std::unique_ptr<TextReader> reader_;
+  std::optional<TextReader> reader_;  // held here: no allocation of its own
   std::string host_path_;
   OpenFiles::Ticket ticket_;
 };
