@@ -282,6 +282,12 @@ std::unique_ptr<ByteSink> CreateOutput(const std::string& subject,
   return std::make_unique<OutputSink>(std::move(created.value()), subject);
 }
 
+// Whether an open failed for want of the file itself (or of a directory on
+// its way), not for what the file is.
+bool Missing(host::FileError error) {
+  return error == host::FileError::kNotFound || error == host::FileError::kNotDirectory;
+}
+
 }  // namespace
 
 std::unique_ptr<ByteSource> DosFiles::OpenInput(std::string_view name, std::string* host_path,
@@ -327,19 +333,14 @@ std::unique_ptr<ByteSource> DosFiles::OpenInput(std::string_view name, std::stri
         }
         return source;
       }
-      const host::FileError error = opened.error();
-      if (error != host::FileError::kNotFound && error != host::FileError::kNotDirectory) {
-        Stop(error, DosError::kFileNotFound, subject);
-      }
+      if (!Missing(opened.error())) Stop(opened.error(), DosError::kFileNotFound, subject);
     }
     const std::string exact = host::JoinPath(directory, last);
     host::FileResult<std::unique_ptr<host::InputFile>> opened = file_system_->OpenForReading(exact);
     if (opened.ok()) return opened_as(opened, host::JoinPath(directory, file_system_->StoredName(exact)));
-    const host::FileError error = opened.error();
-    exact_missing = error == host::FileError::kNotFound || error == host::FileError::kNotDirectory ||
-                    !file_system_->Exists(exact);
+    exact_missing = Missing(opened.error()) || !file_system_->Exists(exact);
     // A name that is there but cannot be read gives the open's reason.
-    if (!exact_missing) Stop(error, DosError::kFileNotFound, subject);
+    if (!exact_missing) Stop(opened.error(), DosError::kFileNotFound, subject);
   }
   if (plain) walked = Walked{.directory = HostName{true, DosError::kFileNotFound, host_directory_}, .last = subject};
   const HostName resolved = ResolveWalked(walked, exact_missing);
