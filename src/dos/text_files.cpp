@@ -82,6 +82,13 @@ OpenFiles::Ticket OpenFiles::Enter(std::string host_path, bool writing) {
   return Ticket(this, std::prev(open_.end()));
 }
 
+TextInputFile::TextInputFile(TextInputFile&& other) noexcept
+    : reader_(std::move(other.reader_)),
+      host_path_(std::move(other.host_path_)),
+      ticket_(std::move(other.ticket_)) {
+  other.reader_.reset();
+}
+
 void TextInputFile::Open(OpenFiles& open_files, std::string_view name) {
   if (is_open()) throw RunError(DosError::kFileAlreadyOpen, std::string(name));
   std::string host_path;

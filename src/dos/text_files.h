@@ -95,7 +95,8 @@ class OpenFiles {
 class TextInputFile {
  public:
   TextInputFile() = default;
-  TextInputFile(TextInputFile&&) noexcept = default;
+  // The handle moved from is closed: it holds nothing.
+  TextInputFile(TextInputFile&& other) noexcept;
   TextInputFile& operator=(TextInputFile&&) = delete;
 
   // Opens an existing regular file by DOS name; a file another handle is

@@ -349,6 +349,7 @@ TEST_F(TextFilesTest, AHandleMovesWithItsFile) {
   first.Open(open_files, "CRUISE.CTL");
   TextInputFile moved(std::move(first));
   EXPECT_EQ(open_files.size(), 1u);
+  EXPECT_FALSE(first.is_open()) << "the handle moved from holds nothing";
   EXPECT_EQ(moved.ReadLine(), "ZONE 1");
   TextOutputFile writer;
   EXPECT_EQ(Outcome([&] { writer.Open(open_files, "CRUISE.CTL", OutputMode::kOutput); }), "error: File already open")
