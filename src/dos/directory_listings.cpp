@@ -56,6 +56,27 @@ std::optional<std::string_view> DirectoryListing::FirstFolded(std::string_view s
   return names_[place - 1];
 }
 
+DirectoryListing::Spelled DirectoryListing::SpelledAs(std::string_view spelling) const {
+  Spelled spelled;
+  if (uses_.fetch_add(1) == 0) {
+    spelled.exact = std::binary_search(names_.begin(), names_.end(), spelling,
+                                       [](std::string_view a, std::string_view b) { return a < b; });
+    const auto first = std::find_if(names_.begin(), names_.end(),
+                                    [&](const std::string& name) { return EqualIgnoringCase(name, spelling); });
+    if (first != names_.end()) spelled.first_folded = *first;
+    return spelled;
+  }
+  Indexed();
+  // The names of the same folded form, in the listing's order, are the
+  // only ones the spelling can be.
+  const std::uint32_t first = slots_[SlotOf(spelling)];
+  if (first != 0) spelled.first_folded = names_[first - 1];
+  for (std::uint32_t place = first; place != 0 && !spelled.exact; place = After(place)) {
+    spelled.exact = names_[place - 1] == spelling;
+  }
+  return spelled;
+}
+
 void DirectoryListing::Indexed() const {
   if (indexed_.load(std::memory_order_acquire)) return;
   std::call_once(index_made_, [this] {
@@ -212,6 +233,21 @@ std::shared_ptr<const DirectoryListing> DirectoryListings::Latest(const std::str
   const std::lock_guard<std::mutex> lock(mutex_);
   const auto kept = kept_.find(directory);
   return kept == kept_.end() ? nullptr : kept->second.listing;
+}
+
+std::optional<DirectoryListings::Lacking> DirectoryListings::ValidLacking(const std::string& directory,
+                                                                          std::string_view name) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const auto kept = kept_.find(directory);
+  if (kept == kept_.end() || !kept->second.stamp) return std::nullopt;
+  const DirectoryListing::Spelled spelled = kept->second.listing->SpelledAs(name);
+  if (spelled.exact) return std::nullopt;
+  // Stamped after the listing was asked, under the lock: the listing
+  // answers for the directory as it is now only while the stamps agree.
+  const std::optional<host::DirectoryStamp> stamp = file_system_.SettledStamp(directory);
+  if (!stamp || kept->second.stamp != stamp) return std::nullopt;
+  return Lacking{.listed = Listed{.listing = kept->second.listing, .kept = true, .stamp = stamp},
+                 .first_folded = spelled.first_folded};
 }
 
 }  // namespace quorvane

@@ -53,6 +53,12 @@ class DirectoryListing {
   }
   std::uint32_t NextOfForm(std::uint32_t place) const { return After(place); }
   const std::string& NameAt(std::uint32_t place) const { return names_[place - 1]; }
+  // Has and FirstFolded for one spelling, from one look at the index.
+  struct Spelled {
+    bool exact = false;
+    std::optional<std::string_view> first_folded;
+  };
+  Spelled SpelledAs(std::string_view spelling) const;
 
  private:
   std::vector<std::string> names_;
@@ -111,6 +117,16 @@ class DirectoryListings {
   // it was never listed. A name it offers may be gone, and names added
   // since are missing from it: it serves only to find some name to try.
   std::shared_ptr<const DirectoryListing> Latest(const std::string& directory);
+  // The kept listing of a directory, valid now, when it lacks the name in
+  // its own spelling, with the first of its names that fold as the name
+  // does (none: the name is there in no spelling). Nothing when no listing
+  // is kept, when it has the name (then no stamp is taken: the caller looks
+  // at the name itself) or when the directory's stamp has moved.
+  struct Lacking {
+    Listed listed;
+    std::optional<std::string_view> first_folded;  // a name of listed.listing
+  };
+  std::optional<Lacking> ValidLacking(const std::string& directory, std::string_view name);
 
  private:
   struct Kept {

@@ -77,9 +77,17 @@ class InputSource : public ByteSource {
   InputSource(std::unique_ptr<host::InputFile> file, std::string subject)
       : file_(std::move(file)), subject_(std::move(subject)) {}
   std::size_t Read(char* buffer, std::size_t size) override {
+    if (ended_) return 0;
     host::FileResult<std::size_t> got = file_->Read(buffer, size);
     if (!got.ok()) Stop(got.error(), DosError::kAccessError, subject_);
     read_ += got.value();
+    // A read that came short of what was asked, with the file read to the
+    // size it had when it was opened, met the file's end: the read that
+    // would find it is spared (one call for every report file of a hub of
+    // thousands). Bytes added after that read are not read; the file is
+    // read as the open saw it. A file that grew before it is read on until
+    // a read finds its end, and one that shrank ends where a read finds it.
+    ended_ = got.value() < size && read_ == file_->info().size;
     return got.value();
   }
   // From the size the file had when it was opened.
@@ -92,6 +100,7 @@ class InputSource : public ByteSource {
   std::unique_ptr<host::InputFile> file_;
   std::string subject_;
   std::uint64_t read_ = 0;
+  bool ended_ = false;  // the end was met: no read is made
 };
 
 class OutputSink : public ByteSink {
@@ -273,6 +282,12 @@ std::unique_ptr<ByteSink> CreateOutput(const std::string& subject,
   return std::make_unique<OutputSink>(std::move(created.value()), subject);
 }
 
+// Whether an open failed for want of the file itself (or of a directory on
+// its way), not for what the file is.
+bool Missing(host::FileError error) {
+  return error == host::FileError::kNotFound || error == host::FileError::kNotDirectory;
+}
+
 }  // namespace
 
 std::unique_ptr<ByteSource> DosFiles::OpenInput(std::string_view name, std::string* host_path,
@@ -280,47 +295,54 @@ std::unique_ptr<ByteSource> DosFiles::OpenInput(std::string_view name, std::stri
   std::string subject(name);
   if (HasWildcard(name)) throw RunError(DosError::kBadFileName, subject);
   if (!name.empty() && (name.back() == '\\' || name.back() == '/')) throw RunError(DosError::kBadFileName, subject);
-  const Walked walked = Walk(name);
-  if (!walked.directory.ok) throw RunError(walked.directory.error, subject);
+  // A plain name (a report file's, as a control file lists it) stands in the
+  // current directory as it is: there is nothing to walk.
+  const bool plain = IsPlainEntryName(name);
+  Walked walked;
+  if (!plain) {
+    walked = Walk(name);
+    if (!walked.directory.ok) throw RunError(walked.directory.error, subject);
+  }
+  const std::string& directory = plain ? host_directory_ : walked.directory.path;
+  const std::string_view last = plain ? name : std::string_view(walked.last);
   // Only a regular file is read: a FIFO would wait for a writer (at the
   // open and at every read) and a device may never end. The open refuses
   // a directory as it refuses them.
   auto opened_as = [&](host::FileResult<std::unique_ptr<host::InputFile>>& opened, std::string path) {
     if (host_path != nullptr) *host_path = std::move(path);
     if (info != nullptr) *info = opened.value()->info();
-    return std::make_unique<InputSource>(std::move(opened.value()), subject);
+    return std::make_unique<InputSource>(std::move(opened.value()), std::move(subject));
   };
   // The name's own spelling is tried by opening it, which is the look at
   // it as well; a name it misses is looked for in the listing only.
   bool exact_missing = false;
-  if (NamesEntry(walked.last)) {
-    const std::string& directory = walked.directory.path;
+  if (NamesEntry(last)) {
     // A listing valid now that lacks the name's own spelling names the file:
     // its first spelling there is opened, and the open is the look that it
     // is still there. One that is gone has the name searched as below.
-    if (const std::optional<DirectoryListings::Listed> without = ListingWithout(directory, walked.last)) {
-      const std::optional<std::string_view> spelling = without->listing->FirstFolded(walked.last);
-      if (!spelling) throw RunError(DosError::kFileNotFound, subject);
-      std::string path = host::JoinPath(directory, *spelling);
+    if (const std::optional<DirectoryListings::Lacking> lacking = listings_->ValidLacking(directory, last)) {
+      if (!lacking->first_folded) throw RunError(DosError::kFileNotFound, subject);
+      std::string path = host::JoinPath(directory, *lacking->first_folded);
       host::FileResult<std::unique_ptr<host::InputFile>> opened = file_system_->OpenForReading(path);
       if (opened.ok()) {
-        if (taken != nullptr) *taken = TakenStamp{.directory = directory, .stamp = without->stamp};
-        return opened_as(opened, std::move(path));
+        std::unique_ptr<ByteSource> source = opened_as(opened, std::move(path));
+        // The host path given back begins with the directory's.
+        if (taken != nullptr && host_path != nullptr) {
+          *taken = TakenStamp{.directory = std::string_view(*host_path).substr(0, directory.size()),
+                              .stamp = lacking->listed.stamp};
+        }
+        return source;
       }
-      const host::FileError error = opened.error();
-      if (error != host::FileError::kNotFound && error != host::FileError::kNotDirectory) {
-        Stop(error, DosError::kFileNotFound, subject);
-      }
+      if (!Missing(opened.error())) Stop(opened.error(), DosError::kFileNotFound, subject);
     }
-    const std::string exact = host::JoinPath(walked.directory.path, walked.last);
+    const std::string exact = host::JoinPath(directory, last);
     host::FileResult<std::unique_ptr<host::InputFile>> opened = file_system_->OpenForReading(exact);
-    if (opened.ok()) return opened_as(opened, host::JoinPath(walked.directory.path, file_system_->StoredName(exact)));
-    const host::FileError error = opened.error();
-    exact_missing = error == host::FileError::kNotFound || error == host::FileError::kNotDirectory ||
-                    !file_system_->Exists(exact);
+    if (opened.ok()) return opened_as(opened, host::JoinPath(directory, file_system_->StoredName(exact)));
+    exact_missing = Missing(opened.error()) || !file_system_->Exists(exact);
     // A name that is there but cannot be read gives the open's reason.
-    if (!exact_missing) Stop(error, DosError::kFileNotFound, subject);
+    if (!exact_missing) Stop(opened.error(), DosError::kFileNotFound, subject);
   }
+  if (plain) walked = Walked{.directory = HostName{true, DosError::kFileNotFound, host_directory_}, .last = subject};
   const HostName resolved = ResolveWalked(walked, exact_missing);
   if (!resolved.ok) throw RunError(resolved.error, subject);
   host::FileResult<std::unique_ptr<host::InputFile>> opened = file_system_->OpenForReading(resolved.path);

@@ -8,6 +8,7 @@
 // "C:" stands for the root and any other letter gives "Path not found".
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -71,7 +72,10 @@ struct HostName {
 // A directory's stamp as a lookup took it, for a caller that asks about the
 // same directory right after (OpenFiles), so that it is not taken twice.
 struct TakenStamp {
-  std::string directory;  // the host path; empty when none was taken
+  // The host path, a view of the start of the host path the lookup gave
+  // back with it (valid while that stays as it is); empty when none was
+  // taken.
+  std::string_view directory;
   std::optional<host::DirectoryStamp> stamp;
 };
 
@@ -179,7 +183,7 @@ class DosFiles {
   // directory searched; but a listing valid now that lacks that spelling
   // names the file to open straight away. info: what the open file is (its
   // identity). taken: the stamp of the file's directory when one was taken
-  // just before the open.
+  // just before the open (given only with host_path, whose start it views).
   std::unique_ptr<ByteSource> OpenInput(std::string_view name, std::string* host_path, host::FileInfo* info = nullptr,
                                         TakenStamp* taken = nullptr) const;
   // Creates or empties (append = false) or opens for adding at its end
@@ -254,6 +258,13 @@ class DosFiles {
   // Whether a last component names a file by its own spelling (not the start
   // directory, "." or "..").
   static bool NamesEntry(std::string_view last) { return !last.empty() && last != "." && last != ".."; }
+  // Whether a name is an entry of the current directory as it stands: no
+  // drive, no directory part, no NUL, not "." or "..".
+  static bool IsPlainEntryName(std::string_view name) {
+    return NamesEntry(name) && std::none_of(name.begin(), name.end(), [](char c) {
+             return c == '\\' || c == '/' || c == ':' || c == '\0';
+           });
+  }
   // What a name offered by a listing is, when it was looked at (links not
   // followed) to see that it is still there; nothing when it was not.
   using Looked = std::optional<host::FileInfo>;

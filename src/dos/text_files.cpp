@@ -41,7 +41,9 @@ bool OpenFiles::OpenForWriting(const std::string& host_path, const host::FileInf
 // against the run's open outputs.
 bool OpenFiles::OpenAs(const std::string& host_path, const std::optional<host::FileInfo>& info, bool writing_only,
                        const TakenStamp& taken) {
-  Stamps stamps;
+  // Each question starts with no stamps, in room kept from the last one.
+  Stamps& stamps = stamps_;
+  stamps.of_directories.clear();
   if (!taken.directory.empty()) stamps.of_directories.emplace_back(taken.directory, taken.stamp);
   for (Ticket::Entry& entry : open_) {
     if (!entry.writing && writing_only) continue;
@@ -52,6 +54,7 @@ bool OpenFiles::OpenAs(const std::string& host_path, const std::optional<host::F
 
 const std::optional<host::FileInfo>& OpenFiles::LookAt(Ticket::Entry& entry, Stamps& stamps) {
   host::FileSystem& file_system = files_.file_system();
+  if (entry.directory.empty()) entry.directory = host::ParentPath(entry.host_path);
   const std::string& directory = entry.directory;
   auto stamped = std::find_if(stamps.of_directories.begin(), stamps.of_directories.end(),
                               [&](const auto& taken) { return taken.first == directory; });
@@ -74,26 +77,31 @@ const std::optional<host::FileInfo>& OpenFiles::LookAt(Ticket::Entry& entry, Sta
 
 OpenFiles::Ticket OpenFiles::Enter(std::string host_path, bool writing) {
   Ticket::Entry& entry = open_.emplace_back();
-  entry.directory = host::ParentPath(host_path);
   entry.host_path = std::move(host_path);
   entry.writing = writing;
   return Ticket(this, std::prev(open_.end()));
 }
 
+TextInputFile::TextInputFile(TextInputFile&& other) noexcept
+    : reader_(std::move(other.reader_)),
+      host_path_(std::move(other.host_path_)),
+      ticket_(std::move(other.ticket_)) {
+  other.reader_.reset();
+}
+
 void TextInputFile::Open(OpenFiles& open_files, std::string_view name) {
   if (is_open()) throw RunError(DosError::kFileAlreadyOpen, std::string(name));
-  std::string subject(name);
   std::string host_path;
   host::FileInfo info;
   TakenStamp taken;
-  auto reader = std::make_unique<TextReader>(open_files.files().OpenInput(name, &host_path, &info, &taken), subject);
+  std::unique_ptr<ByteSource> source = open_files.files().OpenInput(name, &host_path, &info, &taken);
   // A file still being written is not read back at the same time: its
   // reader would see only what has been written out so far, and a phase
   // that writes what it reads (the junkyard listed as a report file) would
   // feed itself until the disk is full.
-  if (open_files.OpenForWriting(host_path, info, taken)) throw RunError(DosError::kFileAlreadyOpen, subject);
+  if (open_files.OpenForWriting(host_path, info, taken)) throw RunError(DosError::kFileAlreadyOpen, std::string(name));
   ticket_ = open_files.Enter(host_path, false);
-  reader_ = std::move(reader);
+  reader_.emplace(std::move(source), std::string(name));
   host_path_ = std::move(host_path);
 }
 

@@ -48,7 +48,9 @@ class OpenFiles {
     friend class OpenFiles;
     struct Entry {
       std::string host_path;
-      std::string directory;  // of host_path, whose stamp says whether looked still holds
+      // Of host_path, whose stamp says whether looked still holds; made at
+      // the first look (a report file being read is never looked at).
+      std::string directory;
       bool writing = false;
       // The last look at host_path, and the stamp of its directory taken
       // just before it (none: the look is not kept).
@@ -86,6 +88,7 @@ class OpenFiles {
 
   const DosFiles& files_;
   std::list<Ticket::Entry> open_;
+  Stamps stamps_;  // the room for each question's stamps
 };
 
 // A text file open for reading in the line, field and record forms. Closes
@@ -93,7 +96,8 @@ class OpenFiles {
 class TextInputFile {
  public:
   TextInputFile() = default;
-  TextInputFile(TextInputFile&&) noexcept = default;
+  // The handle moved from is closed: it holds nothing.
+  TextInputFile(TextInputFile&& other) noexcept;
   TextInputFile& operator=(TextInputFile&&) = delete;
 
   // Opens an existing regular file by DOS name; a file another handle is
@@ -106,7 +110,7 @@ class TextInputFile {
   // Releases the file; closing a closed handle does nothing.
   void Close();
 
-  bool is_open() const { return reader_ != nullptr; }
+  bool is_open() const { return reader_.has_value(); }
   // The host path of the open file.
   const std::string& host_path() const { return host_path_; }
 
@@ -126,7 +130,7 @@ class TextInputFile {
  private:
   TextReader& Reader();
 
-  std::unique_ptr<TextReader> reader_;
+  std::optional<TextReader> reader_;  // held here: no allocation of its own
   std::string host_path_;
   OpenFiles::Ticket ticket_;
 };

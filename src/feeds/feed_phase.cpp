@@ -18,11 +18,21 @@ constexpr int kFeedMessageRow = 3;
 // A report line from a megabyte on is handed to the examiner to keep.
 constexpr std::size_t kTakenLineBytes = std::size_t{1} << 20;
 
-// What one report file after another uses again: the junkyard's lines keep
-// their room, made once for the phase.
+// What one report file after another uses again: the junkyard's lines and
+// the examiner's buffers keep their room, made once for the phase.
 struct FeedScratch {
   std::vector<std::string> section_header;
   std::vector<std::string> shape_note;
+  std::optional<ReportLineExaminer> examiner;
+  // The examiner, following the rules of the file about to be read.
+  ReportLineExaminer& ExaminerFor(const FeedRules& rules) {
+    if (examiner) {
+      examiner->Follow(rules);
+    } else {
+      examiner.emplace(rules);
+    }
+    return *examiner;
+  }
 };
 
 // Opens the report file; when it cannot be opened, the junkyard says why.
@@ -33,12 +43,14 @@ bool OpenReport(TextInputFile& report, std::string_view report_file, const FeedF
 }
 
 // The lines of an open report file to its end, after first_line when it is
-// given (its bytes are taken over); returns the records written.
-long long ReadAreaLines(TextInputFile& report, std::string* first_line, const FeedRules& rules,
-                        const FeedFiles& files, std::vector<std::string>& shape_note) {
+// given (the line ReadLineView has just returned); returns the records
+// written.
+long long ReadAreaLines(TextInputFile& report, const std::string_view* first_line, const FeedRules& rules,
+                        const FeedFiles& files, FeedScratch& scratch) {
   long long area_records = 0;
   bool first_area_line = true;
-  ReportLineExaminer examiner(rules);
+  ReportLineExaminer& examiner = scratch.ExaminerFor(rules);
+  std::vector<std::string>& shape_note = scratch.shape_note;
   const auto hand_on = [&](const LineVerdict& verdict) {
     if (verdict.outcome == LineOutcome::kTowed) {
       files.junkyard.PrintLine(verdict.text);
@@ -57,18 +69,18 @@ long long ReadAreaLines(TextInputFile& report, std::string* first_line, const Fe
       if (files.area_records != nullptr) files.area_records->AddTaking(examiner.verdict_text());
     }
   };
-  if (first_line != nullptr) hand_on(examiner.ExamineTaking(*first_line));
-  while (!report.AtEnd()) {
-    const std::string_view line = report.ReadLineView();
+  const auto examine = [&](std::string_view line) {
     if (line.size() < kTakenLineBytes) {
       hand_on(examiner.Examine(line));
-      continue;
+      return;
     }
     // A line this long was put together by the reader: the examiner takes
     // it over instead of copying it, so that it is held once.
     std::string taken = report.TakeLine(line);
     hand_on(examiner.ExamineTaking(taken));
-  }
+  };
+  if (first_line != nullptr) examine(*first_line);
+  while (!report.AtEnd()) examine(report.ReadLineView());
   return area_records;
 }
 
@@ -98,21 +110,23 @@ FeedCounts ReadFeedWith(std::string_view report_file, const ControlSettings& set
   }
   // An empty file has its header and nothing else.
   if (report.AtEnd()) return counts;
-  std::string first_line = report.ReadLine();
+  // The first line stays where the reader has it (nothing else is read
+  // before it is examined): no copy of it for each report file.
+  const std::string_view first_line = report.ReadLineView();
   if (HasOriginMark(first_line)) files.junkyard.PrintLines(OriginNote(first_line));
   // A first line not used up is read again as an ordinary line, from the
   // bytes already read, not from a second open of its name. The section is
   // made of what this one open reads, so a file that the mailer replaces or
-  // removes meanwhile is still read whole as it was opened. Its bytes are
-  // handed to the examiner, so that a file of one long line holds that line
-  // once.
+  // removes meanwhile is still read whole as it was opened. A long one is
+  // handed to the examiner as any long line is, so that a file of one long
+  // line holds that line once.
   const bool read_again = !FirstLineConsumed(first_line);
 
   rules.zone_prefix = settings.zone_prefix;
   rules.include_sender = settings.include_sender;
   rules.excludes = excludes;
   counts.area_records =
-      ReadAreaLines(report, read_again ? &first_line : nullptr, rules, files, scratch.shape_note);
+      ReadAreaLines(report, read_again ? &first_line : nullptr, rules, files, scratch);
   return counts;
 }
 

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 
 #include "util/byte_chunks.h"
@@ -202,16 +203,25 @@ AreaShape ShapeOf(std::string_view w1, std::string_view w2, std::string_view w3)
   return AreaShape::kNumberOnly;
 }
 
-ReportLineExaminer::ReportLineExaminer(const FeedRules& rules)
-    : rules_(rules),
-      sender_has_tab_(rules.include_sender && rules.sender_node.find('\t') != std::string::npos) {}
+ReportLineExaminer::ReportLineExaminer(const FeedRules& rules) { Follow(rules); }
+
+void ReportLineExaminer::Follow(const FeedRules& rules) {
+  rules_ = &rules;
+  sender_has_tab_ = rules.include_sender && rules.sender_node.find('\t') != std::string::npos;
+  // Room a long line of the last file grew is not held on through the
+  // files after it.
+  constexpr std::size_t kKeptRoom = std::size_t{1} << 16;
+  for (std::string* room : {&line_, &record_}) {
+    if (room->capacity() > kKeptRoom) std::string().swap(*room);
+  }
+}
 
 // One pass over the line as read: its bytes upper-cased into line_, eight at
 // a time, while the same loads tell whether it holds a tab or a slash. Room
 // is left after the line for the sender and for words copied whole chunks at
 // a time (see CopyPiece).
 ReportLineExaminer::LineMarks ReportLineExaminer::TakeLine(std::string_view line) {
-  const std::size_t sender_room = rules_.include_sender ? 1 + rules_.sender_node.size() : 0;
+  const std::size_t sender_room = rules_->include_sender ? 1 + rules_->sender_node.size() : 0;
   // One byte more for the blank that ends the last word, and a slab more
   // for moving a long line further in when its record is built over it
   // (see BuildOverLine). A line taken over is already in line_, and may
@@ -273,10 +283,10 @@ const LineVerdict& ReportLineExaminer::ExamineTaken(LineMarks marks, std::size_t
     return verdict_;
   }
 
-  if (rules_.include_sender) {
+  if (rules_->include_sender) {
     line[size++] = ' ';
-    std::memcpy(line + size, rules_.sender_node.data(), rules_.sender_node.size());
-    size += rules_.sender_node.size();
+    std::memcpy(line + size, rules_->sender_node.data(), rules_->sender_node.size());
+    size += rules_->sender_node.size();
   }
   // Tabs are deleted, not read as blanks: words only a tab parted run together.
   if (marks.tab || sender_has_tab_) size = static_cast<std::size_t>(std::remove(line, line + size, '\t') - line);
@@ -291,7 +301,7 @@ const LineVerdict& ReportLineExaminer::ExamineTaken(LineMarks marks, std::size_t
   const int first_node_word = FirstNodeWord(verdict_.shape);
   const std::string_view area_name = heads[static_cast<std::size_t>(first_node_word - 2)];
 
-  if (Excluded(area_name, rules_.excludes)) {
+  if (Excluded(area_name, rules_->excludes)) {
     verdict_.outcome = LineOutcome::kExcluded;
     return verdict_;
   }
@@ -389,7 +399,7 @@ ReportLineExaminer::RecordSize ReportLineExaminer::MeasureRecord(std::string_vie
   // still to be read; a slab less never counts, since a node's pieces are
   // stored whole slabs at a time.
   auto ahead = -static_cast<std::ptrdiff_t>(kCopySlack);
-  ForEachNode(node_heads, words, rules_.zone_prefix, [&](const NodeWord& node) {
+  ForEachNode(node_heads, words, rules_->zone_prefix, [&](const NodeWord& node) {
     size.bytes += 1 + node.net_given.size() + node.word.size();
     if constexpr (kWithLead) ahead = std::max(ahead, static_cast<std::ptrdiff_t>(size.bytes) - (node.read_on - line));
   });
@@ -437,7 +447,7 @@ bool ReportLineExaminer::BuildOverLine(std::string_view area_name, std::span<con
   std::memmove(record, line + area_at, area_name.size());
   std::size_t used = area_name.size();
   std::size_t net_at = 0;  // where the last node with a net of its own has it in the record
-  ForEachNode(std::span(heads).first(node_heads.size()), moved, rules_.zone_prefix, [&](const NodeWord& node) {
+  ForEachNode(std::span(heads).first(node_heads.size()), moved, rules_->zone_prefix, [&](const NodeWord& node) {
     char* const out = record + used;
     const std::size_t net_bytes = node.net_given.size();
     char* const word_out = out + 1 + net_bytes;
@@ -470,7 +480,7 @@ void ReportLineExaminer::BuildApart(std::string_view area_name, std::span<const 
   RoomFor(record, area_name.size() + kCopySlack);
   CopyPiece(record.data(), area_name);
   std::size_t used = area_name.size();
-  ForEachNode(node_heads, words, rules_.zone_prefix, [&](const NodeWord& node) {
+  ForEachNode(node_heads, words, rules_->zone_prefix, [&](const NodeWord& node) {
     const std::size_t needed = used + 1 + node.net_given.size() + node.word.size();
     RoomFor(record, needed + kCopySlack);
     char* out = record.data() + used;

@@ -54,6 +54,11 @@ struct LineVerdict {
 class ReportLineExaminer {
  public:
   explicit ReportLineExaminer(const FeedRules& rules);
+  // Examines the lines of another report file, by its rules (which must
+  // outlive their use), in the room the earlier files' lines left: one
+  // examiner serves a whole feed phase without making its room anew for
+  // each file.
+  void Follow(const FeedRules& rules);
   // The verdict on one line, valid until the next call.
   const LineVerdict& Examine(std::string_view line_as_read);
   // The same, taking over the line's bytes to work on them in place instead
@@ -99,8 +104,8 @@ class ReportLineExaminer {
                      const RecordSize& size);
   void BuildApart(std::string_view area_name, std::span<const std::string_view> node_heads, LineWords& words);
 
-  const FeedRules& rules_;
-  bool sender_has_tab_;
+  const FeedRules* rules_ = nullptr;
+  bool sender_has_tab_ = false;
   // The line upper-cased, the sender added and tabs deleted, with room after
   // it: its bytes past the line are room, not text.
   std::string line_;

@@ -413,6 +413,64 @@ TEST(DosFilesListingTest, NamesInAnotherCaseListTheDirectoryOnce) {
   }
 }
 
+// A name opened once, its directory changed, the name opened again: the
+// listing kept from the first open answers the second only while the
+// directory shows no change since, and a name it offers is opened only if
+// still there. The same for a name of the current directory and for one
+// with a directory part, which are found by different ways.
+TEST(DosFilesListingTest, ASecondOpenSeesWhatChangedSinceTheFirst) {
+  struct Case {
+    const char* description;
+    std::function<void(MemoryFileSystem&, const std::string&)> change;  // in the directory given
+    std::string opened;                                                  // host name and bytes, or the error
+  } cases[] = {
+      {"nothing changed", [](MemoryFileSystem&, const std::string&) {}, "250-1.qvl: old"},
+      {"the spelling changed",
+       [](MemoryFileSystem& memory, const std::string& directory) {
+         ASSERT_TRUE(memory.Rename(directory + "/250-1.qvl", directory + "/250-1.Qvl").ok());
+       },
+       "250-1.Qvl: old"},
+      {"removed",
+       [](MemoryFileSystem& memory, const std::string& directory) {
+         ASSERT_TRUE(memory.Remove(directory + "/250-1.qvl").ok());
+       },
+       "error: File not found"},
+      {"the exact spelling appeared",
+       [](MemoryFileSystem& memory, const std::string& directory) {
+         memory.WriteFile(directory + "/250-1.QVL", "exact");
+       },
+       "250-1.QVL: exact"},
+      {"another spelling appeared before it",
+       [](MemoryFileSystem& memory, const std::string& directory) {
+         memory.WriteFile(directory + "/250-1.QVl", "before");
+       },
+       "250-1.QVl: before"},
+  };
+  for (const char* const place : {"", "SUB\\"}) {
+    for (const Case& c : cases) {
+      MemoryFileSystem memory;
+      memory.MakeDirectory("/hub/sub");
+      const std::string directory = *place == '\0' ? "/hub" : "/hub/sub";
+      memory.WriteFile(directory + "/250-1.qvl", "old");
+      memory.WriteFile(directory + "/250-2.qvl", "two");
+      const DosFiles files(memory, "/hub");
+      const std::string prefix(place);
+      auto open = [&](const std::string& name) {
+        std::string host_path;
+        std::string bytes = ReadAll(files.OpenInput(prefix + name, &host_path));
+        return std::string(host::LastPathComponent(host_path)) + ": " + bytes;
+      };
+      ASSERT_EQ(open("250-2.QVL"), "250-2.qvl: two") << "the first open lists the directory";
+      memory.ResetCounts();
+      c.change(memory, directory);
+      EXPECT_EQ(Outcome([&] { return open("250-1.QVL"); }), c.opened) << c.description << " in " << directory;
+      if (std::string(c.description) == "nothing changed") {
+        EXPECT_EQ(memory.counts().listings, 0) << "answered from the kept listing in " << directory;
+      }
+    }
+  }
+}
+
 // The check of a report file needs only to know that some file matches: a
 // name that any earlier listing offers and that is still there answers it,
 // however the directory changed since; only to say that nothing matches is

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,6 +139,59 @@ TEST_F(TextFilesTest, AfterTheFirstLineTheFileReadsOnInTheLineForm) {
   EXPECT_EQ(report.ReadLine(), "second");
   EXPECT_TRUE(report.AtEnd());
 #endif
+}
+
+// A report file that the mailer adds to or cuts while it is read. A small
+// file is read whole by its first read: what is added after that read is not
+// read (the file reads as its open saw it); what changed before it is read
+// as that read finds it. A file larger than one read's buffer reads on to
+// the end that its reads find.
+TEST_F(TextFilesTest, AFileThatChangesSizeWhileItIsRead) {
+  enum class When { kBeforeTheFirstRead, kAfterTheFirstLine };
+  const std::string long_line(300 * 1024, 'x');  // more than a read's buffer
+  constexpr std::size_t kCutLine = 290 * 1024;    // of it past the first read
+  const std::string grown_line(20 * 1024, 'y');   // more than a small file's buffer
+  struct Case {
+    const char* description;
+    std::vector<std::string> lines;
+    When when;
+    std::string added;                    // appended to the file
+    std::optional<std::uintmax_t> cut;  // or the file cut to this size
+    std::vector<std::string> read;      // what the line form reads
+  } cases[] = {
+      {"grown before the first read", {"one", "two"}, When::kBeforeTheFirstRead, "three\r\n", {},
+       {"one", "two", "three"}},
+      {"grown much before the first read", {"one", "two"}, When::kBeforeTheFirstRead, grown_line + "\r\n", {},
+       {"one", "two", grown_line}},
+      {"grown after the whole file was read", {"one", "two"}, When::kAfterTheFirstLine, "three\r\n", {},
+       {"one", "two"}},
+      {"cut before the first read", {"one", "two"}, When::kBeforeTheFirstRead, "", 5, {"one"}},
+      {"cut after the whole file was read", {"one", "two"}, When::kAfterTheFirstLine, "", 5, {"one", "two"}},
+      {"emptied before the first read", {"one"}, When::kBeforeTheFirstRead, "", 0, {}},
+      {"a large file grown while it is read", {"one", long_line, "two"}, When::kAfterTheFirstLine, "three\r\n", {},
+       {"one", long_line, "two", "three"}},
+      {"a large file cut while it is read", {"one", long_line, "two"}, When::kAfterTheFirstLine, "", 5 + kCutLine,
+       {"one", std::string(kCutLine, 'x')}},
+  };
+  for (const Case& c : cases) {
+    scratch.Write("250-1.QVL", DosLines(c.lines));
+    const std::string path = scratch.PathOf("250-1.QVL");
+    auto change = [&] {
+      if (c.cut) {
+        std::filesystem::resize_file(path, *c.cut);
+        return;
+      }
+      std::ofstream(path, std::ios::binary | std::ios::app) << c.added;
+    };
+    TextInputFile report;
+    report.Open(open_files, "250-1.QVL");
+    std::vector<std::string> read;
+    if (c.when == When::kBeforeTheFirstRead) change();
+    if (!report.AtEnd()) read.push_back(report.ReadLine());
+    if (c.when == When::kAfterTheFirstLine) change();
+    while (!report.AtEnd()) read.push_back(report.ReadLine());
+    EXPECT_EQ(read, c.read) << c.description;
+  }
 }
 
 // What the first handle opens MASTER.QVL for, and what a second open asks.
@@ -294,6 +351,7 @@ TEST_F(TextFilesTest, AHandleMovesWithItsFile) {
   first.Open(open_files, "CRUISE.CTL");
   TextInputFile moved(std::move(first));
   EXPECT_EQ(open_files.size(), 1u);
+  EXPECT_FALSE(first.is_open()) << "the handle moved from holds nothing";
   EXPECT_EQ(moved.ReadLine(), "ZONE 1");
   TextOutputFile writer;
   EXPECT_EQ(Outcome([&] { writer.Open(open_files, "CRUISE.CTL", OutputMode::kOutput); }), "error: File already open")

@@ -272,6 +272,22 @@ TEST_F(FeedPhaseTest, LinesOfMegabytesGiveTheirWholeRecordFirstOrLater) {
   }
 }
 
+// One examiner reads file after file: the room a long line of one file
+// grew, and that file's sender, are nothing to the next file's records.
+TEST_F(FeedPhaseTest, TheFileAfterALongLineReadsAsIfItCameFirst) {
+  std::string long_line = "7 big 150/1";
+  std::string long_record = "BIG 150/1";
+  for (int node = 0; node < 40000; ++node) {  // room past what is kept for the next file
+    long_line += " 2";
+    long_record += " 150/2";
+  }
+  scratch.Write("150-1.QVL", DosLines({long_line}));
+  scratch.Write("160-2.QVL", DosLines({"7 small 160/1 2", "7 tech 160/4"}));
+  Ready("1:", true);
+  ReadFeeds({"150-1.QVL", "160-2.QVL"});
+  EXPECT_TRUE(Master() == Records({long_record + " 150/1", "SMALL 160/1 160/2 160/2", "TECH 160/4 160/2"}));
+}
+
 TEST_F(FeedPhaseTest, TwoFilesEachGetTheirShapeNoteAndRecordsFollowFileOrder) {
   scratch.Write("150-1.QVL", DosLines({"7 LOCAL 150/1", "7 FIDO 150/1"}));
   scratch.Write("160-2.QVL", DosLines({"; from 160/2", "C:\\P FIDO 160/2 3"}));

@@ -89,7 +89,11 @@ std::optional<std::string> DriveRoot(char drive) {
 }
 
 std::string JoinPath(std::string_view directory, std::string_view name) {
-  std::string path(directory);
+  // Room for the whole path first: one allocation, not one for the
+  // directory and another as the name is added.
+  std::string path;
+  path.reserve(directory.size() + 1 + name.size());
+  path += directory;
   if (path.empty() || !IsSeparatorChar(path.back())) path += kSeparator;
   path += name;
   return path;
