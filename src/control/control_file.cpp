@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "control/junkyard.h"
-#include "dos/file_search.h"
 #include "util/dates.h"
 #include "util/numbers.h"
 #include "util/strings.h"
@@ -51,16 +50,47 @@ std::optional<ControlKeyword> FindControlKeyword(std::string_view word) {
   return std::nullopt;
 }
 
-ControlLineKind ControlFileReader::ReadLine(std::string_view raw_line) {
-  ++line_number_;
-  const std::string line = UpperCase(raw_line);
+ControlFileReader::LineRole ControlFileReader::RoleOf(const std::string& line) {
   const std::string word = NthWord(line, 1);
-  if (LeftPart(word, 1) == "%") return ControlLineKind::kComment;
-  if (const std::optional<ControlKeyword> keyword = FindControlKeyword(word)) {
-    ApplyKeyword(*keyword, line);
+  if (LeftPart(word, 1) == "%") return LineRole{.comment = true, .keyword = std::nullopt};
+  return LineRole{.comment = false, .keyword = FindControlKeyword(word)};
+}
+
+ControlLineKind ControlFileReader::ReadLine(std::string_view raw_line) {
+  const std::string line = UpperCase(raw_line);
+  const LineRole role = RoleOf(line);
+  return TakeLine(line, role, role.NamesFile() ? MatchFile(files_, line) : FileSearch::kNoFile);
+}
+
+void ControlFileReader::ReadLines(const std::vector<std::string>& raw_lines) {
+  std::vector<std::string> lines;
+  std::vector<LineRole> roles;
+  std::vector<std::string> names;
+  lines.reserve(raw_lines.size());
+  roles.reserve(raw_lines.size());
+  for (const std::string& raw_line : raw_lines) {
+    lines.push_back(UpperCase(raw_line));
+    roles.push_back(RoleOf(lines.back()));
+    if (roles.back().NamesFile()) names.push_back(lines.back());
+  }
+  // Nothing but these lookups asks about files, so the lines keep their
+  // order with the answers found before them.
+  const std::vector<FileSearch> searches = MatchFiles(files_, names);
+  std::size_t next_search = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const FileSearch search = roles[i].NamesFile() ? searches[next_search++] : FileSearch::kNoFile;
+    TakeLine(lines[i], roles[i], search);
+  }
+}
+
+ControlLineKind ControlFileReader::TakeLine(const std::string& line, const LineRole& role, FileSearch search) {
+  ++line_number_;
+  if (role.comment) return ControlLineKind::kComment;
+  if (role.keyword) {
+    ApplyKeyword(*role.keyword, line);
     return ControlLineKind::kKeyword;
   }
-  return LookUpReportFile(line);
+  return TakeReportFile(line, search);
 }
 
 void ControlFileReader::ApplyKeyword(ControlKeyword keyword, const std::string& line) {
@@ -112,10 +142,9 @@ void ControlFileReader::ApplyKeyword(ControlKeyword keyword, const std::string& 
   }
 }
 
-ControlLineKind ControlFileReader::LookUpReportFile(const std::string& line) {
-  // The line as it stands is the name: blanks in it are part of it, and a
-  // name with wildcards that matches some file passes as well.
-  const FileSearch search = MatchFile(files_, line);
+// The line as it stands is the name: blanks in it are part of it, and a
+// name with wildcards that matches some file passes as well.
+ControlLineKind ControlFileReader::TakeReportFile(const std::string& line, FileSearch search) {
   if (search == FileSearch::kFound) {
     result_.report_files.push_back(line);
     return ControlLineKind::kReportFile;

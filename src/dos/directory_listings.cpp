@@ -129,7 +129,7 @@ DirectoryListings::Listed DirectoryListings::Of(const std::string& directory, bo
   if (!anew && stamp && kept != kept_.end() && kept->second.stamp == stamp) {
     return Listed{.listing = kept->second.listing, .kept = true, .stamp = stamp};
   }
-  auto listing = std::make_shared<const DirectoryListing>(file_system_.ListDirectory(directory));
+  auto listing = std::make_shared<const DirectoryListing>(file_system_.ListDirectoryWithKinds(directory));
   if (kept == kept_.end() && kept_.size() >= kMostDirectories) kept_.clear();
   kept_[directory] = Kept{.stamp = stamp, .listing = listing};
   return Listed{.listing = std::move(listing), .kept = false, .stamp = stamp};

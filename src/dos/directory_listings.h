@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/file_system.h"
+#include "util/strings.h"
 
 namespace quorvane {
 
@@ -30,8 +31,20 @@ namespace quorvane {
 class DirectoryListing {
  public:
   explicit DirectoryListing(std::vector<std::string> names) : names_(std::move(names)) {}
+  // Names with their kinds as the directory gives them.
+  explicit DirectoryListing(host::ListedNames listed)
+      : names_(std::move(listed.names)), kinds_(std::move(listed.kinds)) {}
 
   const std::vector<std::string>& names() const { return names_; }
+  // The kind of the name at a place, as the directory gave it: nothing when
+  // it gave none.
+  std::optional<host::FileKind> KindAt(std::size_t place) const {
+    return place < kinds_.size() ? kinds_[place] : std::nullopt;
+  }
+  // The places of the names that fold as spelling does, in the listing's
+  // order, given to visit one by one until it returns true; whether one did.
+  template <typename Visit>
+  bool AnyFolded(std::string_view spelling, Visit visit) const;
   // Whether the name stands in the listing in this very spelling.
   bool Has(std::string_view name) const;
   // The names whose folded form is one of folded_forms, in the listing's
@@ -43,6 +56,7 @@ class DirectoryListing {
 
  private:
   std::vector<std::string> names_;
+  std::vector<std::optional<host::FileKind>> kinds_;  // empty when none were given
   // Lookups may come from more than one thread: the index is made once.
   mutable std::atomic<int> uses_{0};
   mutable std::once_flag index_made_;
@@ -66,6 +80,21 @@ class DirectoryListing {
   // Makes the index unless it is made.
   void Indexed() const;
 };
+
+template <typename Visit>
+bool DirectoryListing::AnyFolded(std::string_view spelling, Visit visit) const {
+  if (uses_.fetch_add(1) == 0) {
+    for (std::size_t place = 0; place < names_.size(); ++place) {
+      if (EqualIgnoringCase(names_[place], spelling) && visit(place)) return true;
+    }
+    return false;
+  }
+  Indexed();
+  for (std::uint32_t place = slots_[SlotOf(spelling)]; place != 0; place = After(place)) {
+    if (visit(std::size_t{place - 1})) return true;
+  }
+  return false;
+}
 
 class DirectoryListings {
  public:

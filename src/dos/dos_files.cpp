@@ -508,6 +508,89 @@ DosFiles::ListedSearch DosFiles::ListedTimes(const std::vector<std::string>& nam
   return ListedSearch::kDone;
 }
 
+namespace {
+
+// A look at a file costs about as much as listing this many names: a
+// listing pays for names that many times fewer than the directory holds.
+constexpr std::size_t kListedNamesPerLook = 4;
+// A directory never listed is listed for at least this many names.
+constexpr std::size_t kFewestNamesToList = 64;
+// After a directory was found changing, this many names are searched one
+// by one before its listing is tried again.
+constexpr std::size_t kNamesBetweenTries = 256;
+
+}  // namespace
+
+std::vector<int> DosFiles::MatchFiles(const std::vector<std::string>& names) const {
+  std::vector<int> codes(names.size(), -1);
+  // Where the run of names that one listing can answer ends, for each name.
+  std::vector<std::size_t> run_ends(names.size() + 1, names.size());
+  for (std::size_t i = names.size(); i-- > 0;) run_ends[i] = ListedName(names[i]) ? run_ends[i + 1] : i;
+  std::size_t alone_until = 0;
+  for (std::size_t next = 0; next < names.size();) {
+    const std::size_t run_end = run_ends[next];
+    if (next >= alone_until && run_end > next) {
+      const ListedSearch search = ListedMatches(names, next, run_end, codes);
+      if (search == ListedSearch::kDone) {
+        next = run_end;
+        continue;
+      }
+      // A directory that is changing is given a moment to settle.
+      alone_until = search == ListedSearch::kUnlisted ? run_end : next + kNamesBetweenTries;
+    }
+    codes[next] = MatchFirstFile(names[next] + '\0', kOrdinaryFilesOnly);
+    ++next;
+  }
+  return codes;
+}
+
+DosFiles::ListedSearch DosFiles::ListedMatches(const std::vector<std::string>& names, std::size_t first,
+                                               std::size_t last, std::vector<int>& codes) const {
+  // A valid kept listing serves any number of names; a new one only many.
+  const std::shared_ptr<const DirectoryListing> latest = listings_->Latest(host_directory_);
+  const std::size_t count = last - first;
+  const bool worth_listing =
+      latest ? count * kListedNamesPerLook >= latest->names().size() : count >= kFewestNamesToList;
+  const DirectoryListings::Listed listed = worth_listing
+                                               ? listings_->Of(host_directory_, false, DirectoryListings::Unstamped::kSkip)
+                                               : listings_->Valid(host_directory_);
+  if (!listed.stamp) return ListedSearch::kUnsettled;
+  if (!listed.listing) return ListedSearch::kUnlisted;
+  const DirectoryListing& listing = *listed.listing;
+  std::vector<int> found(count, kNoMoreFiles);
+  std::string with_point;
+  for (std::size_t i = first; i < last; ++i) {
+    const std::string_view wanted = SplitName(names[i]).last;
+    auto ordinary = [&](std::size_t place) { return ListedOrdinary(listing, place, wanted); };
+    // The folded forms FoldedSpellings gives, without a string for each.
+    const NameParts parts = SplitExtension(wanted);
+    bool matched = false;
+    if (!parts.extension.empty()) {
+      matched = listing.AnyFolded(wanted, ordinary);
+    } else {
+      with_point.assign(parts.base).push_back('.');
+      matched = listing.AnyFolded(parts.base, ordinary) || listing.AnyFolded(with_point, ordinary);
+    }
+    if (matched) found[i - first] = 0;
+  }
+  // Unchanged since before it was listed: every answer held throughout.
+  if (file_system_->SettledStamp(host_directory_) != listed.stamp) return ListedSearch::kChanged;
+  std::copy(found.begin(), found.end(), codes.begin() + static_cast<std::ptrdiff_t>(first));
+  return ListedSearch::kDone;
+}
+
+bool DosFiles::ListedOrdinary(const DirectoryListing& listing, std::size_t place, std::string_view wanted) const {
+  const std::string& name = listing.names()[place];
+  if (name.empty() || name[0] == '.' || !DosPatternMatches(wanted, name)) return false;
+  std::optional<host::FileKind> kind = listing.KindAt(place);
+  // A link is what it names now; a name of no given kind is looked at.
+  if (!kind || *kind == host::FileKind::kSymbolicLink) {
+    const std::optional<host::FileInfo> info = file_system_->Stat(host::JoinPath(host_directory_, name));
+    kind = info ? std::optional(info->kind) : std::nullopt;
+  }
+  return kind == host::FileKind::kOrdinary;
+}
+
 int DosFiles::MatchFirstFile(std::string_view pattern, int attribute_mask) const {
   std::string path;
   host::FileInfo info;
