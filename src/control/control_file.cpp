@@ -51,27 +51,32 @@ std::optional<ControlKeyword> FindControlKeyword(std::string_view word) {
 }
 
 ControlFileReader::LineRole ControlFileReader::RoleOf(const std::string& line) {
-  const std::string word = NthWord(line, 1);
-  if (LeftPart(word, 1) == "%") return LineRole{.comment = true, .keyword = std::nullopt};
+  // Word 1 as NthWord(line, 1) gives it, without a copy.
+  const std::string_view word = WordCursor(line).Next();
+  if (word.starts_with('%')) return LineRole{.comment = true, .keyword = std::nullopt};
   return LineRole{.comment = false, .keyword = FindControlKeyword(word)};
 }
 
 ControlLineKind ControlFileReader::ReadLine(std::string_view raw_line) {
-  const std::string line = UpperCase(raw_line);
+  std::string line = UpperCase(raw_line);
   const LineRole role = RoleOf(line);
-  return TakeLine(line, role, role.NamesFile() ? MatchFile(files_, line) : FileSearch::kNoFile);
+  const FileSearch search = role.NamesFile() ? MatchFile(files_, line) : FileSearch::kNoFile;
+  return TakeLine(std::move(line), role, search);
 }
 
 void ControlFileReader::ReadLines(const std::vector<std::string>& raw_lines) {
   std::vector<std::string> lines;
   std::vector<LineRole> roles;
-  std::vector<std::string> names;
+  std::vector<std::string_view> names;
   lines.reserve(raw_lines.size());
   roles.reserve(raw_lines.size());
   for (const std::string& raw_line : raw_lines) {
     lines.push_back(UpperCase(raw_line));
     roles.push_back(RoleOf(lines.back()));
-    if (roles.back().NamesFile()) names.push_back(lines.back());
+  }
+  // Views into the lines, which stay where they are until they are taken.
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (roles[i].NamesFile()) names.emplace_back(lines[i]);
   }
   // Nothing but these lookups asks about files, so the lines keep their
   // order with the answers found before them.
@@ -79,18 +84,18 @@ void ControlFileReader::ReadLines(const std::vector<std::string>& raw_lines) {
   std::size_t next_search = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const FileSearch search = roles[i].NamesFile() ? searches[next_search++] : FileSearch::kNoFile;
-    TakeLine(lines[i], roles[i], search);
+    TakeLine(std::move(lines[i]), roles[i], search);
   }
 }
 
-ControlLineKind ControlFileReader::TakeLine(const std::string& line, const LineRole& role, FileSearch search) {
+ControlLineKind ControlFileReader::TakeLine(std::string line, const LineRole& role, FileSearch search) {
   ++line_number_;
   if (role.comment) return ControlLineKind::kComment;
   if (role.keyword) {
     ApplyKeyword(*role.keyword, line);
     return ControlLineKind::kKeyword;
   }
-  return TakeReportFile(line, search);
+  return TakeReportFile(std::move(line), search);
 }
 
 void ControlFileReader::ApplyKeyword(ControlKeyword keyword, const std::string& line) {
@@ -144,9 +149,9 @@ void ControlFileReader::ApplyKeyword(ControlKeyword keyword, const std::string& 
 
 // The line as it stands is the name: blanks in it are part of it, and a
 // name with wildcards that matches some file passes as well.
-ControlLineKind ControlFileReader::TakeReportFile(const std::string& line, FileSearch search) {
+ControlLineKind ControlFileReader::TakeReportFile(std::string line, FileSearch search) {
   if (search == FileSearch::kFound) {
-    result_.report_files.push_back(line);
+    result_.report_files.push_back(std::move(line));
     return ControlLineKind::kReportFile;
   }
   if (search == FileSearch::kNoMatch && RightPart(line, 3) == "QVL") {

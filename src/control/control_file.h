@@ -110,8 +110,8 @@ class ControlFileReader {
   static LineRole RoleOf(const std::string& line);
   // Takes an upper-cased line in its role; search: what the lookup of the
   // name found, for a line that names a report file.
-  ControlLineKind TakeLine(const std::string& line, const LineRole& role, FileSearch search);
-  ControlLineKind TakeReportFile(const std::string& line, FileSearch search);
+  ControlLineKind TakeLine(std::string line, const LineRole& role, FileSearch search);
+  ControlLineKind TakeReportFile(std::string line, FileSearch search);
 
   ControlFile result_;
   const DosFiles& files_;

@@ -3,9 +3,11 @@
 #include "dos/directory_listings.h"
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 #include <utility>
 
+#include "util/byte_chunks.h"
 #include "util/strings.h"
 
 namespace quorvane {
@@ -64,12 +66,52 @@ void DirectoryListing::Indexed() const {
 
 namespace {
 
-// FNV-1a over the bytes folded by UpperCaseByte.
+// Eight bytes with a to z made capitals, as UpperCaseByte makes each, all at
+// once: a byte below 0x80 whose low seven bits lie from 'a' to 'z' loses 0x20.
+std::uint64_t FoldedChunk(std::uint64_t chunk) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const std::uint64_t low_bits = chunk & ~kHighBits;
+  // No lane carries into the next: each sum stays below 0x100.
+  const std::uint64_t from_a = low_bits + (0x80 - 'a') * kOnes;
+  const std::uint64_t past_z = low_bits + (0x80 - 'z' - 1) * kOnes;
+  const std::uint64_t lower_case = from_a & ~past_z & ~chunk & kHighBits;
+  return chunk - (lower_case >> 2);
+}
+
+// The fewer than eight bytes at the end of a name, the first lowest, as
+// chunks::Load would hold them, the rest zero.
+std::uint64_t TailChunk(std::string_view tail) {
+  std::uint64_t chunk = 0;
+  for (std::size_t i = tail.size(); i-- > 0;) chunk = (chunk << CHAR_BIT) | static_cast<unsigned char>(tail[i]);
+  return chunk;
+}
+
+// EqualIgnoringCase, eight bytes at a time.
+bool FoldedEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::size_t at = 0;
+  for (; at + sizeof(std::uint64_t) <= a.size(); at += sizeof(std::uint64_t)) {
+    if (FoldedChunk(chunks::Load(a.data() + at)) != FoldedChunk(chunks::Load(b.data() + at))) return false;
+  }
+  return at == a.size() || FoldedChunk(TailChunk(a.substr(at))) == FoldedChunk(TailChunk(b.substr(at)));
+}
+
+// A hash of the name folded by UpperCaseByte, eight bytes at a time; its
+// low bits pick the slot, so the last steps spread the high bits down.
 std::size_t FoldedHash(std::string_view name) {
-  constexpr std::uint64_t kOffsetBasis = 14695981039346656037ULL;
-  constexpr std::uint64_t kPrime = 1099511628211ULL;
-  std::uint64_t hash = kOffsetBasis;
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(UpperCaseByte(c))) * kPrime;
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+  constexpr std::uint64_t kFinal = 0xD6E8FEB86659FD93ULL;
+  constexpr int kHalf = 32;
+  std::uint64_t hash = name.size();
+  std::size_t at = 0;
+  for (; at + sizeof(std::uint64_t) <= name.size(); at += sizeof(std::uint64_t)) {
+    hash = (hash ^ FoldedChunk(chunks::Load(name.data() + at))) * kMultiplier;
+  }
+  if (at < name.size()) hash = (hash ^ FoldedChunk(TailChunk(name.substr(at)))) * kMultiplier;
+  hash ^= hash >> kHalf;
+  hash *= kFinal;
+  hash ^= hash >> kHalf;
   return static_cast<std::size_t>(hash);
 }
 
@@ -78,7 +120,7 @@ std::size_t FoldedHash(std::string_view name) {
 std::size_t DirectoryListing::SlotOf(std::string_view folded) const {
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = FoldedHash(folded) & mask;
-  while (slots_[slot] != 0 && !EqualIgnoringCase(names_[slots_[slot] - 1], folded)) slot = (slot + 1) & mask;
+  while (slots_[slot] != 0 && !FoldedEqual(names_[slots_[slot] - 1], folded)) slot = (slot + 1) & mask;
   return slot;
 }
 

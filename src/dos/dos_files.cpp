@@ -518,19 +518,50 @@ constexpr std::size_t kFewestNamesToList = 64;
 // After a directory was found changing, this many names are searched one
 // by one before its listing is tried again.
 constexpr std::size_t kNamesBetweenTries = 256;
+// Whether a name is a plain one of the current directory by its bytes alone:
+// no separator, drive colon, wildcard or NUL, and no leading point.
+bool PlainByItsBytes(std::string_view name) {
+  if (name.empty() || name[0] == '.') return false;
+  for (const char c : name) {
+    switch (c) {
+      case '\\':
+      case '/':
+      case ':':
+      case '*':
+      case '?':
+      case '\0':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
-std::vector<int> DosFiles::MatchFiles(const std::vector<std::string>& names) const {
+std::vector<int> DosFiles::MatchFiles(const std::vector<std::string_view>& names) const {
   std::vector<int> codes(names.size(), -1);
-  // Where the run of names that one listing can answer ends, for each name.
+  // The last component of each name that one listing can answer; where the
+  // run of such names ends, for each name.
+  std::vector<std::string_view> lasts(names.size());
   std::vector<std::size_t> run_ends(names.size() + 1, names.size());
-  for (std::size_t i = names.size(); i-- > 0;) run_ends[i] = ListedName(names[i]) ? run_ends[i + 1] : i;
+  for (std::size_t i = names.size(); i-- > 0;) {
+    const std::string_view name = names[i];
+    // A name of no separator, drive, pattern or leading point is its own
+    // last component, without taking it apart.
+    if (PlainByItsBytes(name)) {
+      lasts[i] = name;
+    } else if (ListedName(std::string(name))) {
+      lasts[i] = SplitName(name).last;
+    }
+    run_ends[i] = lasts[i].empty() ? i : run_ends[i + 1];
+  }
   std::size_t alone_until = 0;
   for (std::size_t next = 0; next < names.size();) {
     const std::size_t run_end = run_ends[next];
     if (next >= alone_until && run_end > next) {
-      const ListedSearch search = ListedMatches(names, next, run_end, codes);
+      const ListedSearch search = ListedMatches(lasts, next, run_end, codes);
       if (search == ListedSearch::kDone) {
         next = run_end;
         continue;
@@ -538,13 +569,15 @@ std::vector<int> DosFiles::MatchFiles(const std::vector<std::string>& names) con
       // A directory that is changing is given a moment to settle.
       alone_until = search == ListedSearch::kUnlisted ? run_end : next + kNamesBetweenTries;
     }
-    codes[next] = MatchFirstFile(names[next] + '\0', kOrdinaryFilesOnly);
+    std::string pattern(names[next]);
+    pattern.push_back('\0');
+    codes[next] = MatchFirstFile(pattern, kOrdinaryFilesOnly);
     ++next;
   }
   return codes;
 }
 
-DosFiles::ListedSearch DosFiles::ListedMatches(const std::vector<std::string>& names, std::size_t first,
+DosFiles::ListedSearch DosFiles::ListedMatches(const std::vector<std::string_view>& wanted_names, std::size_t first,
                                                std::size_t last, std::vector<int>& codes) const {
   // A valid kept listing serves any number of names; a new one only many.
   const std::shared_ptr<const DirectoryListing> latest = listings_->Latest(host_directory_);
@@ -560,8 +593,8 @@ DosFiles::ListedSearch DosFiles::ListedMatches(const std::vector<std::string>& n
   std::vector<int> found(count, kNoMoreFiles);
   std::string with_point;
   for (std::size_t i = first; i < last; ++i) {
-    const std::string_view wanted = SplitName(names[i]).last;
-    auto ordinary = [&](std::size_t place) { return ListedOrdinary(listing, place, wanted); };
+    const std::string_view wanted = wanted_names[i];
+    auto ordinary = [&](std::size_t place) { return ListedOrdinary(listing, place); };
     // The folded forms FoldedSpellings gives, without a string for each.
     const NameParts parts = SplitExtension(wanted);
     bool matched = false;
@@ -579,9 +612,9 @@ DosFiles::ListedSearch DosFiles::ListedMatches(const std::vector<std::string>& n
   return ListedSearch::kDone;
 }
 
-bool DosFiles::ListedOrdinary(const DirectoryListing& listing, std::size_t place, std::string_view wanted) const {
+bool DosFiles::ListedOrdinary(const DirectoryListing& listing, std::size_t place) const {
   const std::string& name = listing.names()[place];
-  if (name.empty() || name[0] == '.' || !DosPatternMatches(wanted, name)) return false;
+  if (name.empty() || name[0] == '.') return false;
   std::optional<host::FileKind> kind = listing.KindAt(place);
   // A link is what it names now; a name of no given kind is looked at.
   if (!kind || *kind == host::FileKind::kSymbolicLink) {

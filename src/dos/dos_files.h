@@ -143,7 +143,7 @@ class DosFiles {
   // listed is the same after the answers. A listing is made for them only
   // when they are many against the names the directory last had; the
   // others, and all while the directory is changing, are searched one by one.
-  std::vector<int> MatchFiles(const std::vector<std::string>& names) const;
+  std::vector<int> MatchFiles(const std::vector<std::string_view>& names) const;
 
   // Opens a file for reading; stops the run with the error's name. The name's
   // own spelling is opened straight away; only when nothing has it is the
@@ -257,12 +257,15 @@ class DosFiles {
                            std::vector<host::FileIdentity>& identities,
                            std::optional<std::pair<std::int64_t, DosDateTime>>& last_local) const;
   // MatchFiles for names[first, last), plain names in the current
-  // directory, from the listing of a settled directory.
-  ListedSearch ListedMatches(const std::vector<std::string>& names, std::size_t first, std::size_t last,
+  // directory (wanted_names: their last components), from the listing of a
+  // settled directory.
+  ListedSearch ListedMatches(const std::vector<std::string_view>& wanted_names, std::size_t first, std::size_t last,
                              std::vector<int>& codes) const;
-  // Whether a listed name that matches a plain name is an ordinary file the
-  // search reports: by the kind the listing gives it, else by a look.
-  bool ListedOrdinary(const DirectoryListing& listing, std::size_t place, std::string_view wanted) const;
+  // Whether a listed name of the folded form of a plain name is an ordinary
+  // file the search reports: by the kind the listing gives it, else by a
+  // look. (A name without wildcards matches as a pattern exactly the names
+  // of its folded forms, so nothing more of the name is checked.)
+  bool ListedOrdinary(const DirectoryListing& listing, std::size_t place) const;
   // Whether a name is searched for in the current directory's listing alone.
   bool ListedName(const std::string& name) const;
   // FindFirstFile's search: the code, and for 0 the file's path and what it

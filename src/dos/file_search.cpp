@@ -70,7 +70,7 @@ FileSearch MatchFile(const DosFiles& files, std::string_view pattern) {
   return SearchOutcome(files.MatchFirstFile(NulEnded(pattern), kOrdinaryFiles));
 }
 
-std::vector<FileSearch> MatchFiles(const DosFiles& files, const std::vector<std::string>& names) {
+std::vector<FileSearch> MatchFiles(const DosFiles& files, const std::vector<std::string_view>& names) {
   const std::vector<int> codes = files.MatchFiles(names);
   std::vector<FileSearch> searches;
   searches.reserve(codes.size());

@@ -43,7 +43,7 @@ FileSearch MatchFile(const DosFiles& files, std::string_view pattern);
 // MatchFile for each name in turn, as though each were searched by itself;
 // many names in the current directory are answered from one listing
 // (DosFiles::MatchFiles).
-std::vector<FileSearch> MatchFiles(const DosFiles& files, const std::vector<std::string>& names);
+std::vector<FileSearch> MatchFiles(const DosFiles& files, const std::vector<std::string_view>& names);
 
 // Whether a file or directory of that name exists; false for an empty name.
 bool FileExists(const DosFiles& files, std::string_view name);

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "util/strings.h"
 
 namespace quorvane::testing {
 namespace {
@@ -43,6 +46,36 @@ TEST(DirectoryListingTest, AnswersAlikeBeforeAndAfterItsIndexIsMade) {
     }
     for (const std::string_view name : {"1000-1.Qvl", "ABC", "readme", "a.b", "", "zz"}) {
       EXPECT_FALSE(listing.Has(name)) << name;
+    }
+  }
+}
+
+
+// The index groups names as EqualIgnoringCase does, byte by byte: only a to
+// z fold, never the bytes beside them nor those with the high bit set, in
+// names shorter and longer than eight bytes and across their eighth byte.
+TEST(DirectoryListingTest, IndexFoldsOnlyTheLettersAToZ) {
+  std::vector<std::string> names = {"`",         "@",         "[",          "{",          "a",
+                                    "A",         "z",         "Z",          "\xE1",       "\xC1",
+                                    "\x81",      "\xFA\xDA",  "abcdefgh",   "ABCDEFGH",   "abcdefghi",
+                                    "ABCDEFGHI", "abcdefgh\xE9", "ABCDEFGH\xC9", "ABCDEFGH\xE9", "report-file-name-x.qvl",
+                                    "REPORT-FILE-NAME-X.QVL", "report-file-name-y.qvl", "Report-File-NamE-X.qvl"};
+  std::sort(names.begin(), names.end());
+  const DirectoryListing listing(names);
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& wanted : names) {
+      SCOPED_TRACE(wanted + " in round " + std::to_string(round));
+      std::vector<std::string_view> expected;
+      for (const std::string& name : names) {
+        if (EqualIgnoringCase(name, wanted)) expected.emplace_back(name);
+      }
+      EXPECT_EQ(listing.FoldedTo({wanted}), expected);
+      std::vector<std::string_view> visited;
+      EXPECT_FALSE(listing.AnyFolded(wanted, [&](std::size_t place) {
+        visited.emplace_back(listing.names()[place]);
+        return false;
+      }));
+      EXPECT_EQ(visited, expected);
     }
   }
 }

@@ -113,6 +113,10 @@ class MeddlingFileSystem : public host::FileSystem {
   bool never_settles_ = false;
 };
 
+std::vector<std::string_view> Views(const std::vector<std::string>& names) {
+  return {names.begin(), names.end()};
+}
+
 // Each name searched by itself, as the control file's lines were looked up
 // one by one.
 std::vector<FileSearch> EachAlone(const DosFiles& files, const std::vector<std::string>& names) {
@@ -155,7 +159,7 @@ TEST_P(MatchFilesTest, AnswersAreThoseOfEachNameAlone) {
   ASSERT_TRUE(disk.WaitForSettledStamp());
   MeddlingFileSystem meddling(disk.file_system());
   const DosFiles files(meddling, disk.path());
-  const std::vector<FileSearch> together = MatchFiles(files, names);
+  const std::vector<FileSearch> together = MatchFiles(files, Views(names));
   EXPECT_EQ(meddling.listings, 3) << "the hub's once for all its plain names, IN's for the names in it";
   // The 200 report files cost no look: only the names between them (in
   // another directory, patterns, the odd ones) cost what they cost alone.
@@ -186,7 +190,7 @@ TEST_P(MatchFilesTest, PlainNamesCostNoLookWhenKindsAreGiven) {
     MeddlingFileSystem meddling(disk.file_system());
     if (!kinds_given) meddling.HideKinds();
     const DosFiles files(meddling, disk.path());
-    const std::vector<FileSearch> found = MatchFiles(files, names);
+    const std::vector<FileSearch> found = MatchFiles(files, Views(names));
     EXPECT_EQ(meddling.listings, 1) << kinds_given;
     // A real file system may leave the kinds unknown: then it is looked at.
     if (disk.memory() != nullptr || !kinds_given) {
@@ -237,7 +241,7 @@ TEST_P(MatchFilesTest, AChangeWhileTheNamesAreFoundIsSeen) {
       MeddlingFileSystem meddling(disk.file_system());
       const DosFiles files(meddling, disk.path());
       meddling.Arm(moment, [&] { c.change(disk); });
-      const std::vector<FileSearch> found = MatchFiles(files, names);
+      const std::vector<FileSearch> found = MatchFiles(files, Views(names));
       EXPECT_TRUE(meddling.changed()) << what;
       ASSERT_EQ(found.size(), names.size()) << what;
       EXPECT_EQ(std::vector<FileSearch>(found.begin(), found.begin() + 3), c.expected) << what;
@@ -255,7 +259,7 @@ TEST_P(MatchFilesTest, AnUnsettledDirectoryHasEachNameSearchedAlone) {
   MeddlingFileSystem meddling(disk.file_system());
   meddling.NeverSettle();
   const DosFiles files(meddling, disk.path());
-  const std::vector<FileSearch> found = MatchFiles(files, names);
+  const std::vector<FileSearch> found = MatchFiles(files, Views(names));
   EXPECT_EQ(meddling.listings, 0);
   EXPECT_GE(meddling.looks, static_cast<int>(names.size()) - 1) << "a look for each name";
   EXPECT_EQ(found, EachAlone(DosFiles(disk.file_system(), disk.path()), names));
@@ -270,10 +274,10 @@ TEST(MatchFilesMemoryTest, FewNamesListNoLargeDirectory) {
   MeddlingFileSystem meddling(disk.file_system());
   const DosFiles files(meddling, disk.path());
   const std::vector<std::string> few = {"1000-7.QVL", "1000-8.QVL", "1000-401.QVL"};
-  EXPECT_EQ(MatchFiles(files, few), EachAlone(files, few));
+  EXPECT_EQ(MatchFiles(files, Views(few)), EachAlone(files, few));
   const int listings = meddling.listings;  // the miss's lookup lists the directory
   meddling.looks = 0;
-  EXPECT_EQ(MatchFiles(files, few), (std::vector<FileSearch>{FileSearch::kFound, FileSearch::kFound,
+  EXPECT_EQ(MatchFiles(files, Views(few)), (std::vector<FileSearch>{FileSearch::kFound, FileSearch::kFound,
                                                              FileSearch::kNoMatch}));
   EXPECT_EQ(meddling.listings, listings) << "the kept listing serves";
   EXPECT_EQ(meddling.looks, 0);
@@ -293,7 +297,7 @@ TEST(MatchFilesLinkTest, LinksAreLookedAt) {
   ASSERT_TRUE(disk.WaitForSettledStamp());
   MeddlingFileSystem meddling(disk.file_system());
   const DosFiles files(meddling, disk.path());
-  const std::vector<FileSearch> found = MatchFiles(files, names);
+  const std::vector<FileSearch> found = MatchFiles(files, Views(names));
   EXPECT_EQ(std::vector<FileSearch>(found.end() - 3, found.end()),
             (std::vector<FileSearch>{FileSearch::kFound, FileSearch::kNoMatch, FileSearch::kNoMatch}));
   EXPECT_EQ(found, EachAlone(DosFiles(disk.file_system(), disk.path()), names));
