@@ -518,6 +518,19 @@ constexpr std::size_t kFewestNamesToList = 64;
 // After a directory was found changing, this many names are searched one
 // by one before its listing is tried again.
 constexpr std::size_t kNamesBetweenTries = 256;
+// Whether visit takes one of the places of a listing's names whose folded
+// form is one of those FoldedSpellings gives for a plain name, visited form
+// by form, without a string for each form.
+template <typename Visit>
+bool AnyOfFoldedForms(const DirectoryListing& listing, std::string_view wanted, Visit visit) {
+  const NameParts parts = SplitExtension(wanted);
+  if (!parts.extension.empty()) return listing.AnyFolded(wanted, visit);
+  if (listing.AnyFolded(parts.base, visit)) return true;
+  std::string with_point(parts.base);
+  with_point.push_back('.');
+  return listing.AnyFolded(with_point, visit);
+}
+
 // Whether a name is a plain one of the current directory by its bytes alone:
 // no separator, drive colon, wildcard or NUL, and no leading point.
 bool PlainByItsBytes(std::string_view name) {
@@ -569,9 +582,13 @@ std::vector<int> DosFiles::MatchFiles(const std::vector<std::string_view>& names
       // A directory that is changing is given a moment to settle.
       alone_until = search == ListedSearch::kUnlisted ? run_end : next + kNamesBetweenTries;
     }
-    std::string pattern(names[next]);
-    pattern.push_back('\0');
-    codes[next] = MatchFirstFile(pattern, kOrdinaryFilesOnly);
+    if (lasts[next].empty() || !MatchedByLatest(lasts[next])) {
+      std::string pattern(names[next]);
+      pattern.push_back('\0');
+      codes[next] = MatchFirstFile(pattern, kOrdinaryFilesOnly);
+    } else {
+      codes[next] = 0;
+    }
     ++next;
   }
   return codes;
@@ -591,25 +608,27 @@ DosFiles::ListedSearch DosFiles::ListedMatches(const std::vector<std::string_vie
   if (!listed.listing) return ListedSearch::kUnlisted;
   const DirectoryListing& listing = *listed.listing;
   std::vector<int> found(count, kNoMoreFiles);
-  std::string with_point;
   for (std::size_t i = first; i < last; ++i) {
-    const std::string_view wanted = wanted_names[i];
     auto ordinary = [&](std::size_t place) { return ListedOrdinary(listing, place); };
-    // The folded forms FoldedSpellings gives, without a string for each.
-    const NameParts parts = SplitExtension(wanted);
-    bool matched = false;
-    if (!parts.extension.empty()) {
-      matched = listing.AnyFolded(wanted, ordinary);
-    } else {
-      with_point.assign(parts.base).push_back('.');
-      matched = listing.AnyFolded(parts.base, ordinary) || listing.AnyFolded(with_point, ordinary);
-    }
-    if (matched) found[i - first] = 0;
+    if (AnyOfFoldedForms(listing, wanted_names[i], ordinary)) found[i - first] = 0;
   }
   // Unchanged since before it was listed: every answer held throughout.
   if (file_system_->SettledStamp(host_directory_) != listed.stamp) return ListedSearch::kChanged;
   std::copy(found.begin(), found.end(), codes.begin() + static_cast<std::ptrdiff_t>(first));
   return ListedSearch::kDone;
+}
+
+bool DosFiles::MatchedByLatest(std::string_view wanted) const {
+  // Where the last listing has the name itself, the search looks at that
+  // name first: it is left to the search.
+  const std::shared_ptr<const DirectoryListing> latest = listings_->Latest(host_directory_);
+  if (!latest || latest->Has(wanted)) return false;
+  return AnyOfFoldedForms(*latest, wanted, [&](std::size_t place) {
+    const std::string& name = latest->names()[place];
+    if (name.empty() || name[0] == '.') return false;
+    const std::optional<host::FileInfo> info = file_system_->Stat(host::JoinPath(host_directory_, name));
+    return info && info->kind == host::FileKind::kOrdinary;
+  });
 }
 
 bool DosFiles::ListedOrdinary(const DirectoryListing& listing, std::size_t place) const {

@@ -266,6 +266,35 @@ TEST_P(MatchFilesTest, AnUnsettledDirectoryHasEachNameSearchedAlone) {
   EXPECT_EQ(found[100], FileSearch::kNoMatch);
 }
 
+// A directory listed once and changing since: the names its last listing
+// offers are looked at as they are now, and those it cannot answer are
+// searched as each would be by itself.
+TEST_P(MatchFilesTest, AnOldListingOffersNamesToLookAt) {
+  TestDisk disk(GetParam());
+  std::vector<std::string> names = WriteReportFiles(disk, 100);
+  ASSERT_TRUE(disk.WaitForSettledStamp());
+  MeddlingFileSystem meddling(disk.file_system());
+  const DosFiles files(meddling, disk.path());
+  ASSERT_EQ(MatchFiles(files, Views(names)), std::vector<FileSearch>(names.size(), FileSearch::kFound));
+  host::FileSystem& fs = disk.file_system();
+  ASSERT_TRUE(fs.Rename(disk.PathOf("1000-5.qvl"), disk.PathOf("1000-5.QvL")).ok());
+  ASSERT_TRUE(fs.Remove(disk.PathOf("1000-6.qvl")).ok());
+  ASSERT_TRUE(fs.Remove(disk.PathOf("1000-7.qvl")).ok());
+  disk.MakeDirectory("1000-7.qvl");
+  disk.Write("1000-101.qvl", "new");
+  names.push_back("1000-101.QVL");
+  meddling.NeverSettle();
+  meddling.looks = 0;
+  const std::vector<FileSearch> found = MatchFiles(files, Views(names));
+  EXPECT_EQ(found, EachAlone(DosFiles(disk.file_system(), disk.path()), names));
+  EXPECT_EQ(std::vector<FileSearch>(found.begin() + 4, found.begin() + 7),
+            (std::vector<FileSearch>{FileSearch::kFound, FileSearch::kNoMatch, FileSearch::kNoMatch}));
+  EXPECT_EQ(found.back(), FileSearch::kFound);
+  // One look at each name the old listing offers, a few more for each name
+  // it cannot answer.
+  EXPECT_LT(meddling.looks, static_cast<int>(names.size()) + 40);
+}
+
 // A few names in a directory of many: not worth a listing of their own, so
 // they are looked up one by one; a listing still valid serves them.
 TEST(MatchFilesMemoryTest, FewNamesListNoLargeDirectory) {
