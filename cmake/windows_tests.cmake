@@ -34,6 +34,13 @@ set(QUORVANE_WINDOWS_EXCLUDED_CASES
     # of lookups tells names apart by case alone.
     */FileSystemTest.ADirectorysStampMovesWithEveryChangeOfItsEntries/Real
     */DosFilesTest.LookupsSeeTheDirectoryAsItIsNow/Real
+    # The same for many report-file names answered from one listing: the
+    # real disk's cases wait for a settled stamp.
+    */MatchFilesTest.AnswersAreThoseOfEachNameAlone/Real
+    */MatchFilesTest.PlainNamesCostNoLookWhenKindsAreGiven/Real
+    */MatchFilesTest.AChangeWhileTheNamesAreFoundIsSeen/Real
+    */MatchFilesTest.AnOldListingOffersNamesToLookAt/Real
+    */ManyNamesTest.EachLineGivesWhatItGivesAlone/Real
     # Control bytes in a report file's name, which Windows refuses.
     RunScreenTest.ReportFileBytesReachTheTerminalOnlyAsGlyphs
     # The POSIX host's answers, row by row: bytes in names, a rename over a

@@ -619,15 +619,17 @@ DosFiles::ListedSearch DosFiles::ListedMatches(const std::vector<std::string_vie
 }
 
 bool DosFiles::MatchedByLatest(std::string_view wanted) const {
-  // Where the last listing has the name itself, the search looks at that
-  // name first: it is left to the search.
-  const std::shared_ptr<const DirectoryListing> latest = listings_->Latest(host_directory_);
-  if (!latest || latest->Has(wanted)) return false;
-  return AnyOfFoldedForms(*latest, wanted, [&](std::size_t place) {
-    const std::string& name = latest->names()[place];
-    if (name.empty() || name[0] == '.') return false;
+  auto ordinary_now = [&](std::string_view name) {
     const std::optional<host::FileInfo> info = file_system_->Stat(host::JoinPath(host_directory_, name));
     return info && info->kind == host::FileKind::kOrdinary;
+  };
+  // The search looks at the name itself first unless the last listing
+  // lacks it; then it looks at the names that listing offers.
+  const std::shared_ptr<const DirectoryListing> latest = listings_->Latest(host_directory_);
+  if (!latest || latest->Has(wanted)) return ordinary_now(wanted);
+  return AnyOfFoldedForms(*latest, wanted, [&](std::size_t place) {
+    const std::string& name = latest->names()[place];
+    return !name.empty() && name[0] != '.' && ordinary_now(name);
   });
 }
 

@@ -261,10 +261,11 @@ class DosFiles {
   // settled directory.
   ListedSearch ListedMatches(const std::vector<std::string_view>& wanted_names, std::size_t first, std::size_t last,
                              std::vector<int>& codes) const;
-  // MatchFirstFile's search of a plain name in the current directory, when
-  // the last listing (however old) offers names of its folded forms but not
-  // the name itself: true when one of them is an ordinary file now (looked
-  // at, links followed); false leaves the answer to the search itself.
+  // MatchFirstFile's search of a plain name in the current directory, its
+  // first looks alone: the name itself, or where the last listing (however
+  // old) lacks it, the names of its folded forms that listing offers. True
+  // when one is an ordinary file now (looked at, links followed); false
+  // leaves the answer to the whole search.
   bool MatchedByLatest(std::string_view wanted) const;
   // Whether a listed name of the folded form of a plain name is an ordinary
   // file the search reports: by the kind the listing gives it, else by a

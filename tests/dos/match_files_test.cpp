@@ -256,14 +256,20 @@ TEST_P(MatchFilesTest, AnUnsettledDirectoryHasEachNameSearchedAlone) {
   TestDisk disk(GetParam());
   std::vector<std::string> names = WriteReportFiles(disk, 300);
   names.insert(names.begin() + 100, "1000-301.QVL");
+  disk.Write("CAPS.QVL", "named in its own spelling");
+  disk.MakeDirectory("DIR.QVL");
+  disk.Write("dir.qvl", "beside a directory of the name itself");
+  names.insert(names.begin() + 200, {"CAPS.QVL", "DIR.QVL", "caps.qvl"});
   MeddlingFileSystem meddling(disk.file_system());
   meddling.NeverSettle();
   const DosFiles files(meddling, disk.path());
   const std::vector<FileSearch> found = MatchFiles(files, Views(names));
-  EXPECT_EQ(meddling.listings, 0);
+  EXPECT_EQ(meddling.listings, 1) << "only DIR.QVL's own search, which lists a name of many spellings";
   EXPECT_GE(meddling.looks, static_cast<int>(names.size()) - 1) << "a look for each name";
   EXPECT_EQ(found, EachAlone(DosFiles(disk.file_system(), disk.path()), names));
   EXPECT_EQ(found[100], FileSearch::kNoMatch);
+  EXPECT_EQ(std::vector<FileSearch>(found.begin() + 200, found.begin() + 203),
+            std::vector<FileSearch>(3, FileSearch::kFound));
 }
 
 // A directory listed once and changing since: the names its last listing
