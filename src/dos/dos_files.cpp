@@ -518,6 +518,7 @@ constexpr std::size_t kFewestNamesToList = 64;
 // After a directory was found changing, this many names are searched one
 // by one before its listing is tried again.
 constexpr std::size_t kNamesBetweenTries = 256;
+
 // Whether visit takes one of the places of a listing's names whose folded
 // form is one of those FoldedSpellings gives for a plain name, visited form
 // by form, without a string for each form.
@@ -579,7 +580,8 @@ std::vector<int> DosFiles::MatchFiles(const std::vector<std::string_view>& names
         next = run_end;
         continue;
       }
-      // A directory that is changing is given a moment to settle.
+      // Too few names to list the directory for are searched alone; a
+      // directory that is changing is given a moment to settle.
       alone_until = search == ListedSearch::kUnlisted ? run_end : next + kNamesBetweenTries;
     }
     if (lasts[next].empty() || !MatchedByLatest(lasts[next])) {
