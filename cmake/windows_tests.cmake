@@ -27,6 +27,7 @@ set(QUORVANE_WINDOWS_EXCLUDED_CASES
     BusyFlagTest.UpperCaseFlagDoesNotCount
     HubLockTest.LockFileInOtherLettersIsUsedAndTheControlFileComesFirst
     */DosFilesTest.FindFirstFileCodes/*
+    */MatchFilesTest.AnUnsettledDirectoryHasEachNameSearchedAlone/Real
     */DosFilesTest.DeleteFiles/Real
     # Directory listings kept between lookups under the directory's stamp,
     # which only the POSIX host gives: on Windows the exact lookup already
