@@ -64,15 +64,14 @@ ControlLineKind ControlFileReader::ReadLine(std::string_view raw_line) {
   return TakeLine(std::move(line), role, search);
 }
 
-void ControlFileReader::ReadLines(const std::vector<std::string>& raw_lines) {
-  std::vector<std::string> lines;
+void ControlFileReader::ReadLines(std::vector<std::string> raw_lines) {
+  std::vector<std::string>& lines = raw_lines;
   std::vector<LineRole> roles;
   std::vector<std::string_view> names;
-  lines.reserve(raw_lines.size());
-  roles.reserve(raw_lines.size());
-  for (const std::string& raw_line : raw_lines) {
-    lines.push_back(UpperCase(raw_line));
-    roles.push_back(RoleOf(lines.back()));
+  roles.reserve(lines.size());
+  for (std::string& line : lines) {
+    for (char& c : line) c = UpperCaseByte(c);  // as UpperCase, without a copy
+    roles.push_back(RoleOf(line));
   }
   // Views into the lines, which stay where they are until they are taken.
   for (std::size_t i = 0; i < lines.size(); ++i) {

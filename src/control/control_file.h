@@ -88,7 +88,8 @@ class ControlFileReader {
   // ReadLine for each of the next lines in turn; the report-file names among
   // them are looked up together (MatchFiles), which in a hub of thousands of
   // report files answers them from one listing of the directory.
-  void ReadLines(const std::vector<std::string>& raw_lines);
+  // The lines are taken over, and upper-cased where they stand.
+  void ReadLines(std::vector<std::string> raw_lines);
 
   // Lines read so far, every kind counted; the first line is line 1.
   long long line_number() const { return line_number_; }

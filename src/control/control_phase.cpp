@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "util/dos_error.h"
@@ -41,7 +42,7 @@ ControlFile ReadControlFile(TextInputFile& control_file, const DosFiles& files, 
     } catch (const RunError&) {
       failure = std::current_exception();
     }
-    reader.ReadLines(lines);
+    reader.ReadLines(std::move(lines));
     if (failure) std::rethrow_exception(failure);
   }
   return reader.TakeResult();
