@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "control/junkyard.h"
-#include "dos/file_search.h"
 #include "util/dates.h"
 #include "util/numbers.h"
 #include "util/strings.h"
@@ -51,16 +50,51 @@ std::optional<ControlKeyword> FindControlKeyword(std::string_view word) {
   return std::nullopt;
 }
 
+ControlFileReader::LineRole ControlFileReader::RoleOf(const std::string& line) {
+  // Word 1 as NthWord(line, 1) gives it, without a copy.
+  const std::string_view word = WordCursor(line).Next();
+  if (word.starts_with('%')) return LineRole{.comment = true, .keyword = std::nullopt};
+  return LineRole{.comment = false, .keyword = FindControlKeyword(word)};
+}
+
 ControlLineKind ControlFileReader::ReadLine(std::string_view raw_line) {
+  std::string line = UpperCase(raw_line);
+  const LineRole role = RoleOf(line);
+  const FileSearch search = role.NamesFile() ? MatchFile(files_, line) : FileSearch::kNoFile;
+  return TakeLine(std::move(line), role, search);
+}
+
+void ControlFileReader::ReadLines(std::vector<std::string> raw_lines) {
+  std::vector<std::string>& lines = raw_lines;
+  std::vector<LineRole> roles;
+  std::vector<std::string_view> names;
+  roles.reserve(lines.size());
+  for (std::string& line : lines) {
+    for (char& c : line) c = UpperCaseByte(c);  // as UpperCase, without a copy
+    roles.push_back(RoleOf(line));
+  }
+  // Views into the lines, which stay where they are until they are taken.
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (roles[i].NamesFile()) names.emplace_back(lines[i]);
+  }
+  // Nothing but these lookups asks about files, so the lines keep their
+  // order with the answers found before them.
+  const std::vector<FileSearch> searches = MatchFiles(files_, names);
+  std::size_t next_search = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const FileSearch search = roles[i].NamesFile() ? searches[next_search++] : FileSearch::kNoFile;
+    TakeLine(std::move(lines[i]), roles[i], search);
+  }
+}
+
+ControlLineKind ControlFileReader::TakeLine(std::string line, const LineRole& role, FileSearch search) {
   ++line_number_;
-  const std::string line = UpperCase(raw_line);
-  const std::string word = NthWord(line, 1);
-  if (LeftPart(word, 1) == "%") return ControlLineKind::kComment;
-  if (const std::optional<ControlKeyword> keyword = FindControlKeyword(word)) {
-    ApplyKeyword(*keyword, line);
+  if (role.comment) return ControlLineKind::kComment;
+  if (role.keyword) {
+    ApplyKeyword(*role.keyword, line);
     return ControlLineKind::kKeyword;
   }
-  return LookUpReportFile(line);
+  return TakeReportFile(std::move(line), search);
 }
 
 void ControlFileReader::ApplyKeyword(ControlKeyword keyword, const std::string& line) {
@@ -112,12 +146,11 @@ void ControlFileReader::ApplyKeyword(ControlKeyword keyword, const std::string& 
   }
 }
 
-ControlLineKind ControlFileReader::LookUpReportFile(const std::string& line) {
-  // The line as it stands is the name: blanks in it are part of it, and a
-  // name with wildcards that matches some file passes as well.
-  const FileSearch search = MatchFile(files_, line);
+// The line as it stands is the name: blanks in it are part of it, and a
+// name with wildcards that matches some file passes as well.
+ControlLineKind ControlFileReader::TakeReportFile(std::string line, FileSearch search) {
   if (search == FileSearch::kFound) {
-    result_.report_files.push_back(line);
+    result_.report_files.push_back(std::move(line));
     return ControlLineKind::kReportFile;
   }
   if (search == FileSearch::kNoMatch && RightPart(line, 3) == "QVL") {

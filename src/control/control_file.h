@@ -11,6 +11,7 @@
 
 #include "control/control_settings.h"
 #include "dos/dos_files.h"
+#include "dos/file_search.h"
 #include "host/clock.h"
 
 namespace quorvane {
@@ -84,6 +85,11 @@ class ControlFileReader {
   // the line is, and words are separated by blanks only, so a tab is part of
   // a word.
   ControlLineKind ReadLine(std::string_view raw_line);
+  // ReadLine for each of the next lines in turn; the report-file names among
+  // them are looked up together (MatchFiles), which in a hub of thousands of
+  // report files answers them from one listing of the directory.
+  // The lines are taken over, and upper-cased where they stand.
+  void ReadLines(std::vector<std::string> raw_lines);
 
   // Lines read so far, every kind counted; the first line is line 1.
   long long line_number() const { return line_number_; }
@@ -95,7 +101,18 @@ class ControlFileReader {
  private:
   // Stores the value of a keyword line.
   void ApplyKeyword(ControlKeyword keyword, const std::string& line);
-  ControlLineKind LookUpReportFile(const std::string& line);
+  // What word 1 of an upper-cased line makes of it: a comment, a keyword,
+  // or neither, when the line names a report file.
+  struct LineRole {
+    bool comment = false;
+    std::optional<ControlKeyword> keyword;
+    bool NamesFile() const { return !comment && !keyword; }
+  };
+  static LineRole RoleOf(const std::string& line);
+  // Takes an upper-cased line in its role; search: what the lookup of the
+  // name found, for a line that names a report file.
+  ControlLineKind TakeLine(std::string line, const LineRole& role, FileSearch search);
+  ControlLineKind TakeReportFile(std::string line, FileSearch search);
 
   ControlFile result_;
   const DosFiles& files_;

@@ -3,11 +3,13 @@
 #include "dos/directory_listings.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "util/byte_chunks.h"
 #include "util/strings.h"
 
 namespace quorvane {
@@ -87,12 +89,52 @@ void DirectoryListing::Indexed() const {
 
 namespace {
 
-// FNV-1a over the bytes folded by UpperCaseByte.
+// Eight bytes with a to z made capitals, as UpperCaseByte makes each, all at
+// once: a byte below 0x80 whose low seven bits lie from 'a' to 'z' loses 0x20.
+std::uint64_t FoldedChunk(std::uint64_t chunk) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const std::uint64_t low_bits = chunk & ~kHighBits;
+  // No lane carries into the next: each sum stays below 0x100.
+  const std::uint64_t from_a = low_bits + (0x80 - 'a') * kOnes;
+  const std::uint64_t past_z = low_bits + (0x80 - 'z' - 1) * kOnes;
+  const std::uint64_t lower_case = from_a & ~past_z & ~chunk & kHighBits;
+  return chunk - (lower_case >> 2);
+}
+
+// The fewer than eight bytes at the end of a name, the first lowest, as
+// chunks::Load would hold them, the rest zero.
+std::uint64_t TailChunk(std::string_view tail) {
+  std::uint64_t chunk = 0;
+  for (std::size_t i = tail.size(); i-- > 0;) chunk = (chunk << CHAR_BIT) | static_cast<unsigned char>(tail[i]);
+  return chunk;
+}
+
+// EqualIgnoringCase, eight bytes at a time.
+bool FoldedEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::size_t at = 0;
+  for (; at + sizeof(std::uint64_t) <= a.size(); at += sizeof(std::uint64_t)) {
+    if (FoldedChunk(chunks::Load(a.data() + at)) != FoldedChunk(chunks::Load(b.data() + at))) return false;
+  }
+  return at == a.size() || FoldedChunk(TailChunk(a.substr(at))) == FoldedChunk(TailChunk(b.substr(at)));
+}
+
+// A hash of the name folded by UpperCaseByte, eight bytes at a time; its
+// low bits pick the slot, so the last steps spread the high bits down.
 std::size_t FoldedHash(std::string_view name) {
-  constexpr std::uint64_t kOffsetBasis = 14695981039346656037ULL;
-  constexpr std::uint64_t kPrime = 1099511628211ULL;
-  std::uint64_t hash = kOffsetBasis;
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(UpperCaseByte(c))) * kPrime;
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+  constexpr std::uint64_t kFinal = 0xD6E8FEB86659FD93ULL;
+  constexpr int kHalf = 32;
+  std::uint64_t hash = name.size();
+  std::size_t at = 0;
+  for (; at + sizeof(std::uint64_t) <= name.size(); at += sizeof(std::uint64_t)) {
+    hash = (hash ^ FoldedChunk(chunks::Load(name.data() + at))) * kMultiplier;
+  }
+  if (at < name.size()) hash = (hash ^ FoldedChunk(TailChunk(name.substr(at)))) * kMultiplier;
+  hash ^= hash >> kHalf;
+  hash *= kFinal;
+  hash ^= hash >> kHalf;
   return static_cast<std::size_t>(hash);
 }
 
@@ -101,7 +143,7 @@ std::size_t FoldedHash(std::string_view name) {
 std::size_t DirectoryListing::SlotOf(std::string_view folded) const {
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = FoldedHash(folded) & mask;
-  while (slots_[slot] != 0 && !EqualIgnoringCase(names_[slots_[slot] - 1], folded)) slot = (slot + 1) & mask;
+  while (slots_[slot] != 0 && !FoldedEqual(names_[slots_[slot] - 1], folded)) slot = (slot + 1) & mask;
   return slot;
 }
 
@@ -135,23 +177,35 @@ bool DirectoryListing::Has(std::string_view name) const {
 
 namespace {
 
-// The names of a listing with changes taken in, sorted as before: of the
-// changes of one name, the last says whether it is there. A change that
-// the listing shows already (a name made while it was being listed) leaves
-// it as it is.
-std::vector<std::string> WithChanges(const std::vector<std::string>& names,
-                                     const std::vector<host::DirectoryChange>& changes) {
+// The names of a listing, with their kinds, and changes taken in, sorted
+// as before: of the changes of one name, the last says whether it is
+// there. A change that the listing shows already (a name made while it was
+// being listed) leaves it as it is. A name added has no kind given: it is
+// looked at where its kind matters.
+host::ListedNames WithChanges(const DirectoryListing& listing, const std::vector<host::DirectoryChange>& changes) {
   std::map<std::string_view, bool> there;
   for (const host::DirectoryChange& change : changes) there[change.name] = change.added;
-  std::vector<std::string> changed;
-  changed.reserve(names.size() + there.size());
-  auto name = names.begin();
+  const std::vector<std::string>& names = listing.names();
+  host::ListedNames changed;
+  changed.names.reserve(names.size() + there.size());
+  changed.kinds.reserve(names.size() + there.size());
+  std::size_t place = 0;
+  auto keep = [&] {
+    changed.names.push_back(names[place]);
+    changed.kinds.push_back(listing.KindAt(place));
+    ++place;
+  };
   for (const auto& [changed_name, added] : there) {
-    for (; name != names.end() && std::string_view(*name) < changed_name; ++name) changed.push_back(*name);
-    if (name != names.end() && *name == changed_name) ++name;
-    if (added) changed.emplace_back(changed_name);
+    while (place < names.size() && std::string_view(names[place]) < changed_name) keep();
+    const bool listed = place < names.size() && names[place] == changed_name;
+    if (added) {
+      changed.names.emplace_back(changed_name);
+      // A name listed and made again may be of another kind now.
+      changed.kinds.emplace_back(std::nullopt);
+    }
+    if (listed) ++place;
   }
-  changed.insert(changed.end(), name, names.end());
+  while (place < names.size()) keep();
   return changed;
 }
 
@@ -174,27 +228,34 @@ std::shared_ptr<const DirectoryListing> DirectoryListings::Current(Kept& kept,
     return nullptr;
   }
   if (!changes.empty()) {
-    kept.listing = std::make_shared<const DirectoryListing>(WithChanges(kept.listing->names(), changes));
+    kept.listing = std::make_shared<const DirectoryListing>(WithChanges(*kept.listing, changes));
   }
   kept.stamp = look->settled;
   return kept.listing;
 }
 
-std::shared_ptr<const DirectoryListing> DirectoryListings::ListAnew(const std::string& directory,
-                                                                    const std::optional<host::DirectoryLook>& look) {
-  if (kept_.size() >= kMostDirectories && !kept_.contains(directory)) kept_.clear();
-  Kept& kept = kept_[directory];
-  std::unique_ptr<host::DirectoryWatch> watch = std::move(kept.watch);
+std::unique_ptr<host::DirectoryWatch> DirectoryListings::WatchToList(Kept* kept, const std::string& directory,
+                                                                     const std::optional<host::DirectoryLook>& look) {
+  if (!look) return nullptr;
+  std::unique_ptr<host::DirectoryWatch> watch = kept != nullptr ? std::move(kept->watch) : nullptr;
   // A watch kept from before has its changes dropped: the new listing shows
   // them. Set (or emptied) before the listing, it gives whatever changes
   // the listing may miss; taken in again, a change the listing shows
   // changes nothing.
   std::vector<host::DirectoryChange> dropped;
-  if (watch && (!look || watch->identity() != look->identity || !watch->TakeChanges(dropped))) watch.reset();
-  if (!watch && look) watch = file_system_.WatchDirectory(directory);
+  if (watch && (watch->identity() != look->identity || !watch->TakeChanges(dropped))) watch.reset();
+  if (!watch) watch = file_system_.WatchDirectory(directory);
   if (watch && watch->identity() != look->identity) watch.reset();
+  return watch;
+}
+
+std::shared_ptr<const DirectoryListing> DirectoryListings::ListAnew(const std::string& directory,
+                                                                    const std::optional<host::DirectoryLook>& look,
+                                                                    std::unique_ptr<host::DirectoryWatch> watch) {
+  if (kept_.size() >= kMostDirectories && !kept_.contains(directory)) kept_.clear();
+  Kept& kept = kept_[directory];
   kept.stamp = look ? look->settled : std::nullopt;
-  kept.listing = std::make_shared<const DirectoryListing>(file_system_.ListDirectory(directory));
+  kept.listing = std::make_shared<const DirectoryListing>(file_system_.ListDirectoryWithKinds(directory));
   kept.watch = std::move(watch);
   return kept.listing;
 }
@@ -217,16 +278,15 @@ DirectoryListings::Listed DirectoryListings::Of(const std::string& directory, bo
   // Stamped before it is listed: a change while it is listed moves the stamp.
   const std::optional<host::DirectoryLook> look = file_system_.LookAtDirectory(directory);
   const std::optional<host::DirectoryStamp> stamp = look ? look->settled : std::nullopt;
-  // A caller that skips an unstamped directory re-checks what a listing
-  // answered by the stamp, which a watch cannot stand in for.
-  if (!stamp && unstamped == Unstamped::kSkip) return Listed{};
   const auto kept = kept_.find(directory);
   if (!anew && kept != kept_.end()) {
     if (std::shared_ptr<const DirectoryListing> listing = Current(kept->second, look)) {
       return Listed{.listing = std::move(listing), .kept = true, .stamp = stamp};
     }
   }
-  return Listed{.listing = ListAnew(directory, look), .kept = false, .stamp = stamp};
+  std::unique_ptr<host::DirectoryWatch> watch = WatchToList(kept != kept_.end() ? &kept->second : nullptr, directory, look);
+  if (!stamp && !watch && unstamped == Unstamped::kSkip) return Listed{};
+  return Listed{.listing = ListAnew(directory, look, std::move(watch)), .kept = false, .stamp = stamp};
 }
 
 std::shared_ptr<const DirectoryListing> DirectoryListings::Latest(const std::string& directory) {
@@ -235,18 +295,26 @@ std::shared_ptr<const DirectoryListing> DirectoryListings::Latest(const std::str
   return kept == kept_.end() ? nullptr : kept->second.listing;
 }
 
+bool DirectoryListings::StillCurrent(const std::string& directory,
+                                     const std::shared_ptr<const DirectoryListing>& listing) {
+  // A change taken in from the watch makes a new listing: the same one is
+  // current only while nothing changed.
+  return listing != nullptr && Valid(directory).listing == listing;
+}
+
 std::optional<DirectoryListings::Lacking> DirectoryListings::ValidLacking(const std::string& directory,
                                                                           std::string_view name) {
   const std::lock_guard<std::mutex> lock(mutex_);
   const auto kept = kept_.find(directory);
-  if (kept == kept_.end() || !kept->second.stamp) return std::nullopt;
-  const DirectoryListing::Spelled spelled = kept->second.listing->SpelledAs(name);
+  if (kept == kept_.end()) return std::nullopt;
+  // Looked at under the lock: the listing answers for the directory as it
+  // is now.
+  const std::optional<host::DirectoryLook> look = file_system_.LookAtDirectory(directory);
+  std::shared_ptr<const DirectoryListing> listing = Current(kept->second, look);
+  if (!listing) return std::nullopt;
+  const DirectoryListing::Spelled spelled = listing->SpelledAs(name);
   if (spelled.exact) return std::nullopt;
-  // Stamped after the listing was asked, under the lock: the listing
-  // answers for the directory as it is now only while the stamps agree.
-  const std::optional<host::DirectoryStamp> stamp = file_system_.SettledStamp(directory);
-  if (!stamp || kept->second.stamp != stamp) return std::nullopt;
-  return Lacking{.listed = Listed{.listing = kept->second.listing, .kept = true, .stamp = stamp},
+  return Lacking{.listed = Listed{.listing = std::move(listing), .kept = true, .stamp = look->settled},
                  .first_folded = spelled.first_folded};
 }
 

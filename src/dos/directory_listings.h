@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/file_system.h"
+#include "util/strings.h"
 
 namespace quorvane {
 
@@ -32,8 +33,20 @@ namespace quorvane {
 class DirectoryListing {
  public:
   explicit DirectoryListing(std::vector<std::string> names) : names_(std::move(names)) {}
+  // Names with their kinds as the directory gives them.
+  explicit DirectoryListing(host::ListedNames listed)
+      : names_(std::move(listed.names)), kinds_(std::move(listed.kinds)) {}
 
   const std::vector<std::string>& names() const { return names_; }
+  // The kind of the name at a place, as the directory gave it: nothing when
+  // it gave none.
+  std::optional<host::FileKind> KindAt(std::size_t place) const {
+    return place < kinds_.size() ? kinds_[place] : std::nullopt;
+  }
+  // The places of the names that fold as spelling does, in the listing's
+  // order, given to visit one by one until it returns true; whether one did.
+  template <typename Visit>
+  bool AnyFolded(std::string_view spelling, Visit visit) const;
   // Whether the name stands in the listing in this very spelling.
   bool Has(std::string_view name) const;
   // The names whose folded form is one of folded_forms, in the listing's
@@ -62,6 +75,7 @@ class DirectoryListing {
 
  private:
   std::vector<std::string> names_;
+  std::vector<std::optional<host::FileKind>> kinds_;  // empty when none were given
   // Lookups may come from more than one thread: the index is made once.
   mutable std::atomic<int> uses_{0};
   mutable std::once_flag index_made_;
@@ -86,6 +100,21 @@ class DirectoryListing {
   void Indexed() const;
 };
 
+template <typename Visit>
+bool DirectoryListing::AnyFolded(std::string_view spelling, Visit visit) const {
+  if (uses_.fetch_add(1) == 0) {
+    for (std::size_t place = 0; place < names_.size(); ++place) {
+      if (EqualIgnoringCase(names_[place], spelling) && visit(place)) return true;
+    }
+    return false;
+  }
+  Indexed();
+  for (std::uint32_t place = slots_[SlotOf(spelling)]; place != 0; place = After(place)) {
+    if (visit(std::size_t{place - 1})) return true;
+  }
+  return false;
+}
+
 class DirectoryListings {
  public:
   explicit DirectoryListings(host::FileSystem& file_system) : file_system_(file_system) {}
@@ -98,8 +127,9 @@ class DirectoryListings {
     std::optional<host::DirectoryStamp> stamp;
   };
 
-  // What Of does when the host gives no stamp of the directory (it has just
-  // changed), so that a listing made now would serve no later lookup.
+  // What Of does when neither the host's stamp of the directory (it has just
+  // changed) nor a watch of it can show a listing made now still current
+  // later (StillCurrent), as a caller that checks its answers needs.
   enum class Unstamped {
     kList,  // list it all the same
     kSkip,  // give no listing: the caller has a cheaper way to its answer
@@ -117,11 +147,15 @@ class DirectoryListings {
   // it was never listed. A name it offers may be gone, and names added
   // since are missing from it: it serves only to find some name to try.
   std::shared_ptr<const DirectoryListing> Latest(const std::string& directory);
+  // Whether listing, handed out by Of or Valid, is still the directory's
+  // listing valid now: nothing changed in the directory since it was shown
+  // current. A caller that answered names from it checks this afterwards.
+  bool StillCurrent(const std::string& directory, const std::shared_ptr<const DirectoryListing>& listing);
   // The kept listing of a directory, valid now, when it lacks the name in
   // its own spelling, with the first of its names that fold as the name
   // does (none: the name is there in no spelling). Nothing when no listing
-  // is kept, when it has the name (then no stamp is taken: the caller looks
-  // at the name itself) or when the directory's stamp has moved.
+  // is kept, when it has the name, or when neither the directory's stamp
+  // nor its watch shows it current.
   struct Lacking {
     Listed listed;
     std::optional<std::string_view> first_folded;  // a name of listed.listing
@@ -141,9 +175,15 @@ class DirectoryListings {
   // stamp looked at (before this) or the watch shows it current; null
   // otherwise (and a watch that cannot say is let go).
   static std::shared_ptr<const DirectoryListing> Current(Kept& kept, const std::optional<host::DirectoryLook>& look);
-  // Lists the directory into its kept entry, its watch set first.
+  // The watch a new listing of the directory is to be kept with, set
+  // before it is listed: the kept entry's, its changes dropped, or a new
+  // one; none when the host gives none.
+  std::unique_ptr<host::DirectoryWatch> WatchToList(Kept* kept, const std::string& directory,
+                                                    const std::optional<host::DirectoryLook>& look);
+  // Lists the directory into its kept entry, kept with watch.
   std::shared_ptr<const DirectoryListing> ListAnew(const std::string& directory,
-                                                   const std::optional<host::DirectoryLook>& look);
+                                                   const std::optional<host::DirectoryLook>& look,
+                                                   std::unique_ptr<host::DirectoryWatch> watch);
   // A run looks names up in a few directories only; past this many the kept
   // listings are dropped.
   static constexpr std::size_t kMostDirectories = 16;

@@ -583,8 +583,8 @@ DosFiles::ListedSearch DosFiles::ListedTimes(const std::vector<std::string_view>
     if (!time) return ListedSearch::kChanged;  // listed, and gone
     times[i] = *time;
   }
-  // Unchanged since before it was listed: every answer held throughout.
-  if (file_system_->SettledStamp(host_directory_) != listed.stamp) return ListedSearch::kChanged;
+  // Unchanged since it was shown current: every answer held throughout.
+  if (!listings_->StillCurrent(host_directory_, listed.listing)) return ListedSearch::kChanged;
   return ListedSearch::kDone;
 }
 
@@ -631,6 +631,121 @@ std::optional<FileTime> DosFiles::ListedTime(const DirectoryListing& listing, st
     }
   }
   return time;
+}
+
+namespace {
+
+// A look at a file costs about as much as listing this many names: a
+// listing pays for names that many times fewer than the directory holds.
+constexpr std::size_t kListedNamesPerLook = 4;
+// A directory never listed is listed for at least this many names.
+constexpr std::size_t kFewestNamesToList = 64;
+// After a directory was found changing, this many names are searched one
+// by one before its listing is tried again.
+constexpr std::size_t kNamesBetweenTries = 256;
+
+// Whether visit takes one of the places of a listing's names whose folded
+// form is one of those FoldedSpellings gives for a plain name, visited form
+// by form, without a string for each form.
+template <typename Visit>
+bool AnyOfFoldedForms(const DirectoryListing& listing, std::string_view wanted, Visit visit) {
+  const NameParts parts = SplitExtension(wanted);
+  if (!parts.extension.empty()) return listing.AnyFolded(wanted, visit);
+  if (listing.AnyFolded(parts.base, visit)) return true;
+  std::string with_point(parts.base);
+  with_point.push_back('.');
+  return listing.AnyFolded(with_point, visit);
+}
+
+}  // namespace
+
+std::vector<int> DosFiles::MatchFiles(const std::vector<std::string_view>& names) const {
+  std::vector<int> codes(names.size(), -1);
+  // The last component of each name that one listing can answer; where the
+  // run of such names ends, for each name.
+  std::vector<std::string_view> lasts(names.size());
+  std::vector<std::size_t> run_ends(names.size() + 1, names.size());
+  for (std::size_t i = names.size(); i-- > 0;) {
+    const std::string_view name = names[i];
+    if (const std::optional<std::string_view> last = ListedLast(name)) lasts[i] = *last;
+    run_ends[i] = lasts[i].empty() ? i : run_ends[i + 1];
+  }
+  std::size_t alone_until = 0;
+  for (std::size_t next = 0; next < names.size();) {
+    const std::size_t run_end = run_ends[next];
+    if (next >= alone_until && run_end > next) {
+      const ListedSearch search = ListedMatches(lasts, next, run_end, codes);
+      if (search == ListedSearch::kDone) {
+        next = run_end;
+        continue;
+      }
+      // Too few names to list the directory for are searched alone; a
+      // directory that is changing is given a moment to settle.
+      alone_until = search == ListedSearch::kUnlisted ? run_end : next + kNamesBetweenTries;
+    }
+    if (lasts[next].empty() || !MatchedByLatest(lasts[next])) {
+      std::string pattern(names[next]);
+      pattern.push_back('\0');
+      codes[next] = MatchFirstFile(pattern, kOrdinaryFilesOnly);
+    } else {
+      codes[next] = 0;
+    }
+    ++next;
+  }
+  return codes;
+}
+
+DosFiles::ListedSearch DosFiles::ListedMatches(const std::vector<std::string_view>& wanted_names, std::size_t first,
+                                               std::size_t last, std::vector<int>& codes) const {
+  // A valid kept listing serves any number of names; a new one only many.
+  const std::shared_ptr<const DirectoryListing> latest = listings_->Latest(host_directory_);
+  const std::size_t count = last - first;
+  const bool worth_listing =
+      latest ? count * kListedNamesPerLook >= latest->names().size() : count >= kFewestNamesToList;
+  const DirectoryListings::Listed listed = worth_listing
+                                               ? listings_->Of(host_directory_, false, DirectoryListings::Unstamped::kSkip)
+                                               : listings_->Valid(host_directory_);
+  // No listing: without a stamp the directory is still changing (and no
+  // watch can show answers held); with one, none is valid now and the
+  // names are too few to list it for.
+  if (!listed.listing) return listed.stamp ? ListedSearch::kUnlisted : ListedSearch::kUnsettled;
+  const DirectoryListing& listing = *listed.listing;
+  std::vector<int> found(count, kNoMoreFiles);
+  for (std::size_t i = first; i < last; ++i) {
+    auto ordinary = [&](std::size_t place) { return ListedOrdinary(listing, place); };
+    if (AnyOfFoldedForms(listing, wanted_names[i], ordinary)) found[i - first] = 0;
+  }
+  // Unchanged since it was shown current: every answer held throughout.
+  if (!listings_->StillCurrent(host_directory_, listed.listing)) return ListedSearch::kChanged;
+  std::copy(found.begin(), found.end(), codes.begin() + static_cast<std::ptrdiff_t>(first));
+  return ListedSearch::kDone;
+}
+
+bool DosFiles::MatchedByLatest(std::string_view wanted) const {
+  auto ordinary_now = [&](std::string_view name) {
+    const std::optional<host::FileInfo> info = file_system_->Stat(host::JoinPath(host_directory_, name));
+    return info && info->kind == host::FileKind::kOrdinary;
+  };
+  // The search looks at the name itself first unless the last listing
+  // lacks it; then it looks at the names that listing offers.
+  const std::shared_ptr<const DirectoryListing> latest = listings_->Latest(host_directory_);
+  if (!latest || latest->Has(wanted)) return ordinary_now(wanted);
+  return AnyOfFoldedForms(*latest, wanted, [&](std::size_t place) {
+    const std::string& name = latest->names()[place];
+    return !name.empty() && name[0] != '.' && ordinary_now(name);
+  });
+}
+
+bool DosFiles::ListedOrdinary(const DirectoryListing& listing, std::size_t place) const {
+  const std::string& name = listing.names()[place];
+  if (name.empty() || name[0] == '.') return false;
+  std::optional<host::FileKind> kind = listing.KindAt(place);
+  // A link is what it names now; a name of no given kind is looked at.
+  if (!kind || *kind == host::FileKind::kSymbolicLink) {
+    const std::optional<host::FileInfo> info = file_system_->Stat(host::JoinPath(host_directory_, name));
+    kind = info ? std::optional(info->kind) : std::nullopt;
+  }
+  return kind == host::FileKind::kOrdinary;
 }
 
 int DosFiles::MatchFirstFile(std::string_view pattern, int attribute_mask) const {

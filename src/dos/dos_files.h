@@ -177,6 +177,15 @@ class DosFiles {
   // that an earlier listing offers and that matches now answers it, so only
   // "nothing matches" needs a listing that is valid now.
   int MatchFirstFile(std::string_view pattern, int attribute_mask) const;
+  // MatchFirstFile for ordinary files of each name in turn (no NUL at their
+  // ends), as though each were searched by itself: the codes. Plain names in
+  // the current directory are answered together from one listing, by the
+  // kinds the directory gives its names (only a link, or a name of no given
+  // kind, is looked at), while the directory's stamp taken before it was
+  // listed is the same after the answers. A listing is made for them only
+  // when they are many against the names the directory last had; the
+  // others, and all while the directory is changing, are searched one by one.
+  std::vector<int> MatchFiles(const std::vector<std::string_view>& names) const;
 
   // Opens a file for reading; stops the run with the error's name. The name's
   // own spelling is opened straight away; only when nothing has it is the
@@ -290,6 +299,7 @@ class DosFiles {
     kDone,
     kUnsettled,  // the directory had just changed: nothing was looked up
     kChanged,    // it changed meanwhile (its stamp moved, a listed name went): nothing kept
+    kUnlisted,   // no listing valid now, and too few names to list it for
   };
   // FindFilesModified for names[first, last), plain names in the current
   // directory (their last components in lasts), from the listing of a
@@ -314,6 +324,28 @@ class DosFiles {
   // The last component of a name that is searched for in the current
   // directory's listing alone (a plain name there); nothing for any other.
   std::optional<std::string_view> ListedLast(std::string_view name) const;
+  // FindFilesTimes for names[first, last), plain names in the current
+  // directory, from the listing of a settled directory.
+  ListedSearch ListedTimes(const std::vector<std::string>& names, std::size_t first, std::size_t last,
+                           std::vector<int>& codes, std::vector<DirectoryEntry>& entries,
+                           std::vector<host::FileIdentity>& identities,
+                           std::optional<std::pair<std::int64_t, DosDateTime>>& last_local) const;
+  // MatchFiles for names[first, last), plain names in the current
+  // directory (wanted_names: their last components), from the listing of a
+  // settled directory.
+  ListedSearch ListedMatches(const std::vector<std::string_view>& wanted_names, std::size_t first, std::size_t last,
+                             std::vector<int>& codes) const;
+  // MatchFirstFile's search of a plain name in the current directory, its
+  // first looks alone: the name itself, or where the last listing (however
+  // old) lacks it, the names of its folded forms that listing offers. True
+  // when one is an ordinary file now (looked at, links followed); false
+  // leaves the answer to the whole search.
+  bool MatchedByLatest(std::string_view wanted) const;
+  // Whether a listed name of the folded form of a plain name is an ordinary
+  // file the search reports: by the kind the listing gives it, else by a
+  // look. (A name without wildcards matches as a pattern exactly the names
+  // of its folded forms, so nothing more of the name is checked.)
+  bool ListedOrdinary(const DirectoryListing& listing, std::size_t place) const;
   // FindFirstFile's search: the code, and for 0 the file's path and what it
   // is. any_match: any file that matches will do, not only the first.
   int SearchFirst(std::string_view pattern, int attribute_mask, bool any_match, std::string& path,

@@ -70,6 +70,14 @@ FileSearch MatchFile(const DosFiles& files, std::string_view pattern) {
   return SearchOutcome(files.MatchFirstFile(NulEnded(pattern), kOrdinaryFiles));
 }
 
+std::vector<FileSearch> MatchFiles(const DosFiles& files, const std::vector<std::string_view>& names) {
+  const std::vector<int> codes = files.MatchFiles(names);
+  std::vector<FileSearch> searches;
+  searches.reserve(codes.size());
+  for (const int code : codes) searches.push_back(SearchOutcome(code));
+  return searches;
+}
+
 bool FileExists(const DosFiles& files, std::string_view name) {
   return files.FileMissing(NulEnded(name)) == kFileFound;
 }

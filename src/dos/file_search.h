@@ -40,6 +40,10 @@ std::vector<FoundFile> FindFilesTimes(const DosFiles& files, const std::vector<s
 // whether a file matches, so that nothing more of the file is looked up
 // (DosFiles::MatchFirstFile).
 FileSearch MatchFile(const DosFiles& files, std::string_view pattern);
+// MatchFile for each name in turn, as though each were searched by itself;
+// many names in the current directory are answered from one listing
+// (DosFiles::MatchFiles).
+std::vector<FileSearch> MatchFiles(const DosFiles& files, const std::vector<std::string_view>& names);
 
 // Whether a file or directory of that name exists; false for an empty name.
 bool FileExists(const DosFiles& files, std::string_view name);

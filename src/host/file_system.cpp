@@ -50,6 +50,12 @@ std::optional<DirectoryLook> FileSystem::LookAtDirectory(const std::string& path
 }
 
 std::unique_ptr<DirectoryWatch> FileSystem::WatchDirectory(const std::string&) { return nullptr; }
+ListedNames FileSystem::ListDirectoryWithKinds(const std::string& path) {
+  ListedNames listed;
+  listed.names = ListDirectory(path);
+  listed.kinds.assign(listed.names.size(), std::nullopt);
+  return listed;
+}
 std::string FileSystem::StoredName(const std::string& path) { return std::string(LastPathComponent(path)); }
 
 bool FileSystem::Exists(const std::string& path) { return Stat(path).has_value(); }
@@ -88,7 +94,10 @@ bool FileSystem::SameFile(const std::string& a, const std::optional<FileInfo>& i
   return SamePathText(a, b);
 }
 
-void SortNamesBytewise(std::vector<std::string>& names) {
+namespace {
+
+// The places of the names in their bytewise order.
+std::vector<std::size_t> BytewiseOrder(const std::vector<std::string>& names) {
   struct Keyed {
     std::uint64_t key;
     std::size_t place;
@@ -100,10 +109,29 @@ void SortNamesBytewise(std::vector<std::string>& names) {
     if (a.key != b.key) return a.key < b.key;
     return names[a.place] < names[b.place];
   });
-  std::vector<std::string> sorted;
-  sorted.reserve(names.size());
-  for (const Keyed& entry : keyed) sorted.push_back(std::move(names[entry.place]));
-  names = std::move(sorted);
+  std::vector<std::size_t> order;
+  order.reserve(keyed.size());
+  for (const Keyed& entry : keyed) order.push_back(entry.place);
+  return order;
+}
+
+// The items put in that order.
+template <typename T>
+void Reorder(std::vector<T>& items, const std::vector<std::size_t>& order) {
+  std::vector<T> sorted;
+  sorted.reserve(items.size());
+  for (const std::size_t place : order) sorted.push_back(std::move(items[place]));
+  items = std::move(sorted);
+}
+
+}  // namespace
+
+void SortNamesBytewise(std::vector<std::string>& names) { Reorder(names, BytewiseOrder(names)); }
+
+void SortNamesBytewise(ListedNames& listed) {
+  const std::vector<std::size_t> order = BytewiseOrder(listed.names);
+  Reorder(listed.names, order);
+  Reorder(listed.kinds, order);
 }
 
 }  // namespace quorvane::host

@@ -76,6 +76,15 @@ enum class FileKind {
   kOther,         // a FIFO, a device, a socket
 };
 
+// A directory's names, sorted bytewise, each with its kind as the directory
+// itself records it (so without a look at the file): nothing where the
+// directory does not say. A symbolic link is kSymbolicLink, whatever it
+// names.
+struct ListedNames {
+  std::vector<std::string> names;
+  std::vector<std::optional<FileKind>> kinds;  // kinds[i] is that of names[i]
+};
+
 // Which file a name stands for: two names with the same identity are the
 // same file.
 struct FileIdentity {
@@ -232,6 +241,8 @@ class FileSystem {
   // The names in a directory (without "." and ".."), sorted bytewise; empty
   // when it cannot be read.
   virtual std::vector<std::string> ListDirectory(const std::string& path) = 0;
+  // The same names with their kinds. This default knows no kinds.
+  virtual ListedNames ListDirectoryWithKinds(const std::string& path);
   // The directory's stamp, when the next change of its entries is sure to
   // give it another one, however soon it comes; nothing when the host cannot
   // promise that (the directory changed so recently that a change now could
@@ -316,5 +327,7 @@ FileSystem& RealFileSystem();
 // the whole names compared only where those are the same: far fewer moves
 // and comparisons of strings than sorting the strings themselves.
 void SortNamesBytewise(std::vector<std::string>& names);
+// The same for names with their kinds, which keep their names.
+void SortNamesBytewise(ListedNames& listed);
 
 }  // namespace quorvane::host

@@ -12,6 +12,7 @@
 #include "control/junkyard.h"
 #include "control/junkyard_lines.h"
 #include "fakes/fakes.h"
+#include "fakes/test_disk.h"
 
 namespace quorvane::testing {
 namespace {
@@ -355,6 +356,58 @@ TEST_F(ReaderTest, LinesAreTakenAsTheirKind) {
   ControlFileReader reader = MakeReader();
   for (const Case& c : cases) EXPECT_EQ(reader.ReadLine(c.line), c.expected) << c.description;
   EXPECT_EQ(reader.line_number(), static_cast<long long>(std::size(cases)));
+}
+
+
+// A control file naming thousands of report files (more than are taken at
+// a time), among keywords, comments, missing files and lines of every other
+// kind, in a hub whose report files stand in lower case: what the phase
+// gives, and what it junks, in the order of the lines, is what each line
+// taken by itself gives.
+class ManyNamesTest : public ::testing::TestWithParam<DiskKind> {};
+
+INSTANTIATE_TEST_SUITE_P(Disks, ManyNamesTest, ::testing::Values(DiskKind::kMemory, DiskKind::kReal),
+                         [](const auto& info) { return DiskKindName(info.param); });
+
+TEST_P(ManyNamesTest, EachLineGivesWhatItGivesAlone) {
+  TestDisk disk(GetParam());
+  std::vector<std::string> lines = {"% many report files", "ZONE 2", "MYNETNODE 250/1"};
+  const std::vector<std::string> odd = {"HELLO THERE", "NODIR\\1000-1.QVL", "*.QVL", "", "1000-1.QVL ",
+                                        "sub\\250-1.qvl", "EXCLUDE ECHO", "MISSING.QVL", "% note"};
+  disk.Write("SUB/250-1.QVL", "");
+  for (int i = 1; i <= 9000; ++i) {
+    const std::string name = "1000-" + std::to_string(i);
+    if (i % 97 != 0) disk.Write(name + ".qvl", "");  // every 97th is missing
+    lines.push_back(i % 2 == 0 ? name + ".QVL" : name + ".qvl");
+    if (i % 1000 == 0) lines.push_back(odd[static_cast<std::size_t>(i / 1000 - 1)]);
+  }
+  disk.Write("CRUISE.CTL", DosLines(lines));
+  disk.Write("JUNKYARD.QVL", "");  // there from an earlier run: its opening changes no name
+  ASSERT_TRUE(disk.WaitForSettledStamp());
+  const DosFiles files(disk.file_system(), disk.path());
+  FakeClock clock;
+  OpenFiles open_files(files);
+  TextInputFile control_file;
+  control_file.Open(open_files, "CRUISE.CTL");
+  TextOutputFile junkyard;
+  junkyard.Open(open_files, "JUNKYARD.QVL", OutputMode::kOutput);
+  const ControlFile together = ReadControlFile(control_file, files, clock, junkyard);
+  junkyard.Close();
+
+  std::vector<std::string> junk;
+  const DosFiles other_files(disk.file_system(), disk.path());
+  ControlFileReader alone(other_files, clock,
+                          [&junk](const std::vector<std::string>& entry) {
+                            junk.insert(junk.end(), entry.begin(), entry.end());
+                          });
+  for (const std::string& line : lines) alone.ReadLine(line);
+  EXPECT_EQ(disk.Read("JUNKYARD.QVL"), DosLines(junk));
+  EXPECT_EQ(together.report_files, alone.result().report_files);
+  EXPECT_EQ(together.excludes, alone.result().excludes);
+  EXPECT_EQ(together.missing_files, alone.result().missing_files);
+  EXPECT_EQ(together.settings.report_file_name, alone.result().settings.report_file_name);
+  EXPECT_EQ(together.report_files.size(), 9000u - 9000u / 97 + 2) << "and *.QVL and SUB\\250-1.QVL";
+  EXPECT_NE(junk.size(), 0u);
 }
 
 }  // namespace

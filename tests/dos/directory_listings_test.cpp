@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "fakes/test_disk.h"
+#include "util/strings.h"
 
 namespace quorvane::testing {
 namespace {
@@ -237,24 +239,68 @@ TEST(KeptListingFallbackTest, WithoutAWatchTheStampDecides) {
   }
 }
 
-// A caller that skips a directory without a settled stamp re-checks the
-// answers of a listing by the stamp, which a watch cannot stand in for: it
-// gets no listing, watched or not.
-TEST(KeptListingFallbackTest, AnUnstampedDirectoryIsSkippedWhenAsked) {
-  MemoryFileSystem memory;
-  memory.WriteFile("/hub/250-1.qvl", "x");
-  DirectoryListings listings(memory);
-  ASSERT_NE(listings.Of("/hub", false).listing, nullptr);
-  memory.UnsettleStamps();
-  memory.WriteFile("/hub/250-2.qvl", "x");
-  EXPECT_EQ(listings.Of("/hub", false, DirectoryListings::Unstamped::kSkip).listing, nullptr);
-  const DirectoryListings::Listed valid = listings.Valid("/hub");
-  ASSERT_NE(valid.listing, nullptr);
-  EXPECT_FALSE(valid.stamp) << "no stamp to re-check by";
-  memory.UnsettleStamps(false);
-  const DirectoryListings::Listed stamped = listings.Of("/hub", false, DirectoryListings::Unstamped::kSkip);
-  EXPECT_TRUE(stamped.kept);
-  EXPECT_EQ(stamped.stamp, memory.SettledStamp("/hub"));
+// A caller that skips a directory still changing answers names from a
+// listing and then asks whether it is still current: it gets one only where
+// a settled stamp or a watch can tell, and StillCurrent says no once the
+// directory changes again.
+TEST(KeptListingFallbackTest, AnUnstampedDirectoryIsSkippedOnlyWithoutAWatch) {
+  struct Case {
+    const char* description;
+    bool watched;
+    bool settled;
+    bool listed;  // whether the skipping caller gets a listing
+  } cases[] = {
+      {"watched, still changing", true, false, true},
+      {"watched, settled", true, true, true},
+      {"no watch, still changing", false, false, false},
+      {"no watch, settled", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    MemoryFileSystem memory;
+    if (!c.watched) memory.RefuseWatches();
+    memory.WriteFile("/hub/250-1.qvl", "x");
+    DirectoryListings listings(memory);
+    ASSERT_NE(listings.Of("/hub", false).listing, nullptr);
+    memory.UnsettleStamps(!c.settled);
+    memory.WriteFile("/hub/250-2.qvl", "x");
+    const DirectoryListings::Listed listed = listings.Of("/hub", false, DirectoryListings::Unstamped::kSkip);
+    ASSERT_EQ(listed.listing != nullptr, c.listed);
+    if (!c.listed) continue;
+    EXPECT_EQ(listed.listing->names(), memory.ListDirectory("/hub"));
+    EXPECT_TRUE(listings.StillCurrent("/hub", listed.listing)) << "nothing changed since";
+    memory.WriteFile("/hub/250-3.qvl", "x");
+    EXPECT_FALSE(listings.StillCurrent("/hub", listed.listing)) << "a name added since";
+  }
+}
+
+// The index groups names as EqualIgnoringCase does, byte by byte: only a to
+// z fold, never the bytes beside them nor those with the high bit set, in
+// names shorter and longer than eight bytes and across their eighth byte.
+TEST(DirectoryListingTest, IndexFoldsOnlyTheLettersAToZ) {
+  std::vector<std::string> names = {"`",         "@",         "[",          "{",          "a",
+                                    "A",         "z",         "Z",          "\xE1",       "\xC1",
+                                    "\x81",      "\xFA\xDA",  "abcdefgh",   "ABCDEFGH",   "abcdefghi",
+                                    "ABCDEFGHI", "abcdefgh\xE9", "ABCDEFGH\xC9", "ABCDEFGH\xE9", "report-file-name-x.qvl",
+                                    "REPORT-FILE-NAME-X.QVL", "report-file-name-y.qvl", "Report-File-NamE-X.qvl"};
+  std::sort(names.begin(), names.end());
+  const DirectoryListing listing(names);
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& wanted : names) {
+      SCOPED_TRACE(wanted + " in round " + std::to_string(round));
+      std::vector<std::string_view> expected;
+      for (const std::string& name : names) {
+        if (EqualIgnoringCase(name, wanted)) expected.emplace_back(name);
+      }
+      EXPECT_EQ(listing.FoldedTo({wanted}), expected);
+      std::vector<std::string_view> visited;
+      EXPECT_FALSE(listing.AnyFolded(wanted, [&](std::size_t place) {
+        visited.emplace_back(listing.names()[place]);
+        return false;
+      }));
+      EXPECT_EQ(visited, expected);
+    }
+  }
 }
 
 }  // namespace

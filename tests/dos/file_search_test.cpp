@@ -171,12 +171,13 @@ class LookCountingFileSystem : public MemoryFileSystem {
     in_stat_link_ = false;
     return info;
   }
-  std::vector<std::string> ListDirectory(const std::string& path) override {
-    std::vector<std::string> names = MemoryFileSystem::ListDirectory(path);
+  // Listings are taken with the kinds of the names.
+  host::ListedNames ListDirectoryWithKinds(const std::string& path) override {
+    host::ListedNames listed = MemoryFileSystem::ListDirectoryWithKinds(path);
     if (!gone_after_listing.empty()) {
       EXPECT_TRUE(Remove(std::exchange(gone_after_listing, std::string())).ok());
     }
-    return names;
+    return listed;
   }
   int stats = 0;
   int link_stats = 0;

@@ -481,12 +481,19 @@ std::optional<host::DirectoryStamp> MemoryFileSystem::SettledStamp(const std::st
 }
 
 std::vector<std::string> MemoryFileSystem::ListDirectory(const std::string& path) {
+  return std::move(ListDirectoryWithKinds(path).names);
+}
+
+host::ListedNames MemoryFileSystem::ListDirectoryWithKinds(const std::string& path) {
   ++counts_.listings;
-  std::vector<std::string> names;
+  host::ListedNames listed;
   host::FileResult<std::shared_ptr<Node>> node = Find(path);
-  if (!node.ok() || node.value()->kind != host::FileKind::kDirectory) return names;
-  for (const auto& [name, entry] : node.value()->entries) names.push_back(name);
-  return names;
+  if (!node.ok() || node.value()->kind != host::FileKind::kDirectory) return listed;
+  for (const auto& [name, entry] : node.value()->entries) {
+    listed.names.push_back(name);
+    listed.kinds.emplace_back(entry->kind);
+  }
+  return listed;
 }
 
 DosDateTime MemoryFileSystem::LocalTime(std::int64_t seconds) { return CivilFromSeconds(seconds); }

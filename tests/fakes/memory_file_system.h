@@ -109,6 +109,8 @@ class MemoryFileSystem : public host::FileSystem {
   // made; renamed, the directory leaves it unable to say.
   std::unique_ptr<host::DirectoryWatch> WatchDirectory(const std::string& path) override;
   std::vector<std::string> ListDirectory(const std::string& path) override;
+  // Every kind is given.
+  host::ListedNames ListDirectoryWithKinds(const std::string& path) override;
   DosDateTime LocalTime(std::int64_t seconds) override;
   std::string CurrentDirectory() override { return current_directory_; }
   host::FileResult<std::unique_ptr<host::InputFile>> OpenForReading(const std::string& path) override;

@@ -107,6 +107,23 @@ bool SettledBefore(const timespec& changed, const timespec& now) {
   return Nanoseconds(changed) + grain < Nanoseconds(now);
 }
 
+// What a directory entry's type says the file is; nothing where the file
+// system leaves it unknown.
+std::optional<FileKind> KindOfEntry(unsigned char type) {
+  switch (type) {
+    case DT_REG:
+      return FileKind::kOrdinary;
+    case DT_DIR:
+      return FileKind::kDirectory;
+    case DT_LNK:
+      return FileKind::kSymbolicLink;
+    case DT_UNKNOWN:
+      return std::nullopt;
+    default:
+      return FileKind::kOther;
+  }
+}
+
 // Opens, trying again when a signal interrupts the call.
 int OpenRetrying(const std::string& path, int flags, mode_t permissions = 0) {
   int fd = -1;
@@ -529,16 +546,22 @@ class PosixFileSystem : public FileSystem {
   bool Writable(const std::string& path) override { return access(path.c_str(), W_OK) == 0; }
 
   std::vector<std::string> ListDirectory(const std::string& path) override {
-    std::vector<std::string> names;
+    return std::move(ListDirectoryWithKinds(path).names);
+  }
+
+  ListedNames ListDirectoryWithKinds(const std::string& path) override {
+    ListedNames listed;
     DIR* directory = opendir(path.c_str());
-    if (directory == nullptr) return names;
+    if (directory == nullptr) return listed;
     while (dirent* entry = readdir(directory)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(std::move(name));
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      listed.names.emplace_back(name);
+      listed.kinds.push_back(KindOfEntry(entry->d_type));
     }
     closedir(directory);
-    SortNamesBytewise(names);
-    return names;
+    SortNamesBytewise(listed);
+    return listed;
   }
 
   std::optional<DirectoryStamp> SettledStamp(const std::string& path) override {

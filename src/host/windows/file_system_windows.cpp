@@ -35,6 +35,14 @@ constexpr std::size_t kLongestWrite = 1 << 30;
 // only for a _WIN32_WINNT in another form than the one they take elsewhere.
 constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 
+// What a found entry's attributes say the file is: a reparse point (a link,
+// a junction, a file kept elsewhere) is left for a look at the file itself.
+std::optional<FileKind> KindOfFound(DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return std::nullopt;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::kDirectory;
+  return FileKind::kOrdinary;
+}
+
 std::int64_t SecondsOf(const FILETIME& time) {
   const std::int64_t ticks =
       static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
@@ -347,17 +355,23 @@ class WindowsFileSystem : public FileSystem {
   }
 
   std::vector<std::string> ListDirectory(const std::string& path) override {
-    std::vector<std::string> names;
+    return std::move(ListDirectoryWithKinds(path).names);
+  }
+
+  ListedNames ListDirectoryWithKinds(const std::string& path) override {
+    ListedNames listed;
     WIN32_FIND_DATAW found{};
     HANDLE search = FindFirstFileW(WidePath(JoinPath(path, "*")).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
+    if (search == INVALID_HANDLE_VALUE) return listed;
     do {
       const std::wstring_view name = found.cFileName;
-      if (name != L"." && name != L"..") names.push_back(Narrow(name));
+      if (name == L"." || name == L"..") continue;
+      listed.names.push_back(Narrow(name));
+      listed.kinds.push_back(KindOfFound(found.dwFileAttributes));
     } while (FindNextFileW(search, &found) != 0);
     FindClose(search);
-    SortNamesBytewise(names);
-    return names;
+    SortNamesBytewise(listed);
+    return listed;
   }
 
   DosDateTime LocalTime(std::int64_t seconds) override {
