@@ -284,7 +284,8 @@ DirectoryListings::Listed DirectoryListings::Of(const std::string& directory, bo
       return Listed{.listing = std::move(listing), .kept = true, .stamp = stamp};
     }
   }
-  std::unique_ptr<host::DirectoryWatch> watch = WatchToList(kept != kept_.end() ? &kept->second : nullptr, directory, look);
+  std::unique_ptr<host::DirectoryWatch> watch =
+      WatchToList(kept != kept_.end() ? &kept->second : nullptr, directory, look);
   if (!stamp && !watch && unstamped == Unstamped::kSkip) return Listed{};
   return Listed{.listing = ListAnew(directory, look, std::move(watch)), .kept = false, .stamp = stamp};
 }

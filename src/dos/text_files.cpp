@@ -205,7 +205,7 @@ void TextOutputFile::PrintLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) writer.PrintLine(line);
 }
 
-void OpenBesideEachOther(OpenFiles& open_files, std::initializer_list<OutputToOpen> outputs) {
+void OpenStartUpFiles(OpenFiles& open_files, std::initializer_list<OutputToOpen> outputs) {
   const DosFiles& files = open_files.files();
   // The names are answered from one listing at one moment and acted on at
   // once. A spelling that another process adds after a listing has begun is

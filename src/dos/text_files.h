@@ -192,7 +192,7 @@ class TextOutputFile {
   OpenFiles::Ticket ticket_;
 };
 
-// A file that OpenBesideEachOther opens.
+// A file that OpenStartUpFiles opens.
 struct OutputToOpen {
   TextOutputFile& file;
   std::string_view name;
@@ -204,6 +204,6 @@ struct OutputToOpen {
 // removes the temporary files that replacements of a killed run left there,
 // by the same listing (DosFiles::RemoveStaleTemporaryFiles): what start-up
 // makes and clears in a hub of thousands of report files costs one listing.
-void OpenBesideEachOther(OpenFiles& open_files, std::initializer_list<OutputToOpen> outputs);
+void OpenStartUpFiles(OpenFiles& open_files, std::initializer_list<OutputToOpen> outputs);
 
 }  // namespace quorvane

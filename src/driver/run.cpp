@@ -117,10 +117,10 @@ void Run::StartUp() {
   // One run at a time in the hub directory: a second one stops here, before
   // it has written anything.
   hub_lock_.Take(files());
-  // A run killed while it replaced a report left its temporary file, which
-  // goes here too.
-  OpenBesideEachOther(open_files_, {{work_file_, kWorkFileName, OutputMode::kOverwrite},
-                                    {junkyard_, kJunkyardFileName, OutputMode::kOutput}});
+  // The work file and the junkyard; a run killed while it replaced a report
+  // left its temporary file, which is removed here too.
+  OpenStartUpFiles(open_files_, {{work_file_, kWorkFileName, OutputMode::kOverwrite},
+                                 {junkyard_, kJunkyardFileName, OutputMode::kOutput}});
   junkyard_.PrintLines(JunkyardBanner());
 }
 

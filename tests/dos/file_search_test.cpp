@@ -11,6 +11,7 @@
 
 #include "fakes/fakes.h"
 #include "fakes/memory_file_system.h"
+#include "host/path.h"
 
 namespace quorvane::testing {
 namespace {
@@ -99,7 +100,7 @@ TEST(FileSearchTest, TimesOfManyFilesAreThoseOfEachSearch) {
   memory.SetModified("/hub/250-3.qvl", MakeDateTime(1999, 12, 31, 23, 59));
   memory.SetModified("/hub/ab.", MakeDateTime(2003, 1, 5, 7, 8));
   const DosFiles files(memory, "/hub");
-  const std::vector<std::string> names = {"250-1.QVL", "250-2.QVL", "250-3.QVL", "250-4.QVL", "IN\\260-1.QVL",
+  const std::vector<std::string> names = {"250-1.QVL", "250-2.QVL", "250-3.QVL", "250-4.QVL",   "IN\\260-1.QVL",
                                           "*.QVL",     "AB",        ".HIDDEN",   "C:250-2.qvl", "250-1.QVL"};
   memory.ResetCounts();
   const std::vector<FoundFile> found = FindFilesTimes(files, names);
@@ -161,11 +162,11 @@ class LookCountingFileSystem : public MemoryFileSystem {
   // Looks at the files in the hub, not at the hub itself (its stamp); the
   // twin's StatLink looks through its Stat, which is not counted again.
   std::optional<host::FileInfo> Stat(const std::string& path) override {
-    if (path.starts_with("/hub/") && !in_stat_link_) ++stats;
+    if (InHub(path) && !in_stat_link_) ++stats;
     return MemoryFileSystem::Stat(path);
   }
   std::optional<host::FileInfo> StatLink(const std::string& path) override {
-    if (path.starts_with("/hub/")) ++link_stats;
+    if (InHub(path)) ++link_stats;
     in_stat_link_ = true;
     std::optional<host::FileInfo> info = MemoryFileSystem::StatLink(path);
     in_stat_link_ = false;
@@ -181,6 +182,8 @@ class LookCountingFileSystem : public MemoryFileSystem {
   }
   int stats = 0;
   int link_stats = 0;
+  // A path in the hub, as the host joins it.
+  static bool InHub(const std::string& path) { return path.starts_with(host::JoinPath("/hub", "")); }
   std::string gone_after_listing;
 
  private:

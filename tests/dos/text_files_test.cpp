@@ -445,7 +445,7 @@ TEST(TextFilesDiskFullTest, AFailedCloseLeavesOtherFilesAlone) {
 // Start-up's files are opened under the names one listing gives them, taken
 // after the hub lock: a file of the name in another letter case is the one
 // written, and a stale temporary goes, for one listing in all.
-TEST(OpenBesideEachOtherTest, NamesStandingInAnotherCaseAreReused) {
+TEST(OpenStartUpFilesTest, NamesStandingInAnotherCaseAreReused) {
   struct Case {
     const char* description;
     std::vector<std::string> standing;  // files in the hub before start-up
@@ -473,8 +473,8 @@ TEST(OpenBesideEachOtherTest, NamesStandingInAnotherCaseAreReused) {
     TextOutputFile work_file;
     TextOutputFile junkyard;
     disk.ResetCounts();
-    OpenBesideEachOther(open_files,
-                        {{work_file, "MASTER.QVL", OutputMode::kOverwrite}, {junkyard, "JUNKYARD.QVL", OutputMode::kOutput}});
+    OpenStartUpFiles(open_files,
+                     {{work_file, "MASTER.QVL", OutputMode::kOverwrite}, {junkyard, "JUNKYARD.QVL", OutputMode::kOutput}});
     EXPECT_EQ(disk.counts().listings, c.listings) << c.description;
     EXPECT_EQ(work_file.host_path(), host::JoinPath("/hub", c.work_file)) << c.description;
     EXPECT_EQ(junkyard.host_path(), host::JoinPath("/hub", c.junkyard)) << c.description;
@@ -499,7 +499,7 @@ TEST(OpenBesideEachOtherTest, NamesStandingInAnotherCaseAreReused) {
 // A name another process puts in the hub after the lock is taken, before
 // start-up's other files are opened, is seen: the listing that resolves them
 // is taken after the lock's own lookup, not reused from it.
-TEST(OpenBesideEachOtherTest, ANameAddedAfterTheLockIsSeen) {
+TEST(OpenStartUpFilesTest, ANameAddedAfterTheLockIsSeen) {
   MemoryFileSystem disk;
   disk.MakeDirectory("/hub");
   for (int node = 1; node <= 50; ++node) disk.WriteFile("/hub/250-" + std::to_string(node) + ".qvl", "x\r\n");
@@ -512,10 +512,10 @@ TEST(OpenBesideEachOtherTest, ANameAddedAfterTheLockIsSeen) {
   disk.WriteFile("/hub/.quorvane-250-2.QVL.4711.tmp", "a killed run's\r\n");
   TextOutputFile work_file;
   TextOutputFile junkyard;
-  OpenBesideEachOther(open_files,
-                      {{work_file, "MASTER.QVL", OutputMode::kOverwrite}, {junkyard, "JUNKYARD.QVL", OutputMode::kOutput}});
-  EXPECT_EQ(junkyard.host_path(), "/hub/junkyard.qvl");
-  EXPECT_EQ(work_file.host_path(), "/hub/MASTER.QVL");
+  OpenStartUpFiles(open_files,
+                   {{work_file, "MASTER.QVL", OutputMode::kOverwrite}, {junkyard, "JUNKYARD.QVL", OutputMode::kOutput}});
+  EXPECT_EQ(junkyard.host_path(), host::JoinPath("/hub", "junkyard.qvl"));
+  EXPECT_EQ(work_file.host_path(), host::JoinPath("/hub", "MASTER.QVL"));
   EXPECT_FALSE(disk.Exists("/hub/JUNKYARD.QVL"));
   EXPECT_FALSE(disk.Exists("/hub/.quorvane-250-2.QVL.4711.tmp"));
 }
@@ -531,7 +531,7 @@ class JustChangedFileSystem : public MemoryFileSystem {
 // Once start-up has cleared the hub of a killed run's temporaries, a report
 // replaced there lists nothing to look for more of them; without start-up a
 // replacement still removes the leftovers of its own name.
-TEST(OpenBesideEachOtherTest, AReplacementAfterStartUpListsNothingForLeftovers) {
+TEST(OpenStartUpFilesTest, AReplacementAfterStartUpListsNothingForLeftovers) {
   for (const bool started : {true, false}) {
     JustChangedFileSystem disk;
     disk.MakeDirectory("/hub");
@@ -541,8 +541,8 @@ TEST(OpenBesideEachOtherTest, AReplacementAfterStartUpListsNothingForLeftovers) 
     TextOutputFile work_file;
     TextOutputFile junkyard;
     if (started) {
-      OpenBesideEachOther(open_files, {{work_file, "MASTER.QVL", OutputMode::kOverwrite},
-                                       {junkyard, "JUNKYARD.QVL", OutputMode::kOutput}});
+      OpenStartUpFiles(open_files, {{work_file, "MASTER.QVL", OutputMode::kOverwrite},
+                                    {junkyard, "JUNKYARD.QVL", OutputMode::kOutput}});
     }
     disk.WriteFile("/hub/.quorvane-250-1.358.4711.tmp", "left behind\r\n");
     disk.ResetCounts();
