@@ -46,36 +46,23 @@ std::vector<std::string_view> DirectoryListing::FoldedTo(const std::vector<std::
 }
 
 std::optional<std::string_view> DirectoryListing::FirstFolded(std::string_view spelling) const {
-  if (uses_.fetch_add(1) == 0) {
-    for (const std::string& name : names_) {
-      if (EqualIgnoringCase(name, spelling)) return name;
-    }
-    return std::nullopt;
-  }
-  Indexed();
-  const std::uint32_t place = slots_[SlotOf(spelling)];
-  if (place == 0) return std::nullopt;
-  return names_[place - 1];
+  std::optional<std::string_view> first;
+  AnyFolded(spelling, [&](std::size_t place) {
+    first = names_[place];
+    return true;
+  });
+  return first;
 }
 
 DirectoryListing::Spelled DirectoryListing::SpelledAs(std::string_view spelling) const {
-  Spelled spelled;
-  if (uses_.fetch_add(1) == 0) {
-    spelled.exact = std::binary_search(names_.begin(), names_.end(), spelling,
-                                       [](std::string_view a, std::string_view b) { return a < b; });
-    const auto first = std::find_if(names_.begin(), names_.end(),
-                                    [&](const std::string& name) { return EqualIgnoringCase(name, spelling); });
-    if (first != names_.end()) spelled.first_folded = *first;
-    return spelled;
-  }
-  Indexed();
   // The names of the same folded form, in the listing's order, are the
   // only ones the spelling can be.
-  const std::uint32_t first = slots_[SlotOf(spelling)];
-  if (first != 0) spelled.first_folded = names_[first - 1];
-  for (std::uint32_t place = first; place != 0 && !spelled.exact; place = After(place)) {
-    spelled.exact = names_[place - 1] == spelling;
-  }
+  Spelled spelled;
+  AnyFolded(spelling, [&](std::size_t place) {
+    if (!spelled.first_folded) spelled.first_folded = names_[place];
+    spelled.exact = names_[place] == spelling;
+    return spelled.exact;
+  });
   return spelled;
 }
 

@@ -215,7 +215,8 @@ void OpenStartUpFiles(OpenFiles& open_files, std::initializer_list<OutputToOpen>
   // opens besides (microseconds each), with no wait and no other work in
   // between. The listing is not consulted again across the opens' own
   // changes: later lookups take it only while the directory's stamp shows
-  // it valid, which those changes end.
+  // it valid, which those changes end, or with those changes taken in from
+  // the directory's watch.
   const DirectoryListings::Listed listed = files.ListCurrentDirectory();
   std::vector<HostName> resolved;
   resolved.reserve(outputs.size());
