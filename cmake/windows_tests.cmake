@@ -78,9 +78,12 @@ if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   # Never the user's ~/.wine: a prefix made for this tree on the first run.
   # GTEST_FILTER leaves out the cases below from the listing that CTest
   # takes its tests from (a test's own --gtest_filter wins over it).
+  # scripts/wine-run runs a test again only where Wine's loader itself died
+  # as it exited.
   list(JOIN QUORVANE_WINDOWS_EXCLUDED_CASES ":" excluded_cases)
   set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all
-                                    GTEST_FILTER=-${excluded_cases} ${QUORVANE_WINE_LOADER})
+                                    GTEST_FILTER=-${excluded_cases} ${CMAKE_SOURCE_DIR}/scripts/wine-run
+                                    ${QUORVANE_WINE_LOADER})
 endif()
 
 # A Linux path as the Windows programs under Wine see it.
