@@ -68,7 +68,10 @@ status=0
 (cd "$hub" && env -u COMSPEC TERM=dumb "$root/usr/bin/quorvane" >"$scratch/run.log" 2>&1) || status=$?
 [ "$status" = 0 ] || fail "the packaged quorvane ended with $status: $(cat "$scratch/run.log")"
 grep -q "Quorvane Version $version" "$hub/250-10.$day" || fail "the master report lacks the product title"
-unzip -l "$hub/250-10.A${day:1:2}" | grep -q "250-10.$day" ||
+# Listed first, then searched: under pipefail a grep -q that stops reading
+# early would fail the pipe by the lister's SIGPIPE.
+archive_listing=$(unzip -l "$hub/250-10.A${day:1:2}" 2>&1) || archive_listing=
+grep -qF "250-10.$day" <<<"$archive_listing" ||
   fail "no archive made through the packaged qvcmd: $(cat "$scratch/run.log")"
 
 # lintian's tags, one per line: "E: quorvane: tag ...". It warns on stderr

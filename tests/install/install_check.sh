@@ -55,7 +55,10 @@ status=0
 (cd "$hub" && env -u COMSPEC TERM=dumb "$root/usr/bin/quorvane" >"$scratch/run.log" 2>&1) || status=$?
 [ "$status" = 0 ] || fail "the installed quorvane ended with $status: $(cat "$scratch/run.log")"
 [ -s "$hub/250-10.$day" ] || fail "no master report 250-10.$day: $(ls "$hub")"
-unzip -l "$hub/250-10.A${day:1:2}" | grep -q "250-10.$day" ||
+# Listed first, then searched: under pipefail a grep -q that stops reading
+# early would fail the pipe by the lister's SIGPIPE.
+archive_listing=$(unzip -l "$hub/250-10.A${day:1:2}" 2>&1) || archive_listing=
+grep -qF "250-10.$day" <<<"$archive_listing" ||
   fail "the archive 250-10.A${day:1:2} does not hold the master report: $(cat "$scratch/run.log")"
 grep -qF "$hub/250-10.QVL" <(tr '\\' '/' <"$hub/OUTBOUND/00FA0001.CLO" | sed 's|^C:||') ||
   fail "the flow file does not name the uplink report"
