@@ -173,10 +173,6 @@ std::vector<std::string> SpellingsOf(const std::vector<std::string>& folded_form
   return spellings;
 }
 
-// The search's mask for ordinary files only, and its code for "no match".
-constexpr int kOrdinaryFilesOnly = 0;
-constexpr int kNoMoreFiles = 18;
-
 // The low kBytes bytes of value, the lowest first.
 template <int kBytes>
 void PutLittleEndian(std::string& out, unsigned long value) {
@@ -483,7 +479,7 @@ int DosFiles::FindFirst(DirectoryEntry& entry, std::string_view pattern, int att
   std::string path;
   host::FileInfo info;
   const int code = SearchFirst(pattern, attribute_mask, false, path, info);
-  if (code == 0) FillEntry(path, info, with_attribute, entry);
+  if (code == kSearchFound) FillEntry(path, info, with_attribute, entry);
   return code;
 }
 
@@ -604,7 +600,7 @@ std::optional<FileTime> DosFiles::ListedTime(const DirectoryListing& listing, st
   while (exact != 0 && listing.NameAt(exact) != wanted) exact = listing.NextOfForm(exact);
   std::string& path = room.path;
   FileTime time;
-  time.code = kNoMoreFiles;
+  time.code = kSearchNoMoreFiles;
   // The exact spelling first, then the others in the listing's order, as
   // the search of one name has them: the two forms' names are merged by
   // their places.
@@ -624,7 +620,7 @@ std::optional<FileTime> DosFiles::ListedTime(const DirectoryListing& listing, st
     if (!looked) return std::nullopt;
     const std::optional<host::FileInfo> info = Followed(*file_system_, path, looked);
     if (info && info->kind == host::FileKind::kOrdinary) {
-      time.code = 0;
+      time.code = kSearchFound;
       time.info = *info;
       if (spelling != nullptr) *spelling = name;
       break;
@@ -688,7 +684,7 @@ std::vector<int> DosFiles::MatchFiles(const std::vector<std::string_view>& names
       pattern.push_back('\0');
       codes[next] = MatchFirstFile(pattern, kOrdinaryFilesOnly);
     } else {
-      codes[next] = 0;
+      codes[next] = kSearchFound;
     }
     ++next;
   }
@@ -710,10 +706,10 @@ DosFiles::ListedSearch DosFiles::ListedMatches(const std::vector<std::string_vie
   // names are too few to list it for.
   if (!listed.listing) return listed.stamp ? ListedSearch::kUnlisted : ListedSearch::kUnsettled;
   const DirectoryListing& listing = *listed.listing;
-  std::vector<int> found(count, kNoMoreFiles);
+  std::vector<int> found(count, kSearchNoMoreFiles);
   for (std::size_t i = first; i < last; ++i) {
     auto ordinary = [&](std::size_t place) { return ListedOrdinary(listing, place); };
-    if (AnyOfFoldedForms(listing, wanted_names[i], ordinary)) found[i - first] = 0;
+    if (AnyOfFoldedForms(listing, wanted_names[i], ordinary)) found[i - first] = kSearchFound;
   }
   // Unchanged since it was shown current: every answer held throughout.
   if (!listings_->StillCurrent(host_directory_, listed.listing)) return ListedSearch::kChanged;
@@ -756,13 +752,13 @@ int DosFiles::MatchFirstFile(std::string_view pattern, int attribute_mask) const
 
 int DosFiles::SearchFirst(std::string_view pattern, int attribute_mask, bool any_match, std::string& path,
                           host::FileInfo& info) const {
-  if (pattern.empty() || pattern.back() != '\0') return -1;
+  if (pattern.empty() || pattern.back() != '\0') return kSearchNotMade;
   pattern.remove_suffix(1);
   Split split = SplitName(pattern);
-  if (!split.ok) return split.error == DosError::kPathNotFound ? 3 : 2;
-  if (split.last.empty() || EndsInSeparator(pattern)) return 2;
+  if (!split.ok) return split.error == DosError::kPathNotFound ? kSearchPathNotFound : kSearchFileNotFound;
+  if (split.last.empty() || EndsInSeparator(pattern)) return kSearchFileNotFound;
   HostName directory = ResolveDirectory(split);
-  if (!directory.ok) return 3;
+  if (!directory.ok) return kSearchPathNotFound;
   const std::string wanted(split.last);
   const bool want_directories = (attribute_mask & kDirectoryAttribute) != 0;
   const bool want_hidden = (attribute_mask & kHiddenAttribute) != 0;
@@ -802,18 +798,19 @@ int DosFiles::SearchFirst(std::string_view pattern, int attribute_mask, bool any
   // at the exact name.
   const std::optional<DirectoryListings::Listed> without =
       !any_match && exact_named ? ListingWithout(directory.path, wanted) : std::nullopt;
-  if (exact_named && !offered_first && !without && exact_acceptable()) return 0;
+  if (exact_named && !offered_first && !without && exact_acceptable()) return kSearchFound;
   const std::vector<std::string> folded_forms = plain_name ? FoldedSpellings(wanted) : std::vector<std::string>{};
   auto matches = [&](const std::string& name, const Looked& looked) {
     return DosPatternMatches(wanted, name) && acceptable(name, looked);
   };
   if (latest) {
     for (const std::string_view candidate : Candidates(*latest, folded_forms)) {
-      if (matches(std::string(candidate), std::nullopt)) return 0;
+      if (matches(std::string(candidate), std::nullopt)) return kSearchFound;
     }
   }
-  if (offered_first && exact_acceptable()) return 0;
-  return FirstListed(directory.path, folded_forms, matches, without ? &*without : nullptr) ? 0 : 18;
+  if (offered_first && exact_acceptable()) return kSearchFound;
+  return FirstListed(directory.path, folded_forms, matches, without ? &*without : nullptr) ? kSearchFound
+                                                                                          : kSearchNoMoreFiles;
 }
 
 void DosFiles::DeleteFiles(std::string_view pattern) const {

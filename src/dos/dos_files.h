@@ -53,13 +53,24 @@ std::string EntryTimeText(const DosDateTime& local);
 void AddEntryDateText(std::string& out, const DosDateTime& local);
 void AddEntryTimeText(std::string& out, const DosDateTime& local);
 
+// The codes of the directory search (FindFirstFile and the searches like
+// it), as DOS gives them.
+inline constexpr int kSearchFound = 0;
+inline constexpr int kSearchFileNotFound = 2;  // the pattern names no file at all
+inline constexpr int kSearchPathNotFound = 3;  // its directory does not exist
+inline constexpr int kSearchNoMoreFiles = 18;  // the directory exists, nothing matches
+inline constexpr int kSearchNotMade = -1;      // the pattern was not ended by a NUL byte
+// The search's attribute mask for ordinary files only: no directories,
+// hidden or system files.
+inline constexpr int kOrdinaryFilesOnly = 0;
+
 // What a search for one of many names found (DosFiles::FindFilesModified):
-// the search's code (as FindFirstFile gives it) and, for a code 0, what the
-// file found is: its time, size and identity.
+// the search's code (as FindFirstFile gives it) and, for a code of
+// kSearchFound, what the file found is: its time, size and identity.
 struct FileTime {
-  int code = -1;
+  int code = kSearchNotMade;
   host::FileInfo info;
-  bool found() const { return code == 0; }
+  bool found() const { return code == kSearchFound; }
 };
 
 // A name resolved onto the host.
@@ -141,9 +152,8 @@ class DosFiles {
   int FileMissing(std::string_view path) const;
 
   // The first ordinary file that matches the pattern (which must end in a NUL
-  // byte; -1 otherwise, and for an empty pattern). 0 and entry filled when
-  // found; 18 when the directory exists and nothing matches; 3 when the
-  // directory does not exist; 2 when the pattern names no file at all.
+  // byte; kSearchNotMade otherwise, and for an empty pattern): kSearchFound
+  // and entry filled when found, else one of the other kSearch codes.
   int FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int attribute_mask) const;
   // The same search for a caller that shows only the file's name, size and
   // times: the entry's attribute is left 0, so that whether the file may be

@@ -8,13 +8,7 @@
 namespace quorvane {
 namespace {
 
-// The codes the DOS directory search returns.
-constexpr int kSearchFound = 0;
-constexpr int kSearchFileNotFound = 2;
-constexpr int kSearchPathNotFound = 3;
-constexpr int kSearchNoMoreFiles = 18;
-// Ordinary files only: no directories, hidden or system files.
-constexpr int kOrdinaryFiles = 0;
+// What FileMissing gives for a file that is there.
 constexpr int kFileFound = 0;
 
 // The search takes its pattern as DOS callers pass it, ended by a NUL byte.
@@ -43,13 +37,13 @@ FileSearch SearchOutcome(int code) {
 
 FoundFile FindFile(const DosFiles& files, std::string_view pattern) {
   FoundFile found;
-  found.search = SearchOutcome(files.FindFirstFile(found.entry, NulEnded(pattern), kOrdinaryFiles));
+  found.search = SearchOutcome(files.FindFirstFile(found.entry, NulEnded(pattern), kOrdinaryFilesOnly));
   return found;
 }
 
 FoundFile FindFileTimes(const DosFiles& files, std::string_view pattern) {
   FoundFile found;
-  found.search = SearchOutcome(files.FindFirstFileTimes(found.entry, NulEnded(pattern), kOrdinaryFiles));
+  found.search = SearchOutcome(files.FindFirstFileTimes(found.entry, NulEnded(pattern), kOrdinaryFilesOnly));
   return found;
 }
 
@@ -67,7 +61,7 @@ std::vector<FoundFile> FindFilesTimes(const DosFiles& files, const std::vector<s
 }
 
 FileSearch MatchFile(const DosFiles& files, std::string_view pattern) {
-  return SearchOutcome(files.MatchFirstFile(NulEnded(pattern), kOrdinaryFiles));
+  return SearchOutcome(files.MatchFirstFile(NulEnded(pattern), kOrdinaryFilesOnly));
 }
 
 std::vector<FileSearch> MatchFiles(const DosFiles& files, const std::vector<std::string_view>& names) {
