@@ -66,5 +66,11 @@ LOADER_COUNT=$scratch/count LOADER_DIES=1 LOADER_MESSAGE=$assertion \
   "$wine_run" "$scratch/loader" test.exe >/dev/null 2>"$scratch/err"
 grep -q "running test.exe again" "$scratch/err" || fail "the rerun was not said: $(cat "$scratch/err")"
 
+# The same test for a caller that starts its program again itself.
+echo "$assertion" >"$scratch/died"
+echo "Inconsistency detected elsewhere" >"$scratch/lived"
+"$wine_run" --loader-died "$scratch/lived" "$scratch/died" || fail "--loader-died missed the assertion"
+if "$wine_run" --loader-died "$scratch/lived"; then fail "--loader-died took a look-alike for the assertion"; fi
+
 [ "$failed" = 0 ] && echo "wine_run_check: scripts/wine-run reruns only where the loader died as it exited"
 exit "$failed"
