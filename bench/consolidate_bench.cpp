@@ -27,11 +27,11 @@
 #include "bench_support.h"
 #include "consolidate/consolidate_phase.h"
 #include "dos/host_programs.h"
-#include "dos/terminal.h"
 #include "driver/real_machine.h"
 #include "driver/run.h"
 #include "host/clock.h"
 #include "hub_generator.h"
+#include "screen/terminal.h"
 
 namespace {
 

@@ -114,7 +114,7 @@ set(QUORVANE_WINDOWS_EXCLUDED_TESTS
     tests/control/control_binary_test.cpp
     tests/report/report_binary_test.cpp
     tests/dos/replacement_test.cpp
-    tests/dos/qvcmd_test.cpp              # programs as executable files without a suffix
+    tests/qvcmd/qvcmd_test.cpp              # programs as executable files without a suffix
     tests/dos/program_runner_test.cpp
     tests/driver/hub_lock_binary_test.cpp
 )

@@ -18,10 +18,10 @@
 
 #include "consolidate/consolidate_phase.h"
 #include "consolidate/oracle.h"
-#include "dos/hub_lock.h"
 #include "control/control_phase.h"
 #include "control/junkyard.h"
 #include "control/work_files.h"
+#include "driver/hub_lock.h"
 #include "fakes/fakes.h"
 #include "fakes/screen_recorder.h"
 #include "feeds/feed_phase.h"

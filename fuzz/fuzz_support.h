@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "dos/dos_files.h"
-#include "dos/terminal.h"
-#include "dos/text_screen.h"
 #include "fakes/memory_file_system.h"
+#include "screen/terminal.h"
+#include "screen/text_screen.h"
 #include "util/dates.h"
 
 namespace quorvane::fuzzing {

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "dos/text_screen.h"
 #include "host/clock.h"
+#include "screen/text_screen.h"
 
 namespace quorvane {
 

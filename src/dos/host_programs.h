@@ -6,8 +6,8 @@
 
 #include "dos/dos_files.h"
 #include "dos/program_runner.h"
-#include "dos/text_screen.h"
 #include "host/process.h"
+#include "screen/text_screen.h"
 
 namespace quorvane {
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "dos/terminal.h"
 #include "driver/real_machine.h"
 #include "driver/run.h"
 #include "driver/usage.h"
@@ -14,6 +13,7 @@
 #include "host/executable.h"
 #include "host/signals.h"
 #include "host/terminal_io.h"
+#include "screen/terminal.h"
 #include "util/dos_error.h"
 
 namespace {
@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
   // qvcmd, installed beside quorvane, is the command processor when the
   // environment names none.
   quorvane::RunContext context = machine.Context(
-      command_tail,
-      quorvane::host::PathBesideExecutable(quorvane::host::ExecutableFileName("qvcmd"), argv[0]), &errors);
+      command_tail, quorvane::host::PathBesideExecutable(quorvane::host::ExecutableFileName("qvcmd"), argv[0]),
+      &errors);
 
   // The run reports its own stops; what escapes it (only its set-up can
   // throw) ends with the same names and exit codes.

@@ -8,10 +8,10 @@
 
 #include "dos/dos_files.h"
 #include "dos/host_programs.h"
-#include "dos/text_screen.h"
 #include "driver/run.h"
 #include "host/clock.h"
 #include "host/environment.h"
+#include "screen/text_screen.h"
 
 namespace quorvane {
 

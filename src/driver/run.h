@@ -9,11 +9,11 @@
 #include "console/console.h"
 #include "dos/dos_files.h"
 #include "dos/environment.h"
-#include "dos/hub_lock.h"
 #include "dos/program_runner.h"
 #include "dos/text_files.h"
-#include "dos/text_screen.h"
+#include "driver/hub_lock.h"
 #include "host/clock.h"
+#include "screen/text_screen.h"
 
 namespace quorvane {
 

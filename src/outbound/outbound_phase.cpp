@@ -6,10 +6,10 @@
 #include <string>
 
 #include "dos/file_search.h"
-#include "dos/line_append.h"
 #include "host/signals.h"
 #include "outbound/archive.h"
 #include "outbound/flow_file.h"
+#include "outbound/line_append.h"
 
 namespace quorvane {
 namespace {

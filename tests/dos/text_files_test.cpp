@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/hub_lock.h"
+#include "driver/hub_lock.h"
 #include "fakes/fakes.h"
 #include "fakes/memory_file_system.h"
 #include "host/path.h"
@@ -149,28 +149,48 @@ TEST_F(TextFilesTest, AfterTheFirstLineTheFileReadsOnInTheLineForm) {
 TEST_F(TextFilesTest, AFileThatChangesSizeWhileItIsRead) {
   enum class When { kBeforeTheFirstRead, kAfterTheFirstLine };
   const std::string long_line(300 * 1024, 'x');  // more than a read's buffer
-  constexpr std::size_t kCutLine = 290 * 1024;    // of it past the first read
-  const std::string grown_line(20 * 1024, 'y');   // more than a small file's buffer
+  constexpr std::size_t kCutLine = 290 * 1024;   // of it past the first read
+  const std::string grown_line(20 * 1024, 'y');  // more than a small file's buffer
   struct Case {
     const char* description;
     std::vector<std::string> lines;
     When when;
-    std::string added;                    // appended to the file
+    std::string added;                  // appended to the file
     std::optional<std::uintmax_t> cut;  // or the file cut to this size
     std::vector<std::string> read;      // what the line form reads
   } cases[] = {
-      {"grown before the first read", {"one", "two"}, When::kBeforeTheFirstRead, "three\r\n", {},
+      {"grown before the first read",
+       {"one", "two"},
+       When::kBeforeTheFirstRead,
+       "three\r\n",
+       {},
        {"one", "two", "three"}},
-      {"grown much before the first read", {"one", "two"}, When::kBeforeTheFirstRead, grown_line + "\r\n", {},
+      {"grown much before the first read",
+       {"one", "two"},
+       When::kBeforeTheFirstRead,
+       grown_line + "\r\n",
+       {},
        {"one", "two", grown_line}},
-      {"grown after the whole file was read", {"one", "two"}, When::kAfterTheFirstLine, "three\r\n", {},
+      {"grown after the whole file was read",
+       {"one", "two"},
+       When::kAfterTheFirstLine,
+       "three\r\n",
+       {},
        {"one", "two"}},
       {"cut before the first read", {"one", "two"}, When::kBeforeTheFirstRead, "", 5, {"one"}},
       {"cut after the whole file was read", {"one", "two"}, When::kAfterTheFirstLine, "", 5, {"one", "two"}},
       {"emptied before the first read", {"one"}, When::kBeforeTheFirstRead, "", 0, {}},
-      {"a large file grown while it is read", {"one", long_line, "two"}, When::kAfterTheFirstLine, "three\r\n", {},
+      {"a large file grown while it is read",
+       {"one", long_line, "two"},
+       When::kAfterTheFirstLine,
+       "three\r\n",
+       {},
        {"one", long_line, "two", "three"}},
-      {"a large file cut while it is read", {"one", long_line, "two"}, When::kAfterTheFirstLine, "", 5 + kCutLine,
+      {"a large file cut while it is read",
+       {"one", long_line, "two"},
+       When::kAfterTheFirstLine,
+       "",
+       5 + kCutLine,
        {"one", std::string(kCutLine, 'x')}},
   };
   for (const Case& c : cases) {
@@ -214,8 +234,9 @@ TEST_F(TextFilesTest, FileAlreadyOpen) {
       {"output of a file open for output", Use::kAppend, "MASTER.QVL", false, Use::kOutput, "error: File already open"},
       {"another spelling of the same file", Use::kInput, ".\\master.qvl", false, Use::kOutput,
        "error: File already open"},
-      {"the same file by its full path", Use::kInput, host::DriveOf(scratch.path()) + "\\" + std::string(host::PathBelowRoot(scratch.path())) + "/MASTER.QVL", false, Use::kOutput,
-       "error: File already open"},
+      {"the same file by its full path", Use::kInput,
+       host::DriveOf(scratch.path()) + "\\" + std::string(host::PathBelowRoot(scratch.path())) + "/MASTER.QVL", false,
+       Use::kOutput, "error: File already open"},
       {"a handle already open", Use::kInput, "OTHER.QVL", true, Use::kInput, "error: File already open"},
       {"an output handle already open", Use::kAppend, "OTHER.QVL", true, Use::kOutput, "error: File already open"},
       {"input again is allowed", Use::kInput, "MASTER.QVL", false, Use::kInput, ""},
@@ -295,7 +316,8 @@ TEST(TextFilesOpenOutputsTest, AnOutputsNameIsLookedAtAsItIsNow) {
   const Spelling in_lower_case = [](const std::string& name) { return host::JoinPath("/hub", LowerCase(name)); };
   for (const Spelling& on_disk : {as_named, in_lower_case}) {
     for (const Case& c : cases) {
-      const std::string description = c.description + std::string(on_disk("A") == host::JoinPath("/hub", "a") ? ", lower case" : "");
+      const std::string description =
+          c.description + std::string(on_disk("A") == host::JoinPath("/hub", "a") ? ", lower case" : "");
       MemoryFileSystem disk;
       disk.MakeDirectory("/hub");
       disk.WriteFile(on_disk("250-1.QVL"), "report\r\n");
@@ -459,8 +481,11 @@ TEST(OpenStartUpFilesTest, NamesStandingInAnotherCaseAreReused) {
       {"one in another case, one missing", {"Junkyard.Qvl"}, "MASTER.QVL", "Junkyard.Qvl", 1},
       // Several spellings: the first in bytewise order, as any lookup has it.
       {"two spellings of one", {"master.qvl", "Master.QVL"}, "Master.QVL", "JUNKYARD.QVL", 1},
-      {"a stale temporary beside them", {"master.qvl", ".quorvane-250-1.358.4711.tmp"}, "master.qvl",
-       "JUNKYARD.QVL", 1},
+      {"a stale temporary beside them",
+       {"master.qvl", ".quorvane-250-1.358.4711.tmp"},
+       "master.qvl",
+       "JUNKYARD.QVL",
+       1},
   };
   for (const Case& c : cases) {
     MemoryFileSystem disk;
@@ -473,8 +498,8 @@ TEST(OpenStartUpFilesTest, NamesStandingInAnotherCaseAreReused) {
     TextOutputFile work_file;
     TextOutputFile junkyard;
     disk.ResetCounts();
-    OpenStartUpFiles(open_files,
-                     {{work_file, "MASTER.QVL", OutputMode::kOverwrite}, {junkyard, "JUNKYARD.QVL", OutputMode::kOutput}});
+    OpenStartUpFiles(open_files, {{work_file, "MASTER.QVL", OutputMode::kOverwrite},
+                                  {junkyard, "JUNKYARD.QVL", OutputMode::kOutput}});
     EXPECT_EQ(disk.counts().listings, c.listings) << c.description;
     EXPECT_EQ(work_file.host_path(), host::JoinPath("/hub", c.work_file)) << c.description;
     EXPECT_EQ(junkyard.host_path(), host::JoinPath("/hub", c.junkyard)) << c.description;
@@ -512,8 +537,8 @@ TEST(OpenStartUpFilesTest, ANameAddedAfterTheLockIsSeen) {
   disk.WriteFile("/hub/.quorvane-250-2.QVL.4711.tmp", "a killed run's\r\n");
   TextOutputFile work_file;
   TextOutputFile junkyard;
-  OpenStartUpFiles(open_files,
-                   {{work_file, "MASTER.QVL", OutputMode::kOverwrite}, {junkyard, "JUNKYARD.QVL", OutputMode::kOutput}});
+  OpenStartUpFiles(
+      open_files, {{work_file, "MASTER.QVL", OutputMode::kOverwrite}, {junkyard, "JUNKYARD.QVL", OutputMode::kOutput}});
   EXPECT_EQ(junkyard.host_path(), host::JoinPath("/hub", "junkyard.qvl"));
   EXPECT_EQ(work_file.host_path(), host::JoinPath("/hub", "MASTER.QVL"));
   EXPECT_FALSE(disk.Exists("/hub/JUNKYARD.QVL"));

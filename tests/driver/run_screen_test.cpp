@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "dos/terminal.h"
 #include "driver/run.h"
 #include "fakes/fakes.h"
+#include "screen/terminal.h"
 
 namespace quorvane::testing {
 namespace {

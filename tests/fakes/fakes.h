@@ -16,10 +16,10 @@
 #include "dos/dos_files.h"
 #include "dos/program_runner.h"
 #include "dos/text_files.h"
-#include "dos/text_screen.h"
 #include "driver/run.h"
 #include "host/clock.h"
 #include "host/environment.h"
+#include "screen/text_screen.h"
 
 namespace quorvane::testing {
 

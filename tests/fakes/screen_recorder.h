@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "dos/text_screen.h"
+#include "screen/text_screen.h"
 
 namespace quorvane::testing {
 

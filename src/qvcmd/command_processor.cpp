@@ -1,5 +1,5 @@
 // qvcmd's command lines and batch files.
-#include "dos/command_processor.h"
+#include "qvcmd/command_processor.h"
 
 #include "host/path.h"
 #include "util/dos_error.h"

@@ -1,5 +1,5 @@
 // The 80x25 colour text screen of the PC, held in memory.
-#include "dos/text_screen.h"
+#include "screen/text_screen.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Adding a line to a file another program edits in place: the plan for the
 // new bytes, the file afterwards, and a full disk.
-#include "dos/line_append.h"
+#include "outbound/line_append.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

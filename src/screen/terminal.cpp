@@ -1,5 +1,5 @@
 // Showing the virtual text screen on a terminal or as plain text.
-#include "dos/terminal.h"
+#include "screen/terminal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,6 @@
 
 namespace quorvane {
 namespace {
-
 
 std::string EncodeUtf8(char32_t code_point) {
   std::string out;
@@ -29,7 +28,8 @@ std::string EncodeUtf8(char32_t code_point) {
 struct GlyphTable {
   std::array<std::string, 256> utf8;
   GlyphTable() {
-    for (int byte = 0; byte < 256; ++byte) utf8[static_cast<std::size_t>(byte)] = EncodeUtf8(Cp437CodePoint(static_cast<std::uint8_t>(byte)));
+    for (int byte = 0; byte < 256; ++byte)
+      utf8[static_cast<std::size_t>(byte)] = EncodeUtf8(Cp437CodePoint(static_cast<std::uint8_t>(byte)));
   }
 };
 

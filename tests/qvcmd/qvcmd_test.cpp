@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "dos/command_processor.h"
 #include "dos/host_programs.h"
 #include "fakes/fakes.h"
+#include "qvcmd/command_processor.h"
 
 namespace quorvane::testing {
 namespace {

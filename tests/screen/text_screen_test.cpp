@@ -1,6 +1,6 @@
 // The virtual text screen: the print form's wrap rule, scrolling of rows 1
 // to 24, colours, cursor placement and the four text pages.
-#include "dos/text_screen.h"
+#include "screen/text_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -263,7 +263,8 @@ class BytewiseScreen {
       if (static_cast<int>(item.size()) > 81 - column_ && column_ != 1) LineEnd();
       for (char ch : item) {
         if (column_ > 80) LineEnd();
-        cells_[static_cast<std::size_t>((row_ - 1) * 80 + column_ - 1)] = Cell{static_cast<std::uint8_t>(ch), attribute_};
+        cells_[static_cast<std::size_t>((row_ - 1) * 80 + column_ - 1)] =
+            Cell{static_cast<std::uint8_t>(ch), attribute_};
         ++column_;
       }
     }

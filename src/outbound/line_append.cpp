@@ -1,5 +1,5 @@
 // Adding a line to the end of a file another program edits in place.
-#include "dos/line_append.h"
+#include "outbound/line_append.h"
 
 #include <memory>
 

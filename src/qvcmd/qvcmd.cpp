@@ -1,16 +1,16 @@
 // qvcmd on the host: the process's own directory, PATH, terminal and children.
-#include "dos/qvcmd.h"
+#include "qvcmd/qvcmd.h"
 
 #include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "dos/command_processor.h"
 #include "host/environment.h"
 #include "host/executable.h"
 #include "host/process.h"
 #include "host/terminal_io.h"
+#include "qvcmd/command_processor.h"
 
 namespace quorvane {
 namespace {

@@ -1,4 +1,4 @@
 // qvcmd: the command processor that runs the archive step's batch file.
-#include "dos/qvcmd.h"
+#include "qvcmd/qvcmd.h"
 
 int main(int argc, char** argv) { return quorvane::QvcmdMain(argc, argv); }

@@ -3,7 +3,7 @@
 // the plain-text final screen. The renderer's output is played on a small
 // terminal model that accepts only the sequences a renderer may send, so a
 // test sees what the operator would see.
-#include "dos/terminal.h"
+#include "screen/terminal.h"
 
 #include <gtest/gtest.h>
 

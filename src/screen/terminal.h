@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/text_screen.h"
+#include "screen/text_screen.h"
 #include "util/cp437.h"
 
 namespace quorvane {

@@ -1,6 +1,6 @@
 // The hub lock: the advisory lock on the lock file, the holder's number in
 // it, and the words of the stop when another run holds it.
-#include "dos/hub_lock.h"
+#include "driver/hub_lock.h"
 
 #include <chrono>
 #include <thread>
