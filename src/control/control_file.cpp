@@ -60,31 +60,8 @@ ControlFileReader::LineRole ControlFileReader::RoleOf(const std::string& line) {
 ControlLineKind ControlFileReader::ReadLine(std::string_view raw_line) {
   std::string line = UpperCase(raw_line);
   const LineRole role = RoleOf(line);
-  const FileSearch search = role.NamesFile() ? MatchFile(files_, line) : FileSearch::kNoFile;
+  const FileSearch search = role.NamesFile() ? files_.Search(line).search : FileSearch::kNoFile;
   return TakeLine(std::move(line), role, search);
-}
-
-void ControlFileReader::ReadLines(std::vector<std::string> raw_lines) {
-  std::vector<std::string>& lines = raw_lines;
-  std::vector<LineRole> roles;
-  std::vector<std::string_view> names;
-  roles.reserve(lines.size());
-  for (std::string& line : lines) {
-    for (char& c : line) c = UpperCaseByte(c);  // as UpperCase, without a copy
-    roles.push_back(RoleOf(line));
-  }
-  // Views into the lines, which stay where they are until they are taken.
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (roles[i].NamesFile()) names.emplace_back(lines[i]);
-  }
-  // Nothing but these lookups asks about files, so the lines keep their
-  // order with the answers found before them.
-  const std::vector<FileSearch> searches = MatchFiles(files_, names);
-  std::size_t next_search = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const FileSearch search = roles[i].NamesFile() ? searches[next_search++] : FileSearch::kNoFile;
-    TakeLine(std::move(lines[i]), roles[i], search);
-  }
 }
 
 ControlLineKind ControlFileReader::TakeLine(std::string line, const LineRole& role, FileSearch search) {

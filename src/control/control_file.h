@@ -85,12 +85,6 @@ class ControlFileReader {
   // the line is, and words are separated by blanks only, so a tab is part of
   // a word.
   ControlLineKind ReadLine(std::string_view raw_line);
-  // ReadLine for each of the next lines in turn; the report-file names among
-  // them are looked up together (MatchFiles), which in a hub of thousands of
-  // report files answers them from one listing of the directory.
-  // The lines are taken over, and upper-cased where they stand.
-  void ReadLines(std::vector<std::string> raw_lines);
-
   // Lines read so far, every kind counted; the first line is line 1.
   long long line_number() const { return line_number_; }
 

@@ -291,69 +291,46 @@ bool Missing(host::FileError error) {
 }  // namespace
 
 std::unique_ptr<ByteSource> DosFiles::OpenInput(std::string_view name, std::string* host_path,
-                                                host::FileInfo* info, TakenStamp* taken) const {
+                                                host::FileInfo* info) const {
+  if (!name.empty() && name.back() == '\0') name.remove_suffix(1);
   std::string subject(name);
   if (HasWildcard(name)) throw RunError(DosError::kBadFileName, subject);
   if (!name.empty() && (name.back() == '\\' || name.back() == '/')) throw RunError(DosError::kBadFileName, subject);
-  // A plain name (a report file's, as a control file lists it) stands in the
-  // current directory as it is: there is nothing to walk.
-  const bool plain = IsPlainEntryName(name);
-  Walked walked;
-  if (!plain) {
-    walked = Walk(name);
-    if (!walked.directory.ok) throw RunError(walked.directory.error, subject);
+  const Split split = SplitName(name);
+  if (!split.ok) throw RunError(split.error, subject);
+  const HostName directory = ResolveDirectory(split);
+  if (!directory.ok) throw RunError(directory.error, subject);
+  if (split.last.empty() || split.last == "." || split.last == "..") {
+    throw RunError(DosError::kFileNotFound, subject);
   }
-  const std::string& directory = plain ? host_directory_ : walked.directory.path;
-  const std::string_view last = plain ? name : std::string_view(walked.last);
+  // Each spelling is tried by opening it, which is the look at it as well.
   // Only a regular file is read: a FIFO would wait for a writer (at the
   // open and at every read) and a device may never end. The open refuses
-  // a directory as it refuses them.
-  auto opened_as = [&](host::FileResult<std::unique_ptr<host::InputFile>>& opened, std::string path) {
-    if (host_path != nullptr) *host_path = std::move(path);
-    if (info != nullptr) *info = opened.value()->info();
-    return std::make_unique<InputSource>(std::move(opened.value()), std::move(subject));
-  };
-  // The name's own spelling is tried by opening it, which is the look at
-  // it as well; a name it misses is looked for in the listing only.
-  bool exact_missing = false;
-  if (NamesEntry(last)) {
-    // A listing valid now that lacks the name's own spelling names the file:
-    // its first spelling there is opened, and the open is the look that it
-    // is still there. One that is gone has the name searched as below.
-    if (const std::optional<DirectoryListings::Lacking> lacking = listings_->ValidLacking(directory, last)) {
-      if (!lacking->first_folded) throw RunError(DosError::kFileNotFound, subject);
-      std::string path = host::JoinPath(directory, *lacking->first_folded);
-      host::FileResult<std::unique_ptr<host::InputFile>> opened = file_system_->OpenForReading(path);
-      if (opened.ok()) {
-        std::unique_ptr<ByteSource> source = opened_as(opened, std::move(path));
-        // The host path given back begins with the directory's.
-        if (taken != nullptr && host_path != nullptr) {
-          *taken = TakenStamp{.directory = std::string_view(*host_path).substr(0, directory.size()),
-                              .stamp = lacking->listed.stamp};
+  // them, and a directory, before a byte is read; a name that is there but
+  // cannot be read gives the open's reason.
+  std::unique_ptr<host::InputFile> file;
+  const std::optional<std::string> spelling =
+      shared_->index.Find(directory.path, split.last, [&](const std::string& candidate) {
+        host::FileResult<std::unique_ptr<host::InputFile>> opened =
+            file_system_->OpenForReading(host::JoinPath(directory.path, candidate));
+        if (opened.ok()) {
+          file = std::move(opened.value());
+          return Look::kTaken;
         }
-        return source;
-      }
-      if (!Missing(opened.error())) Stop(opened.error(), DosError::kFileNotFound, subject);
-    }
-    const std::string exact = host::JoinPath(directory, last);
-    host::FileResult<std::unique_ptr<host::InputFile>> opened = file_system_->OpenForReading(exact);
-    if (opened.ok()) return opened_as(opened, host::JoinPath(directory, file_system_->StoredName(exact)));
-    exact_missing = Missing(opened.error()) || !file_system_->Exists(exact);
-    // A name that is there but cannot be read gives the open's reason.
-    if (!exact_missing) Stop(opened.error(), DosError::kFileNotFound, subject);
-  }
-  if (plain) walked = Walked{.directory = HostName{true, DosError::kFileNotFound, host_directory_}, .last = subject};
-  const HostName resolved = ResolveWalked(walked, exact_missing);
-  if (!resolved.ok) throw RunError(resolved.error, subject);
-  host::FileResult<std::unique_ptr<host::InputFile>> opened = file_system_->OpenForReading(resolved.path);
-  if (!opened.ok()) Stop(opened.error(), DosError::kFileNotFound, subject);
-  return opened_as(opened, resolved.path);
+        if (Missing(opened.error())) return Look::kMissing;
+        Stop(opened.error(), DosError::kFileNotFound, subject);
+      });
+  if (!spelling) throw RunError(DosError::kFileNotFound, subject);
+  if (host_path != nullptr) *host_path = StoredPath(directory.path, *spelling, split.last);
+  if (info != nullptr) *info = file->info();
+  return std::make_unique<InputSource>(std::move(file), std::move(subject));
 }
 
 std::string DosFiles::WritablePath(std::string_view name, const HostName* resolved_name) const {
   const HostName resolved = resolved_name != nullptr ? *resolved_name : ResolveForCreate(name);
   if (!resolved.ok) throw RunError(resolved.error, std::string(name));
   if (file_system_->IsDirectory(resolved.path)) throw RunError(DosError::kAccessError, std::string(name));
+  NoteAdded(resolved.path);
   return resolved.path;
 }
 
@@ -399,6 +376,8 @@ std::unique_ptr<ByteSink> DosFiles::OpenOverwrite(std::string_view name, std::st
 
 std::unique_ptr<ByteSink> DosFiles::OpenReplacement(std::string_view name, std::string* host_path,
                                                     const HostName* resolved_name) const {
+  // The name and the leftovers beside it are found from one listing at most.
+  const NameIndex::Batch batch = StartBatch();
   std::string subject(name);
   const std::string path = WritablePath(name, resolved_name);
   // A link is replaced at its target: the link itself stays a link.
@@ -411,9 +390,7 @@ std::unique_ptr<ByteSink> DosFiles::OpenReplacement(std::string_view name, std::
   const std::string final_name(host::LastPathComponent(target));
   // What a killed run left beside a target outside the hub directory, or in
   // it before start-up cleared it.
-  if (directory != host_directory_ || !temporaries_cleared_->load()) {
-    RemoveTemporaries(directory, final_name, *listings_->Of(directory, false).listing);
-  }
+  if (directory != working_directory_ || !shared_->temporaries_cleared) RemoveTemporaries(directory, final_name);
   const std::string temporary =
       host::JoinPath(directory, ReplacementTemporaryName(final_name, host::CurrentProcessId()));
   // Registered before it exists: a signal at any moment leaves no file.
@@ -426,25 +403,22 @@ std::unique_ptr<ByteSink> DosFiles::OpenReplacement(std::string_view name, std::
                                            std::move(removal), subject);
 }
 
-int DosFiles::RemoveTemporaries(const std::string& directory, std::string_view final_name,
-                                const DirectoryListing& listing) const {
+int DosFiles::RemoveTemporaries(const std::string& directory, std::string_view final_name) const {
   int removed = 0;
-  for (const std::string& name : listing.names()) {
+  // The names are copied: removing one changes the index's listing.
+  const std::vector<std::string> names = shared_->index.Names(directory);
+  for (const std::string& name : names) {
     if (!IsReplacementTemporaryName(name, final_name)) continue;
     const std::string path = host::JoinPath(directory, name);
     const std::optional<host::FileInfo> info = file_system_->StatLink(path);
-    if (info && info->kind == host::FileKind::kOrdinary && file_system_->Remove(path).ok()) ++removed;
+    if (info && info->kind == host::FileKind::kOrdinary && !RemoveFile(path)) ++removed;
   }
   return removed;
 }
 
-int DosFiles::RemoveStaleTemporaryFiles(const DirectoryListings::Listed* listed) const {
-  // A listing kept while the directory's stamp shows no change serves, and
-  // one made here serves the lookups that follow.
-  const DirectoryListings::Listed listing =
-      listed != nullptr && listed->listing ? *listed : listings_->Of(host_directory_, false);
-  const int removed = RemoveTemporaries(host_directory_, {}, *listing.listing);
-  temporaries_cleared_->store(true);
+int DosFiles::RemoveStaleTemporaryFiles() const {
+  const int removed = RemoveTemporaries(working_directory_, {});
+  shared_->temporaries_cleared = true;
   return removed;
 }
 

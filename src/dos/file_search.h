@@ -1,19 +1,16 @@
-// Looking files up by DOS name or pattern, with the answers as values: the
-// directory search of DosFiles without its NUL-ended pattern and its DOS
-// result codes.
+// What a search for a file by DOS name or pattern found, as a value: the
+// answers of DosFiles::Search.
 #pragma once
 
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "dos/dos_files.h"
+#include "host/file_system.h"
 
 namespace quorvane {
 
-// What a search for the first ordinary file that matches a pattern found.
+// How a search for the first file that matches a pattern went.
 enum class FileSearch {
-  kFound,        // entry describes the file
+  kFound,        // the file is described
   kNoMatch,      // the directory exists, but nothing in it matches
   kNoDirectory,  // the directory part names no directory
   kNoFile,       // the pattern names no file at all: empty, a bad name, ending in a backslash
@@ -21,31 +18,9 @@ enum class FileSearch {
 
 struct FoundFile {
   FileSearch search = FileSearch::kNoFile;
-  DirectoryEntry entry;  // when found
-  // Which file was found (FindFilesTimes only).
-  host::FileIdentity identity;
+  std::string path;     // the host path, when found
+  host::FileInfo info;  // what it is, when found
+  bool found() const { return search == FileSearch::kFound; }
 };
-
-// The first ordinary file that matches the pattern ("*" and "?" allowed in
-// the last component; an exact name wins over names in other letter cases).
-FoundFile FindFile(const DosFiles& files, std::string_view pattern);
-// The same search for a caller that shows only the name, size and times of
-// the file: the entry's attribute is left 0 (DosFiles::FindFirstFileTimes).
-FoundFile FindFileTimes(const DosFiles& files, std::string_view pattern);
-// FindFileTimes for each name in turn, as though each were searched by
-// itself; names in the current directory cost one look each at the file
-// found while the directory does not change (DosFiles::FindFilesTimes).
-std::vector<FoundFile> FindFilesTimes(const DosFiles& files, const std::vector<std::string>& names);
-// The same search, without the entry: for a caller that needs only to know
-// whether a file matches, so that nothing more of the file is looked up
-// (DosFiles::MatchFirstFile).
-FileSearch MatchFile(const DosFiles& files, std::string_view pattern);
-// MatchFile for each name in turn, as though each were searched by itself;
-// many names in the current directory are answered from one listing
-// (DosFiles::MatchFiles).
-std::vector<FileSearch> MatchFiles(const DosFiles& files, const std::vector<std::string_view>& names);
-
-// Whether a file or directory of that name exists; false for an empty name.
-bool FileExists(const DosFiles& files, std::string_view name);
 
 }  // namespace quorvane

@@ -72,7 +72,7 @@ ProgramOutcome HostProgramRunner::RunProgramWithin(const std::string& command_li
   supervision.errors = errors_;
   ScreenObserver* observer = screen_ != nullptr ? screen_->observer() : nullptr;
   if (observer != nullptr) observer->ChildStarting(*screen_);
-  const host::ChildResult child = host::RunSupervised(resolved.path, arguments, files_.host_directory(), supervision);
+  const host::ChildResult child = host::RunSupervised(resolved.path, arguments, files_.working_directory(), supervision);
   if (child.started() && child.left_out > 0) output_((output_ends_line ? "" : "\n") + LeftOutLine(child.left_out));
   if (observer != nullptr) observer->ChildEnded(*screen_);
   if (!child.started()) return {StartFailure(DosErrorOfStart(*child.start_error)), true};

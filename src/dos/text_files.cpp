@@ -32,53 +32,27 @@ bool OpenFiles::OpenAnywhere(const std::string& host_path) {
   return !open_.empty() && OpenAs(host_path, files_.file_system().Stat(host_path), false);
 }
 
-bool OpenFiles::OpenForWriting(const std::string& host_path, const host::FileInfo& info, const TakenStamp& taken) {
-  return OpenAs(host_path, info, true, taken);
+bool OpenFiles::OpenForWriting(const std::string& host_path, const host::FileInfo& info) {
+  return OpenAs(host_path, info, true);
 }
 
-// The path asked about is looked at once by the callers, and the open files'
-// paths only when their directories changed: every report file is checked
-// against the run's open outputs.
-bool OpenFiles::OpenAs(const std::string& host_path, const std::optional<host::FileInfo>& info, bool writing_only,
-                       const TakenStamp& taken) {
-  // Each question starts with no stamps, in room kept from the last one.
-  Stamps& stamps = stamps_;
-  stamps.of_directories.clear();
-  if (!taken.directory.empty()) stamps.of_directories.emplace_back(taken.directory, taken.stamp);
-  for (Ticket::Entry& entry : open_) {
+bool OpenFiles::OpenAs(const std::string& host_path, const std::optional<host::FileInfo>& info,
+                       bool writing_only) const {
+  // The same name, whatever file it names now, or the same file under
+  // another name (a link, a second name of it).
+  for (const Ticket::Entry& entry : open_) {
     if (!entry.writing && writing_only) continue;
-    if (host::FileSystem::SameFile(entry.host_path, LookAt(entry, stamps), host_path, info)) return true;
+    if (host::FileSystem::SameFile(entry.host_path, std::nullopt, host_path, std::nullopt)) return true;
+    if (entry.info && info && entry.info->identity == info->identity) return true;
   }
   return false;
 }
 
-const std::optional<host::FileInfo>& OpenFiles::LookAt(Ticket::Entry& entry, Stamps& stamps) {
-  host::FileSystem& file_system = files_.file_system();
-  if (entry.directory.empty()) entry.directory = host::ParentPath(entry.host_path);
-  const std::string& directory = entry.directory;
-  auto stamped = std::find_if(stamps.of_directories.begin(), stamps.of_directories.end(),
-                              [&](const auto& taken) { return taken.first == directory; });
-  if (stamped == stamps.of_directories.end()) {
-    stamps.of_directories.emplace_back(directory, file_system.SettledStamp(directory));
-    stamped = std::prev(stamps.of_directories.end());
-  }
-  const std::optional<host::DirectoryStamp>& stamp = stamped->second;
-  if (stamp && entry.looked_under == stamp) return entry.looked;
-  // Looked at after the stamp was taken: a change after the stamp moves it.
-  entry.looked = file_system.StatLink(entry.host_path);
-  entry.looked_under = stamp;
-  // A link can be pointed elsewhere without a change of the directory.
-  if (entry.looked && entry.looked->kind == host::FileKind::kSymbolicLink) {
-    entry.looked = file_system.Stat(entry.host_path);
-    entry.looked_under.reset();
-  }
-  return entry.looked;
-}
-
-OpenFiles::Ticket OpenFiles::Enter(std::string host_path, bool writing) {
+OpenFiles::Ticket OpenFiles::Enter(std::string host_path, bool writing, std::optional<host::FileInfo> info) {
   Ticket::Entry& entry = open_.emplace_back();
   entry.host_path = std::move(host_path);
   entry.writing = writing;
+  entry.info = std::move(info);
   return Ticket(this, std::prev(open_.end()));
 }
 
@@ -93,14 +67,13 @@ void TextInputFile::Open(OpenFiles& open_files, std::string_view name) {
   if (is_open()) throw RunError(DosError::kFileAlreadyOpen, std::string(name));
   std::string host_path;
   host::FileInfo info;
-  TakenStamp taken;
-  std::unique_ptr<ByteSource> source = open_files.files().OpenInput(name, &host_path, &info, &taken);
+  std::unique_ptr<ByteSource> source = open_files.files().OpenInput(name, &host_path, &info);
   // A file still being written is not read back at the same time: its
   // reader would see only what has been written out so far, and a phase
   // that writes what it reads (the junkyard listed as a report file) would
   // feed itself until the disk is full.
-  if (open_files.OpenForWriting(host_path, info, taken)) throw RunError(DosError::kFileAlreadyOpen, std::string(name));
-  ticket_ = open_files.Enter(host_path, false);
+  if (open_files.OpenForWriting(host_path, info)) throw RunError(DosError::kFileAlreadyOpen, std::string(name));
+  ticket_ = open_files.Enter(host_path, false, info);
   reader_.emplace(std::move(source), std::string(name));
   host_path_ = std::move(host_path);
 }
@@ -159,11 +132,13 @@ void TextOutputFile::Open(OpenFiles& open_files, std::string_view name, OutputMo
   std::string subject(name);
   if (is_open()) throw RunError(DosError::kFileAlreadyOpen, subject);
   const DosFiles& files = open_files.files();
+  // The name is resolved and opened from one listing at most.
+  const NameIndex::Batch batch = files.StartBatch();
   const HostName target = resolved != nullptr ? *resolved : files.ResolveForCreate(name);
   if (target.ok && open_files.OpenAnywhere(target.path)) throw RunError(DosError::kFileAlreadyOpen, subject);
   std::string host_path;
   auto writer = std::make_unique<TextWriter>(OpenSink(files, name, mode, &host_path, target));
-  ticket_ = open_files.Enter(host_path, true);
+  ticket_ = open_files.Enter(host_path, true, files.file_system().Stat(host_path));
   writer_ = std::move(writer);
   mode_ = mode;
   host_path_ = std::move(host_path);
@@ -207,23 +182,9 @@ void TextOutputFile::PrintLines(const std::vector<std::string>& lines) {
 
 void OpenStartUpFiles(OpenFiles& open_files, std::initializer_list<OutputToOpen> outputs) {
   const DosFiles& files = open_files.files();
-  // The names are answered from one listing at one moment and acted on at
-  // once. A spelling that another process adds after a listing has begun is
-  // missed until the open either way; with a listing for each name, each
-  // name's window was that listing's own span (milliseconds over thousands
-  // of names), and here the later names' windows hold only the earlier
-  // opens besides (microseconds each), with no wait and no other work in
-  // between. The listing is not consulted again across the opens' own
-  // changes: later lookups take it only while the directory's stamp shows
-  // it valid, which those changes end, or with those changes taken in from
-  // the directory's watch.
-  const DirectoryListings::Listed listed = files.ListCurrentDirectory();
-  std::vector<HostName> resolved;
-  resolved.reserve(outputs.size());
-  for (const OutputToOpen& output : outputs) resolved.push_back(files.ResolveForCreateFrom(output.name, listed));
-  std::size_t next = 0;
-  for (const OutputToOpen& output : outputs) output.file.Open(open_files, output.name, output.mode, &resolved[next++]);
-  files.RemoveStaleTemporaryFiles(&listed);
+  const NameIndex::Batch batch = files.StartBatch();
+  for (const OutputToOpen& output : outputs) output.file.Open(open_files, output.name, output.mode);
+  files.RemoveStaleTemporaryFiles();
 }
 
 }  // namespace quorvane

@@ -48,14 +48,11 @@ class OpenFiles {
     friend class OpenFiles;
     struct Entry {
       std::string host_path;
-      // Of host_path, whose stamp says whether looked still holds; made at
-      // the first look (a report file being read is never looked at).
-      std::string directory;
       bool writing = false;
-      // The last look at host_path, and the stamp of its directory taken
-      // just before it (none: the look is not kept).
-      std::optional<host::FileInfo> looked;
-      std::optional<host::DirectoryStamp> looked_under;
+      // What host_path named when the file was opened; nothing when it
+      // named no file (a replacement of a file that is not there yet). An
+      // open file stays the file it is, so it is not looked at again.
+      std::optional<host::FileInfo> info;
     };
     Ticket(OpenFiles* table, std::list<Entry>::iterator entry) : table_(table), entry_(entry) {}
     OpenFiles* table_ = nullptr;
@@ -65,30 +62,16 @@ class OpenFiles {
   // Whether a file of that host path is open anywhere.
   bool OpenAnywhere(const std::string& host_path);
   // Whether a file that was just opened, as info says it is, is open for
-  // writing under that host path or another. taken: a stamp of a directory
-  // taken just before the file was opened, which serves as the one taken
-  // here.
-  bool OpenForWriting(const std::string& host_path, const host::FileInfo& info, const TakenStamp& taken = {});
-  Ticket Enter(std::string host_path, bool writing);
+  // writing under that host path or another.
+  bool OpenForWriting(const std::string& host_path, const host::FileInfo& info);
+  // info: what host_path names now; nothing when it names no file.
+  Ticket Enter(std::string host_path, bool writing, std::optional<host::FileInfo> info);
 
  private:
-  // info: what host_path is now; nothing when it does not exist.
-  bool OpenAs(const std::string& host_path, const std::optional<host::FileInfo>& info, bool writing_only,
-              const TakenStamp& taken = {});
-  // The stamps of the directories the open files stand in, each taken once
-  // for one question.
-  struct Stamps {
-    // The directories are views of the entries' and the caller's paths.
-    std::vector<std::pair<std::string_view, std::optional<host::DirectoryStamp>>> of_directories;
-  };
-  // What an open file's host path stands for now: the last look at it while
-  // its directory shows no change of its entries since (a name that was no
-  // link then still names the same file), else a new look.
-  const std::optional<host::FileInfo>& LookAt(Ticket::Entry& entry, Stamps& stamps);
+  bool OpenAs(const std::string& host_path, const std::optional<host::FileInfo>& info, bool writing_only) const;
 
   const DosFiles& files_;
   std::list<Ticket::Entry> open_;
-  Stamps stamps_;  // the room for each question's stamps
 };
 
 // A text file open for reading in the line, field and record forms. Closes
@@ -160,8 +143,8 @@ class TextOutputFile {
 
   // A file open anywhere, or a handle that is open already, is "File already
   // open". Any failure stops the run with the error's name and the file.
-  // resolved: what DosFiles gave for the name a moment ago
-  // (ResolveForCreate or ResolveForCreateFrom), when the caller asked it.
+  // resolved: what DosFiles::ResolveForCreate gave for the name a moment
+  // ago, when the caller asked it.
   void Open(OpenFiles& open_files, std::string_view name, OutputMode mode, const HostName* resolved = nullptr);
   // Writes out what is buffered and releases the file; a replacement takes
   // the old file's place. The file is released also when that fails ("Disk
@@ -199,11 +182,11 @@ struct OutputToOpen {
   OutputMode mode;
 };
 
-// Opens the files in turn, as TextOutputFile::Open does, with their names
-// resolved from one listing of the current directory taken first, and then
-// removes the temporary files that replacements of a killed run left there,
-// by the same listing (DosFiles::RemoveStaleTemporaryFiles): what start-up
-// makes and clears in a hub of thousands of report files costs one listing.
+// Opens the files in turn, as TextOutputFile::Open does, and then removes
+// the temporary files that replacements of a killed run left in the current
+// directory (DosFiles::RemoveStaleTemporaryFiles), all in one batch of
+// lookups: what start-up makes and clears in a hub of thousands of report
+// files costs at most one listing.
 void OpenStartUpFiles(OpenFiles& open_files, std::initializer_list<OutputToOpen> outputs);
 
 }  // namespace quorvane

@@ -141,6 +141,9 @@ FeedCounts ReadFeed(std::string_view report_file, const ControlSettings& setting
 FeedCounts ReadFeeds(const ControlFile& control, const FeedFiles& files, Console& console) {
   FeedCounts all;
   FeedScratch scratch;
+  // The report files are opened in one batch: the hub is listed at most
+  // once for them all.
+  const NameIndex::Batch batch = files.open_files.files().StartBatch();
   for (const std::string& report_file : control.report_files) {
     const FeedCounts counts =
         ReadFeedWith(report_file, control.settings, control.excludes, files, console, scratch);

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "dos/file_search.h"
 #include "host/signals.h"
 #include "outbound/archive.h"
 #include "outbound/flow_file.h"
@@ -151,7 +150,7 @@ StepOutcome ArchiveMasterReport(const ControlSettings& settings, const ReportNam
   files.DeleteFiles(kBatchFileName);
 
   // What an archiver stopped at the limit left behind is no archive.
-  const bool archived = outcome.finished && outcome.result == 0 && FileExists(files, archive_name);
+  const bool archived = outcome.finished && outcome.result == 0 && files.Exists(archive_name);
   if (archived) {
     console.RewriteMessageRow(ArchivedMessage(report, archive_name));
   } else if (!outcome.finished) {

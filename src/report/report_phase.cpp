@@ -119,47 +119,8 @@ void AddInformation(const std::string& add_info, TextOutputFile& master_report, 
   while (!added.AtEnd()) master_report.PrintLine(added.ReadField());
 }
 
-// The trailer's times, looked up before the uplink report takes the place of
-// the old one. The report phase made its temporary files when it began, so
-// the directory has long been still and one listing answers every name; a
-// moment after the uplink report's rename it has just changed, and each
-// name would be looked up by itself. The rename changes only what the
-// uplink report's own name stands for: a name that finds the old file there
-// (by that name in any letter case, through a link, or as another name of
-// it) or finds nothing (the new file may be what it finds afterwards) is
-// looked up again after it; every other name finds what it found before.
-// Nothing when the uplink report is not being written.
-struct EarlyTimes {
-  std::vector<FileTime> found;
-  std::optional<host::FileIdentity> old_uplink_report;  // the file the uplink report replaces
-};
-
-std::optional<EarlyTimes> TimesBeforeTheUplinkReport(const std::vector<std::string>& report_files,
-                                                     const TextOutputFile& uplink_report, const DosFiles& files) {
-  if (!uplink_report.is_open()) return std::nullopt;
-  host::FileSystem& file_system = files.file_system();
-  const host::FileResult<std::string> target = file_system.FinalTarget(uplink_report.host_path());
-  if (!target.ok()) return std::nullopt;
-  EarlyTimes early;
-  if (const std::optional<host::FileInfo> old = file_system.Stat(target.value())) early.old_uplink_report = old->identity;
-  early.found = files.FindFilesModified(report_files);
-  return early;
-}
-
-// The early times made good after the rename: each name that found nothing
-// or the old uplink report is looked up again.
-std::vector<FileTime> TimesAfterTheUplinkReport(EarlyTimes early, const std::vector<std::string>& report_files,
-                                                const DosFiles& files) {
-  for (std::size_t i = 0; i < early.found.size(); ++i) {
-    FileTime& found = early.found[i];
-    if (found.found() && found.info.identity != early.old_uplink_report) continue;
-    found = files.FindFileModified(report_files[i]);
-  }
-  return std::move(early.found);
-}
-
 void WriteReportTrailer(const ControlFile& control, TextOutputFile& master_report, OpenFiles& open_files, Clock& clock,
-                        Console& console, std::optional<std::vector<FileTime>> times) {
+                        Console& console) {
   const ControlSettings& settings = control.settings;
   master_report.PrintLine(TrailerBlankLine());
   master_report.PrintLine(ParticipatingNodesHeading());
@@ -169,9 +130,14 @@ void WriteReportTrailer(const ControlFile& control, TextOutputFile& master_repor
 
   // A report file removed since the control file was read has no time to
   // show; its line is left out. Only the times are shown: the attributes
-  // are not looked up.
+  // are not looked up. The names are looked up in one batch.
   const DosFiles& files = open_files.files();
-  const std::vector<FileTime> found = times ? std::move(*times) : files.FindFilesModified(control.report_files);
+  std::vector<FoundFile> found;
+  found.reserve(control.report_files.size());
+  {
+    const NameIndex::Batch batch = files.StartBatch();
+    for (const std::string& name : control.report_files) found.push_back(files.Search(name));
+  }
   // Report files that came in the same second cost one conversion.
   std::optional<std::pair<std::int64_t, DosDateTime>> last_local;
   std::string line;
@@ -214,14 +180,10 @@ ReportNames WriteReports(const ControlFile& control, OpenFiles& open_files, Cloc
   // The uplink report is complete and takes the place of the old one; the
   // master report stays open for its trailer.
   work.Close();
-  std::optional<EarlyTimes> early;
-  if (master_report.is_open()) early = TimesBeforeTheUplinkReport(control.report_files, uplink_report, open_files.files());
   uplink_report.Close();
   // No master report, no trailer: it has nothing to be appended to.
   if (master_report.is_open()) {
-    std::optional<std::vector<FileTime>> times;
-    if (early) times = TimesAfterTheUplinkReport(std::move(*early), control.report_files, open_files.files());
-    WriteReportTrailer(control, master_report, open_files, clock, console, std::move(times));
+    WriteReportTrailer(control, master_report, open_files, clock, console);
     // The report is complete: it takes the place of the old one here, so
     // that it is whole on disk whatever the later phases do.
     master_report.Close();

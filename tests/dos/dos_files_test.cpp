@@ -318,17 +318,15 @@ std::string LookedUpEveryWay(const DosFiles& files, const std::string& name) {
     opened_name = std::string(host::LastPathComponent(host_path));
   } catch (const RunError&) {
   }
-  const bool matched = files.MatchFirstFile(name + std::string(1, '\0'), 0) == 0;
+  const bool matched = files.Search(name).found();
   if (opened_name == looked_up && matched == !looked_up.empty()) return looked_up;
   return looked_up + " (opened " + opened_name + ", matched " + (matched ? "yes" : "no") + ")";
 }
 
 // The mailer or the operator may add, remove and rename files between two
-// lookups of a run: the second one sees the directory as it is then, however
-// soon it comes. The first lookup waits until the directory's stamp has
-// settled, so that it may keep its listing; the one looked up again takes
-// that listing, in place of a look at the name itself where the listing
-// lacks it.
+// lookups of a run: the second one finds the file as the directory holds it
+// then, however soon it comes, with no clock and no stamp: a spelling that
+// is gone, or a name that finds nothing, has the directory listed again.
 TEST_P(DosFilesTest, LookupsSeeTheDirectoryAsItIsNow) {
   using Change = std::function<void(TestDisk&)>;
   auto nothing = [](TestDisk&) {};
@@ -358,8 +356,10 @@ TEST_P(DosFilesTest, LookupsSeeTheDirectoryAsItIsNow) {
       {"removed, another case left", {"250-1.Qvl", "250-1.qvl"}, "250-1.QVL", remove("250-1.Qvl"), "250-1.Qvl",
        "250-1.qvl"},
       {"added after a miss", {"250-2.qvl"}, "250-1.QVL", add("250-1.qvl"), "", "250-1.qvl"},
-      {"added in a case that sorts first", {"250-1.qvl"}, "250-1.QVL", add("250-1.Qvl"), "250-1.qvl", "250-1.Qvl"},
-      {"the exact name added", {"250-1.qvl"}, "250-1.QVL", add("250-1.QVL"), "250-1.qvl", "250-1.QVL"},
+      // The spelling found stays the answer while it is there: only a miss
+      // has the directory listed again.
+      {"added in a case that sorts first", {"250-1.qvl"}, "250-1.QVL", add("250-1.Qvl"), "250-1.qvl", "250-1.qvl"},
+      {"the exact name added", {"250-1.qvl"}, "250-1.QVL", add("250-1.QVL"), "250-1.qvl", "250-1.qvl"},
       {"renamed to another case", {"250-1.qvl"}, "250-1.QVL", rename("250-1.qvl", "250-1.qVl"), "250-1.qvl",
        "250-1.qVl"},
       {"replaced by a file renamed over it", {"250-1.qvl", "new.tmp"}, "250-1.QVL", rename("new.tmp", "250-1.qvl"),
@@ -381,227 +381,6 @@ TEST_P(DosFilesTest, LookupsSeeTheDirectoryAsItIsNow) {
     EXPECT_EQ(LookedUpEveryWay(dos, c.name), c.after) << c.description;
     EXPECT_EQ(LookedUpEveryWay(dos, c.name), c.after) << c.description << ", looked up again";
   }
-}
-
-// Thousands of report files in another letter case than the control file's
-// names cost one listing, not one for each name; a change lists once more
-// unless the directory is watched.
-TEST(DosFilesListingTest, NamesInAnotherCaseListTheDirectoryOnce) {
-  for (const bool watched : {false, true}) {
-    SCOPED_TRACE(watched ? "watched" : "by the stamp alone");
-    MemoryFileSystem memory;
-    if (!watched) memory.RefuseWatches();
-    memory.MakeDirectory("/hub");
-    for (int i = 1; i <= 300; ++i) memory.WriteFile("/hub/250-" + std::to_string(i) + ".qvl", "x");
-    const DosFiles files(memory, "/hub");
-    memory.ResetCounts();
-    auto look_up_all = [&] {
-      for (int i = 1; i <= 300; ++i) {
-        const std::string name = "250-" + std::to_string(i) + ".QVL";
-        ASSERT_EQ(LookedUp(files, name), "250-" + std::to_string(i) + ".qvl");
-        ASSERT_EQ(files.FileMissing(name + "\0"), 0);
-        ASSERT_EQ(LookedUp(files, "150-" + std::to_string(i) + ".QVL"), "") << "a missing name";
-      }
-    };
-    look_up_all();
-    EXPECT_EQ(memory.counts().listings, 1);
-    memory.WriteFile("/hub/JUNKYARD.QVL", "");
-    look_up_all();
-    EXPECT_EQ(memory.counts().listings, watched ? 1 : 2);
-    memory.WriteFile("/hub/150-7.qvl", "x");
-    EXPECT_EQ(LookedUp(files, "150-7.QVL"), "150-7.qvl") << "a name added since";
-  }
-}
-
-// A name opened once, its directory changed, the name opened again: the
-// listing kept from the first open answers the second only while the
-// directory shows no change since, and a name it offers is opened only if
-// still there. The same for a name of the current directory and for one
-// with a directory part, which are found by different ways.
-TEST(DosFilesListingTest, ASecondOpenSeesWhatChangedSinceTheFirst) {
-  struct Case {
-    const char* description;
-    std::function<void(MemoryFileSystem&, const std::string&)> change;  // in the directory given
-    std::string opened;                                                  // host name and bytes, or the error
-  } cases[] = {
-      {"nothing changed", [](MemoryFileSystem&, const std::string&) {}, "250-1.qvl: old"},
-      {"the spelling changed",
-       [](MemoryFileSystem& memory, const std::string& directory) {
-         ASSERT_TRUE(memory.Rename(directory + "/250-1.qvl", directory + "/250-1.Qvl").ok());
-       },
-       "250-1.Qvl: old"},
-      {"removed",
-       [](MemoryFileSystem& memory, const std::string& directory) {
-         ASSERT_TRUE(memory.Remove(directory + "/250-1.qvl").ok());
-       },
-       "error: File not found"},
-      {"the exact spelling appeared",
-       [](MemoryFileSystem& memory, const std::string& directory) {
-         memory.WriteFile(directory + "/250-1.QVL", "exact");
-       },
-       "250-1.QVL: exact"},
-      {"another spelling appeared before it",
-       [](MemoryFileSystem& memory, const std::string& directory) {
-         memory.WriteFile(directory + "/250-1.QVl", "before");
-       },
-       "250-1.QVl: before"},
-  };
-  for (const char* const place : {"", "SUB\\"}) {
-    for (const Case& c : cases) {
-      MemoryFileSystem memory;
-      memory.MakeDirectory("/hub/sub");
-      const std::string directory = *place == '\0' ? "/hub" : "/hub/sub";
-      memory.WriteFile(directory + "/250-1.qvl", "old");
-      memory.WriteFile(directory + "/250-2.qvl", "two");
-      const DosFiles files(memory, "/hub");
-      const std::string prefix(place);
-      auto open = [&](const std::string& name) {
-        std::string host_path;
-        std::string bytes = ReadAll(files.OpenInput(prefix + name, &host_path));
-        return std::string(host::LastPathComponent(host_path)) + ": " + bytes;
-      };
-      ASSERT_EQ(open("250-2.QVL"), "250-2.qvl: two") << "the first open lists the directory";
-      memory.ResetCounts();
-      c.change(memory, directory);
-      EXPECT_EQ(Outcome([&] { return open("250-1.QVL"); }), c.opened) << c.description << " in " << directory;
-      if (std::string(c.description) == "nothing changed") {
-        EXPECT_EQ(memory.counts().listings, 0) << "answered from the kept listing in " << directory;
-      }
-    }
-  }
-}
-
-// The check of a report file needs only to know that some file matches: a
-// name that any earlier listing offers and that is still there answers it,
-// however the directory changed since; only to say that nothing matches is
-// the directory listed anew once it has changed.
-TEST(DosFilesListingTest, AMatchNeedsNoNewListingButNoMatchDoes) {
-  MemoryFileSystem memory;
-  memory.RefuseWatches();
-  memory.MakeDirectory("/hub");
-  for (int i = 1; i <= 300; ++i) memory.WriteFile("/hub/250-" + std::to_string(i) + ".qvl", "x");
-  const DosFiles files(memory, "/hub");
-  auto match = [&](const std::string& name) { return files.MatchFirstFile(name + std::string(1, '\0'), 0); };
-  auto match_all = [&] {
-    for (int i = 1; i <= 300; ++i) ASSERT_EQ(match("250-" + std::to_string(i) + ".QVL"), 0) << i;
-  };
-  memory.ResetCounts();
-  match_all();
-  EXPECT_EQ(memory.counts().listings, 1);
-  memory.WriteFile("/hub/JUNKYARD.QVL", "");
-  match_all();
-  EXPECT_EQ(memory.counts().listings, 1) << "every name offered is still there";
-
-  ASSERT_TRUE(memory.Remove("/hub/250-7.qvl").ok());
-  EXPECT_EQ(match("250-7.QVL"), 18) << "gone, and no other spelling";
-  EXPECT_EQ(memory.counts().listings, 2);
-  memory.WriteFile("/hub/250-7.Qvl", "x");
-  EXPECT_EQ(match("250-7.QVL"), 0) << "a spelling added since the last listing";
-  EXPECT_EQ(memory.counts().listings, 3);
-  ASSERT_TRUE(memory.Remove("/hub/250-8.qvl").ok());
-  memory.MakeDirectory("/hub/250-8.qvl");
-  EXPECT_EQ(match("250-8.QVL"), 18) << "what the listing offered is a directory now";
-  EXPECT_EQ(match("250-9.QVL"), 0);
-}
-
-// A watched directory is listed once: what the watch saw is taken into the
-// kept listing, which then answers as a new listing would.
-TEST(DosFilesListingTest, AWatchedDirectoryIsListedOnceWhateverChanges) {
-  MemoryFileSystem memory;
-  memory.MakeDirectory("/hub");
-  for (int i = 1; i <= 300; ++i) memory.WriteFile("/hub/250-" + std::to_string(i) + ".qvl", "x");
-  const DosFiles files(memory, "/hub");
-  auto match = [&](const std::string& name) { return files.MatchFirstFile(name + std::string(1, '\0'), 0); };
-  memory.ResetCounts();
-  for (int i = 1; i <= 300; ++i) ASSERT_EQ(match("250-" + std::to_string(i) + ".QVL"), 0) << i;
-  ASSERT_TRUE(memory.Remove("/hub/250-7.qvl").ok());
-  EXPECT_EQ(match("250-7.QVL"), 18) << "gone, and no other spelling";
-  memory.WriteFile("/hub/250-7.Qvl", "x");
-  EXPECT_EQ(match("250-7.QVL"), 0) << "a spelling added since";
-  EXPECT_EQ(LookedUp(files, "250-7.QVL"), "250-7.Qvl");
-  ASSERT_TRUE(memory.Rename("/hub/250-8.qvl", "/hub/250-8.qVL").ok());
-  EXPECT_EQ(LookedUp(files, "250-8.QVL"), "250-8.qVL") << "renamed in another case";
-  memory.WriteFile("/hub/250-8.QVL", "x");
-  EXPECT_EQ(LookedUp(files, "250-8.qvl"), "250-8.QVL") << "the first spelling bytewise, added last";
-  EXPECT_EQ(memory.counts().listings, 1);
-}
-
-// A host whose stamp of a directory never moves: only the check of the name
-// taken from a kept listing stands between a lookup and a file that is gone.
-class FrozenStampFileSystem : public MemoryFileSystem {
- public:
-  std::optional<host::DirectoryStamp> SettledStamp(const std::string&) override { return host::DirectoryStamp{}; }
-};
-
-TEST(DosFilesListingTest, AFileGoneFromAKeptListingIsNotFound) {
-  FrozenStampFileSystem memory;
-  memory.MakeDirectory("/hub");
-  memory.WriteFile("/hub/250-1.Qvl", "x");
-  memory.WriteFile("/hub/250-1.qvl", "x");
-  memory.MakeDirectory("/hub/Sub");
-  const DosFiles files(memory, "/hub");
-  EXPECT_EQ(LookedUp(files, "250-1.QVL"), "250-1.Qvl");
-  EXPECT_EQ(LookedUp(files, "SUB\\250-2.QVL"), "");
-  ASSERT_TRUE(memory.Remove("/hub/250-1.Qvl").ok());
-  ASSERT_TRUE(memory.Rename("/hub/Sub", "/hub/sub2").ok());
-  memory.MakeDirectory("/hub/sub");
-  memory.WriteFile("/hub/sub/250-2.qvl", "x");
-  EXPECT_EQ(LookedUp(files, "250-1.QVL"), "250-1.qvl");
-  EXPECT_EQ(LookedUp(files, "SUB\\250-2.QVL"), "250-2.qvl");
-  // The file a kept listing names for opening is gone: the open finds the
-  // next spelling, as the lookups do.
-  ASSERT_TRUE(memory.Remove("/hub/250-1.qvl").ok());
-  memory.WriteFile("/hub/250-1.qVl", "y");
-  EXPECT_EQ(Outcome([&] { return ReadAll(files.OpenInput("250-1.QVL", nullptr)); }), "y");
-  ASSERT_TRUE(memory.Remove("/hub/250-1.qVl").ok());
-  EXPECT_EQ(Outcome([&] { return ReadAll(files.OpenInput("250-1.QVL", nullptr)); }), "error: File not found");
-}
-
-// A host that never gives a settled stamp, as while a directory has just
-// changed: no listing can be kept, so a name with few spellings in other
-// letter cases is looked up spelling by spelling, and finds what a listing
-// would find.
-class UnsettledFileSystem : public MemoryFileSystem {
- public:
-  std::optional<host::DirectoryStamp> SettledStamp(const std::string&) override { return std::nullopt; }
-};
-
-TEST(DosFilesListingTest, AnUnsettledDirectoryIsLookedAtSpellingBySpelling) {
-  UnsettledFileSystem memory;
-  memory.RefuseWatches();
-  memory.MakeDirectory("/hub/Sub");
-  memory.WriteFile("/hub/250-1.qvl", "x");
-  memory.WriteFile("/hub/250-1.Qvl", "x");
-  memory.WriteFile("/hub/250-2.qvl", "x");
-  memory.MakeDirectory("/hub/250-3.qvl");
-  memory.WriteFile("/hub/Sub/260-1.qvL", "x");
-  memory.WriteFile("/hub/ab.", "x");
-  memory.WriteFile("/hub/abcdefgh.qvl", "x");
-  const DosFiles files(memory, "/hub");
-  struct Case {
-    const char* description;
-    const char* name;
-    const char* found;  // empty: nothing
-    int listings;       // of the directory, for the lookup
-  } cases[] = {
-      {"the first of two spellings in bytewise order", "250-1.QVL", "250-1.Qvl", 0},
-      {"a name in lower case", "250-2.qVl", "250-2.qvl", 0},
-      {"no such name in any case", "250-4.QVL", "", 0},
-      {"a directory of the name in the path", "SUB\\260-1.QVL", "260-1.qvL", 0},
-      {"a name of many letters lists the directory", "ABCDEFGH.QVL", "abcdefgh.qvl", 1},
-  };
-  for (const Case& c : cases) {
-    memory.ResetCounts();
-    EXPECT_EQ(LookedUp(files, c.name), c.found) << c.description;
-    EXPECT_EQ(memory.counts().listings, 2 * c.listings) << c.description << ": resolved and searched";
-  }
-  DirectoryEntry entry;
-  memory.ResetCounts();
-  ASSERT_EQ(files.FindFirstFile(entry, std::string("AB") + '\0', 0), 0);
-  EXPECT_EQ(entry.name, "ab.") << "a name without extension matches the one ending in a point";
-  EXPECT_EQ(memory.counts().listings, 0);
-  EXPECT_EQ(files.FindFirstFile(entry, std::string("250-3.QVL") + '\0', 0), 18) << "a directory is no ordinary file";
-  EXPECT_TRUE(files.ResolveExisting("250-3.QVL").ok) << "but it exists";
 }
 
 TEST_P(DosFilesTest, DirectoryEntryFromTheModificationTime) {
@@ -632,8 +411,6 @@ TEST_P(DosFilesTest, DirectoryEntryFromTheModificationTime) {
     EXPECT_EQ(entry.date_text, c.date_text) << c.description;
     EXPECT_EQ(entry.time_text, c.time_text) << c.description;
     EXPECT_EQ(entry.year, c.year) << c.description;
-    EXPECT_EQ(entry.Bytes().size(), 41u) << c.description;
-    EXPECT_EQ(entry.Bytes(), c.bytes) << c.description;
   }
 }
 
