@@ -23,7 +23,7 @@ constexpr char kDefaultControlFileName[] = "CRUISE.CTL";
 // Error texts name files from the control file; no byte of them may reach a
 // terminal as a control sequence (C0, DEL, or the C1 range that 8-bit
 // terminals obey).
-std::string Printable(const std::string& text) {
+std::string Printable(std::string_view text) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
@@ -97,9 +97,10 @@ bool Run::RunPhases() {
     }
     const ReportNames reports = WriteReports(control, open_files_, clock(), console_);
     const ControlSettings& settings = control.settings;
-    if (settings.uplink_given &&
-        WriteFlowFile(settings, reports, files(), clock(), console_) == StepOutcome::kNotDone) {
-      complete = false;
+    if (settings.uplink_given) {
+      const StepOutcome attach = WriteFlowFile(settings, reports, files(), clock(), console_);
+      if (attach == StepOutcome::kHubMoved) ReportOnStandardError(kHubMovedMessage);
+      if (attach != StepOutcome::kDone) complete = false;
     }
     if (settings.archive_given && ArchiveMasterReport(settings, reports, open_files_, environment_, context_.runner,
                                                       console_) == StepOutcome::kNotDone) {
@@ -151,10 +152,14 @@ void Run::CloseStartUpFiles() {
   if (first_error) throw *first_error;
 }
 
+void Run::ReportOnStandardError(std::string_view message) {
+  if (context_.errors != nullptr) *context_.errors << "quorvane: " << Printable(message) << '\n' << std::flush;
+}
+
 void Run::ReportStop(const std::string& message) {
   console_.PrintLine(message);
   console_.Settle();
-  if (context_.errors != nullptr) *context_.errors << "quorvane: " << Printable(message) << '\n' << std::flush;
+  ReportOnStandardError(message);
   // Whatever was written so far stays on disk, except a report being
   // replaced: the old one stays whole. A second failure while closing
   // cannot be reported any more. The phases' own files were abandoned as

@@ -68,6 +68,9 @@ class Run {
   // Closes the files open from start-up, then reports the first failure.
   void CloseStartUpFiles();
   void ReportStop(const std::string& message);
+  // One line on standard error, "quorvane: " and the message with its
+  // control bytes shown as \xNN.
+  void ReportOnStandardError(std::string_view message);
 
   const DosFiles& files() const { return context_.files; }
   Clock& clock() const { return context_.clock; }

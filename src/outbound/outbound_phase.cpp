@@ -114,6 +114,13 @@ StepOutcome WriteFlowFile(const ControlSettings& settings, const ReportNames& re
                       "Creating " + flow_file_path + " flow file to " + settings.uplink_address);
   console.Settle();
 
+  // The attach line names the uplink report by the start path; once that
+  // names another directory, the mailer would send another hub's report.
+  if (!files.StillInStartDirectory()) {
+    console.RewriteMessageRow(kHubMovedMessage);
+    console.Settle();
+    return StepOutcome::kHubMoved;
+  }
   const std::string attach_line =
       AttachLine(files.CurrentDrive(), files.CurrentDirectory(), NameOnDisk(files, reports.uplink_report));
   return AttachUnderBusyFlag(settings, flow_file_path, attach_line, files, clock, console);

@@ -17,14 +17,22 @@ namespace quorvane {
 enum class StepOutcome {
   kDone,     // done, or nothing was asked of it
   kNotDone,  // not done: a setting was missing, the outbound was busy, the archiver failed
+  // Not done: the run's directory is no longer the one its start path
+  // names, so an attach would name another hub's report, or none.
+  kHubMoved,
 };
+
+// What the outbound box shows, and the run repeats on standard error, when
+// the hub directory was moved while the run worked.
+inline constexpr char kHubMovedMessage[] = "The hub directory was moved during the run: no file attach was made";
 
 // With an UPLINK line: adds the line that attaches the uplink report to the
 // uplink's flow file in the OUTBOUND directory, holding the mailer's busy
 // flag meanwhile, in a box of its own on a cleared screen. A setting that is
 // missing or bad is told below the output box instead, and nothing is
-// attached; so is a busy outbound, after waiting for it. clock: for that
-// wait.
+// attached; so is a busy outbound, after waiting for it, and a hub
+// directory that was moved or swapped since the run began (kHubMoved).
+// clock: for that wait.
 StepOutcome WriteFlowFile(const ControlSettings& settings, const ReportNames& reports, const DosFiles& files,
                           Clock& clock, Console& console);
 

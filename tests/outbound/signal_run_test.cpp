@@ -8,6 +8,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 #include "fakes/fakes.h"
 #include "outbound/real_hub.h"
@@ -19,6 +24,12 @@ const std::vector<std::string> kUplinkHub = {
     "ZONE 2", "MYNETNODE 250/10", "MYNETHUB 250/10", "UPLINK 250/1", "OUTBOUND OUTBOUND", "250-12.QVL",
 };
 const char kQueued[] = "~C:\\HUB\\SENT.QVL\r\n";
+
+// The bytes of a file, empty when there is none.
+std::string ReadFileOrEmpty(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class SignalRunTest : public ::testing::Test {
  protected:
@@ -138,6 +149,48 @@ TEST(ExitCodeBinaryTest, WarningCodeWhenTheAttachOrTheArchiveWasNotMade) {
     EXPECT_TRUE(ended.in_time && !ended.signaled) << c.description;
     EXPECT_EQ(ended.value, c.exit_code) << c.description << ":\n" << real.Log();
   }
+}
+
+
+// A hub directory swapped for another while the run reads its report files
+// (mv hub hub.old; mv other hub): the run keeps to the directory it started
+// in, reads all its report files there, writes every file there, and makes
+// no attach, which would name another hub's report; it says why and exits 1.
+TEST_F(SignalRunTest, AHubSwappedDuringTheRunGetsNoAttach) {
+  real.Control({"ZONE 2", "MYNETNODE 250/10", "MYNETHUB 250/10", "UPLINK 250/1", "OUTBOUND OUTBOUND", "250-12.QVL",
+                "250-13.QVL"});
+  real.hub.Write("250-13.QVL", DosLines({"FISHING 250/13 14"}));
+  real.logs.Write("stall.log", "");
+  std::vector<std::string> env = PreloadEnvironment(QUORVANE_STALL_OPEN);
+  env.push_back("QUORVANE_STALL_NAME=250-13.QVL");
+  env.push_back("QUORVANE_STALL_LOG=" + real.logs.PathOf("stall.log"));
+  env.push_back("QUORVANE_STALL_UNTIL=" + real.logs.PathOf("resume"));
+  const pid_t pid = real.Start(env);
+  ASSERT_TRUE(Stalled("250-13.QVL")) << real.Log();
+  const std::string started_in = real.hub.path() + ".old";
+  ASSERT_EQ(std::rename(real.hub.path().c_str(), started_in.c_str()), 0);
+  // The other hub, under the start path: nothing of it may be read or written.
+  real.hub.MakeDirectory("OUTBOUND");
+  real.hub.Write("250-13.QVL", DosLines({"OTHER 250/13 15"}));
+  const std::map<std::string, std::string> other = real.Snapshot();
+  real.logs.Write("resume", "");
+  const Ending ended = WaitForEnding(pid, 30);
+  const std::map<std::string, std::string> other_after = real.Snapshot();
+  const std::string uplink_report = ReadFileOrEmpty(started_in + "/250-10.QVL");
+  const std::vector<std::string> old_outbound = host::RealFileSystem().ListDirectory(started_in + "/OUTBOUND");
+  const bool junkyard_there = host::RealFileSystem().Exists(started_in + "/JUNKYARD.QVL");
+  std::filesystem::remove_all(started_in);
+  EXPECT_TRUE(ended.in_time && !ended.signaled) << real.Log();
+  EXPECT_EQ(ended.value, 1) << real.Log();
+  EXPECT_NE(real.Log().find("quorvane: The hub directory was moved during the run: no file attach was made\n"),
+            std::string::npos)
+      << real.Log();
+  EXPECT_EQ(other_after, other) << "the other hub is left as it was";
+  // 250/13's line of the hub it started in, not the other hub's 250/15.
+  EXPECT_NE(uplink_report.find("Hub:250-10 250/13 2:14 \r\n"), std::string::npos) << uplink_report;
+  EXPECT_EQ(uplink_report.find("15"), std::string::npos) << uplink_report;
+  EXPECT_TRUE(junkyard_there);
+  EXPECT_TRUE(old_outbound.empty()) << "no flow file";
 }
 
 }  // namespace

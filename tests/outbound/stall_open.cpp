@@ -4,6 +4,9 @@
 // QUORVANE_STALL_NAME, in any letter case, appends that name as a line to
 // QUORVANE_STALL_LOG and then waits for signals for ever, before the file is
 // opened; the run's own handlers act on them as they would at that moment.
+// With QUORVANE_STALL_UNTIL it waits instead until that path exists (a
+// minute at most) and then goes on with the open, so that a test can change
+// the hub under a run at that moment.
 // It is never linked into the program itself and does not reach the
 // programs the run starts.
 #include <dlfcn.h>
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "outbound/preload_self.h"
 
@@ -45,6 +49,11 @@ void StallIfChosen(const char* path) {
       }
       close(fd);
     }
+  }
+  if (const char* until = std::getenv("QUORVANE_STALL_UNTIL")) {
+    const struct timespec tick = {0, 10 * 1000 * 1000};
+    for (int ticks = 0; ticks < 6000 && access(until, F_OK) != 0; ++ticks) nanosleep(&tick, nullptr);
+    return;
   }
   for (;;) pause();
 }
