@@ -7,9 +7,9 @@
 #include <string>
 
 #include "dos/dos_files.h"
-#include "host/signals.h"
 #include "host/path.h"
 #include "host/process_ids.h"
+#include "host/signals.h"
 #include "util/strings.h"
 
 namespace quorvane {
@@ -113,7 +113,9 @@ class OutputSink : public ByteSink {
   }
   OutputSink(const OutputSink&) = delete;
   OutputSink& operator=(const OutputSink&) = delete;
-  void Write(std::string_view bytes) override { gathering_.Add(bytes, [this](std::string_view piece) { Put(piece); }); }
+  void Write(std::string_view bytes) override {
+    gathering_.Add(bytes, [this](std::string_view piece) { Put(piece); });
+  }
   // A line that fits is gathered piece by piece; one that does not goes as
   // its joined bytes would.
   void WriteJoined(const JoinedLine& line, std::string& scratch) override {

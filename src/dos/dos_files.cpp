@@ -73,8 +73,9 @@ void AddEntryDateText(std::string& out, const DosDateTime& local) {
     AddJoinedTwoDigits(out, '/', {local.month, local.day, year});
     return;
   }
-  const std::array<char, 8> text = {TensDigit(local.month), OnesDigit(local.month), '/', TensDigit(local.day),
-                                    OnesDigit(local.day),   '/',                    TensDigit(year), OnesDigit(year)};
+  const std::array<char, 8> text = {TensDigit(local.month), OnesDigit(local.month), '/',
+                                    TensDigit(local.day),   OnesDigit(local.day),   '/',
+                                    TensDigit(year),        OnesDigit(year)};
   out.append(text.data(), text.size());
 }
 
@@ -192,17 +193,16 @@ template <typename Wanted>
 std::optional<DosFiles::Found> DosFiles::FindIn(const std::string& directory, std::string_view last,
                                                 Wanted wanted) const {
   Found found;
-  const std::optional<std::string> spelling =
-      shared_->index.Find(directory, last, [&](const std::string& candidate) {
-        const std::string path = host::JoinPath(directory, candidate);
-        // A link that leads nowhere (or round in a loop) is still there.
-        std::optional<host::FileInfo> info = file_system_->Stat(path);
-        if (!info) info = file_system_->StatLink(path);
-        if (!info) return Look::kMissing;
-        if (!wanted(*info)) return Look::kPassed;
-        found.info = *info;
-        return Look::kTaken;
-      });
+  const std::optional<std::string> spelling = shared_->index.Find(directory, last, [&](const std::string& candidate) {
+    const std::string path = host::JoinPath(directory, candidate);
+    // A link that leads nowhere (or round in a loop) is still there.
+    std::optional<host::FileInfo> info = file_system_->Stat(path);
+    if (!info) info = file_system_->StatLink(path);
+    if (!info) return Look::kMissing;
+    if (!wanted(*info)) return Look::kPassed;
+    found.info = *info;
+    return Look::kTaken;
+  });
   if (!spelling) return std::nullopt;
   found.path = StoredPath(directory, *spelling, last);
   return found;
@@ -249,7 +249,8 @@ HostName DosFiles::ResolveExisting(std::string_view name) const {
   if (!split.ok) return HostName{false, split.error, {}};
   HostName directory = ResolveDirectory(split);
   if (!directory.ok || split.last.empty()) return directory;
-  if (!NamesEntry(split.last)) return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, split.last)};
+  if (!NamesEntry(split.last))
+    return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, split.last)};
   const std::optional<Found> found = FindIn(directory.path, split.last, [](const host::FileInfo&) { return true; });
   if (!found) return HostName{false, DosError::kFileNotFound, {}};
   return HostName{true, DosError::kFileNotFound, found->path};

@@ -57,9 +57,7 @@ OpenFiles::Ticket OpenFiles::Enter(std::string host_path, bool writing, std::opt
 }
 
 TextInputFile::TextInputFile(TextInputFile&& other) noexcept
-    : reader_(std::move(other.reader_)),
-      host_path_(std::move(other.host_path_)),
-      ticket_(std::move(other.ticket_)) {
+    : reader_(std::move(other.reader_)), host_path_(std::move(other.host_path_)), ticket_(std::move(other.ticket_)) {
   other.reader_.reset();
 }
 

@@ -85,8 +85,7 @@ bool Run::RunPhases() {
     // so what would be read is what was written.
     {
       TextTable area_lines;
-      const FeedCounts feeds =
-          ReadFeeds(control, FeedFiles{open_files_, work_file_, junkyard_, &area_lines}, console_);
+      const FeedCounts feeds = ReadFeeds(control, FeedFiles{open_files_, work_file_, junkyard_, &area_lines}, console_);
       work_file_.Close();
       junkyard_.Close();
       ShowFeedSummary(console_, control.missing_files || feeds.unreadable_files);

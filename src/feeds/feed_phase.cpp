@@ -125,8 +125,7 @@ FeedCounts ReadFeedWith(std::string_view report_file, const ControlSettings& set
   rules.zone_prefix = settings.zone_prefix;
   rules.include_sender = settings.include_sender;
   rules.excludes = excludes;
-  counts.area_records =
-      ReadAreaLines(report, read_again ? &first_line : nullptr, rules, files, scratch);
+  counts.area_records = ReadAreaLines(report, read_again ? &first_line : nullptr, rules, files, scratch);
   return counts;
 }
 
@@ -145,8 +144,7 @@ FeedCounts ReadFeeds(const ControlFile& control, const FeedFiles& files, Console
   // once for them all.
   const NameIndex::Batch batch = files.open_files.files().StartBatch();
   for (const std::string& report_file : control.report_files) {
-    const FeedCounts counts =
-        ReadFeedWith(report_file, control.settings, control.excludes, files, console, scratch);
+    const FeedCounts counts = ReadFeedWith(report_file, control.settings, control.excludes, files, console, scratch);
     all.area_records += counts.area_records;
     all.unreadable_files = all.unreadable_files || counts.unreadable_files;
   }

@@ -4,11 +4,11 @@
 
 #include "console/console.h"
 #include "control/control_settings.h"
-#include "host/clock.h"
 #include "dos/dos_files.h"
 #include "dos/environment.h"
 #include "dos/program_runner.h"
 #include "dos/text_files.h"
+#include "host/clock.h"
 #include "report/report_phase.h"
 
 namespace quorvane {

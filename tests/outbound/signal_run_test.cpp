@@ -151,7 +151,6 @@ TEST(ExitCodeBinaryTest, WarningCodeWhenTheAttachOrTheArchiveWasNotMade) {
   }
 }
 
-
 // A hub directory swapped for another while the run reads its report files
 // (mv hub hub.old; mv other hub): the run keeps to the directory it started
 // in, reads all its report files there, writes every file there, and makes
