@@ -102,12 +102,30 @@ std::function<long long(const std::string&, const std::string&, bool)> PathFirst
   };
 }
 
+// A hub whose control file also names report files that are not there, one
+// for every hundred that are (nodes that sent nothing this night).
+std::function<long long(const std::string&, const std::string&, bool)> WithMissingFiles(
+    std::function<long long(const std::string&, const std::string&, bool)> write) {
+  return [=](const std::string& directory, const std::string& records, bool lower_case) {
+    const long long bytes = write(directory, records, lower_case);
+    std::string control = quorvane::bench::ReadBytes(directory + "/CRUISE.CTL");
+    std::size_t report_files = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+      report_files += entry.path().extension() == ".qvl" || entry.path().extension() == ".QVL";
+    }
+    for (std::size_t i = 1; i <= report_files / 100; ++i) control += "9999-" + std::to_string(i) + ".QVL\r\n";
+    quorvane::bench::WriteBytes(directory + "/CRUISE.CTL", control);
+    return bytes;
+  };
+}
+
 std::vector<Hub> AllHubs() {
   return {
       {"10k", false, false, PathFirst(10'000, 2000)},
       {"100k", false, false, PathFirst(100'000, 2000)},
       {"1m", false, false, PathFirst(1'000'000, 2000)},
       {"1m-files", false, false, PathFirst(1'000'000, 100)},
+      {"1m-files-missing", false, false, WithMissingFiles(PathFirst(1'000'000, 100))},
       {"10m", true, false, PathFirst(10'000'000, 2000)},
       {"big-file", false, true, PathFirst(3'860'000, 3'860'000)},
       {"long-line", false, true, WriteLongLineHub},
@@ -402,6 +420,12 @@ int main(int argc, char** argv) {
     if (five_hundred != nullptr && ten_thousand != nullptr) {
       std::printf("10,000 report files against 500, the same 1,000,000 lines: %.2f (medians %.3f s and %.3f s)\n",
                   ten_thousand->quorvane.Median() / five_hundred->quorvane.Median(), ten_thousand->quorvane.Median(),
+                  five_hundred->quorvane.Median());
+    }
+    const Measured* missing = Find(hubs, "1m-files-missing");
+    if (five_hundred != nullptr && missing != nullptr) {
+      std::printf("10,000 report files and 100 missing against 500: %.2f (medians %.3f s and %.3f s)\n",
+                  missing->quorvane.Median() / five_hundred->quorvane.Median(), missing->quorvane.Median(),
                   five_hundred->quorvane.Median());
     }
   }

@@ -12,6 +12,7 @@
 #include <new>
 #include <utility>
 
+#include "util/byte_chunks.h"
 #include "util/words.h"
 
 namespace quorvane {
@@ -33,23 +34,15 @@ constexpr std::size_t kPrefetchAhead = 8;
 // How many lines have their keys' slots asked for at once.
 constexpr std::size_t kNumberedAtOnce = 16;
 
-// The bytes from..from+7 of text as one number whose order is theirs,
-// zero bytes standing for those past the end.
-std::uint64_t BytesAsNumber(std::string_view text, std::size_t from) {
-  std::uint64_t number = 0;
-  for (std::size_t at = from; at < from + sizeof number; ++at) {
-    number = (number << CHAR_BIT) | (at < text.size() ? static_cast<unsigned char>(text[at]) : 0U);
-  }
-  return number;
-}
-
 // A distinct key's number with its first 16 bytes as two numbers: most keys
 // are put in order by those without reading the key's bytes, which lie far
 // apart in the table.
 struct NumberedKey {
   static constexpr std::size_t kHeld = 2 * sizeof(std::uint64_t);
   NumberedKey(std::string_view key, Place n)
-      : high(BytesAsNumber(key, 0)), low(BytesAsNumber(key, sizeof high)), number(n) {}
+      : high(chunks::LeadingBytes(key)),
+        low(chunks::LeadingBytes(key.size() > sizeof high ? key.substr(sizeof high) : std::string_view())),
+        number(n) {}
   std::uint64_t high;
   std::uint64_t low;
   Place number;

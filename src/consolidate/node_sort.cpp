@@ -44,12 +44,6 @@ using NodeWord = DistributionSorter::NodeWord;
 constexpr std::size_t kHeadBytes = sizeof(std::uint64_t);
 constexpr std::uint64_t kByteMask = (std::uint64_t{1} << CHAR_BIT) - 1;
 
-std::uint64_t HeadOfBytes(const unsigned char (&bytes)[kHeadBytes]) {
-  std::uint64_t head = 0;
-  for (const unsigned char byte : bytes) head = (head << CHAR_BIT) | byte;
-  return head;
-}
-
 // The head of a word: its first eight bytes as one number.
 std::uint64_t HeadOf(std::string_view word) { return chunks::LeadingBytes(word); }
 
@@ -138,9 +132,7 @@ bool EachShortWord(std::string_view line, std::size_t from, Each&& each) {
       const std::uint64_t flags = chunks::BytesEqual(chunks::Load(data + at), ' ');
       if (flags == 0 && data[at + kHeadBytes] != ' ') return false;
       length = flags == 0 ? kHeadBytes : chunks::BytesBeforeFlag(flags);
-      unsigned char bytes[kHeadBytes];
-      std::memcpy(bytes, data + at, kHeadBytes);
-      head = HeadOfBytes(bytes);
+      head = chunks::LeadingBytes(std::string_view(data + at, kHeadBytes));
       if (length < kHeadBytes) head &= ~(~std::uint64_t{0} >> (length * CHAR_BIT));
     } else {
       std::size_t end = at;
@@ -273,8 +265,7 @@ bool DistributionSorter::PutRecord(std::string_view line, const Enclosure& enclo
   if (line.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   WordCursor cursor(line);
   const std::string_view area_name = cursor.Next();
-  const bool as_heads =
-      CollectHeads(line, static_cast<std::size_t>(area_name.data() - line.data()) + area_name.size());
+  const bool as_heads = CollectHeads(line, static_cast<std::size_t>(area_name.data() - line.data()) + area_name.size());
   bool runs = false;
   if (!as_heads) {
     heads_.clear();

@@ -71,20 +71,6 @@ constexpr std::size_t kLeadMeasuredLineBytes = kBuiltOverLineBytes / 4;
 // can still give a long record; it is built by doubling, as before.)
 constexpr std::size_t kMeasuredLineBytes = std::size_t{8} << 10;
 
-// The eight bytes of chunk folded as UpperCaseByte folds one: a to z become
-// A to Z, every other byte (those above 127 too) stays. On the low seven
-// bits of each byte, adding 0x80 - 'a' sets the high bit from 'a' up, and
-// adding 0x80 - '{' from the byte after 'z' up; neither carries into the
-// next byte.
-constexpr std::uint64_t UpperCasedChunk(std::uint64_t chunk) {
-  const std::uint64_t low_bits = chunk & ~chunks::kHighBits;
-  const std::uint64_t from_a = low_bits + chunks::kEachByte * (0x80 - 'a');
-  const std::uint64_t past_z = low_bits + chunks::kEachByte * (0x80 - 'z' - 1);
-  const std::uint64_t lower_case = from_a & ~past_z & ~chunk & chunks::kHighBits;
-  constexpr int kHighToCaseBit = 2;  // 0x80 >> 2 is 0x20, the letter case bit
-  return chunk ^ (lower_case >> kHighToCaseBit);
-}
-
 // Where the first "/" stands in a word of the line, or npos: sought eight
 // bytes at a time, which the room after the line allows. A word's length
 // varies from word to word, so a loop that stops at its end is mispredicted
@@ -245,7 +231,7 @@ ReportLineExaminer::LineMarks ReportLineExaminer::TakeLine(std::string_view line
     const std::uint64_t chunk = chunks::Load(line.data() + at);
     tabs |= chunks::BytesEqual(chunk, '\t');
     slashes |= chunks::BytesEqual(chunk, '/');
-    const std::uint64_t upper = UpperCasedChunk(chunk);
+    const std::uint64_t upper = chunks::UpperCased(chunk);
     std::memcpy(out + at, &upper, sizeof upper);
   };
   if (line.size() >= sizeof(std::uint64_t)) {

@@ -47,6 +47,20 @@ constexpr std::uint64_t BytesEqual(std::uint64_t chunk, char c) {
   return BytesBelow(chunk ^ (kEachByte * static_cast<unsigned char>(c)), 1);
 }
 
+// The eight bytes of chunk folded as UpperCaseByte folds one: a to z become
+// A to Z, every other byte (those above 127 too) stays. On the low seven
+// bits of each byte, adding 0x80 - 'a' sets the high bit from 'a' up, and
+// adding 0x80 - '{' from the byte after 'z' up; neither carries into the
+// next byte.
+constexpr std::uint64_t UpperCased(std::uint64_t chunk) {
+  const std::uint64_t low_bits = chunk & kLowBits;
+  const std::uint64_t from_a = low_bits + kEachByte * (0x80 - 'a');
+  const std::uint64_t past_z = low_bits + kEachByte * (0x80 - 'z' - 1);
+  const std::uint64_t lower_case = from_a & ~past_z & ~chunk & kHighBits;
+  constexpr int kHighToCaseBit = 2;  // 0x80 >> 2 is 0x20, the letter case bit
+  return chunk ^ (lower_case >> kHighToCaseBit);
+}
+
 // How many bytes of a chunk loaded from memory come before its first
 // flagged byte (flags not zero).
 inline std::size_t BytesBeforeFlag(std::uint64_t flags) {
