@@ -140,15 +140,13 @@ void WriteReportTrailer(const ControlFile& control, TextOutputFile& master_repor
   }
   // Report files that came in the same second cost one conversion.
   std::optional<std::pair<std::int64_t, DosDateTime>> last_local;
-  std::string line;
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (!found[i].found()) continue;
     const std::int64_t modified = found[i].info.modified;
     if (!last_local || last_local->first != modified) {
       last_local.emplace(modified, files.file_system().LocalTime(modified));
     }
-    PutAsOfLine(line, control.report_files[i], last_local->second);
-    master_report.PrintLine(line);
+    master_report.PrintLine(AsOfLine(control.report_files[i], last_local->second));
   }
 
   master_report.PrintLine(TrailerBlankLine());

@@ -49,26 +49,14 @@ std::vector<std::string> ParticipatingNodeLines(const std::vector<std::string>& 
   return WrapAtBlank(list, kNodeListWrap);
 }
 
-std::string AsOfLine(std::string_view entry, const DirectoryEntry& directory_entry) {
-  std::string line;
-  line.append(BaseNameOf(entry)).append(kAsOf).append(directory_entry.time_text);
-  line.append(kOn).append(directory_entry.date_text);
-  SlashesForDashes(line);
-  return line;
-}
-
 std::string AsOfLine(std::string_view entry, const DosDateTime& local) {
-  std::string line;
-  PutAsOfLine(line, entry, local);
-  return line;
-}
-
-void PutAsOfLine(std::string& line, std::string_view entry, const DosDateTime& local) {
-  line.assign(BaseNameOf(entry)).append(kAsOf);
+  std::string line(BaseNameOf(entry));
+  line.append(kAsOf);
   AddEntryTimeText(line, local);
   line.append(kOn);
   AddEntryDateText(line, local);
   SlashesForDashes(line);
+  return line;
 }
 
 std::string UpdateLine(const DosDateTime& now, std::string_view my_node) {

@@ -28,13 +28,8 @@ std::string ReportFileBaseName(std::string_view entry);
 std::vector<std::string> ParticipatingNodeLines(const std::vector<std::string>& report_files);
 
 // base name + " is as of " + hh:mm + " on " + mm/dd/yy of the report file's
-// directory entry, every "-" turned into "/".
-std::string AsOfLine(std::string_view entry, const DirectoryEntry& directory_entry);
-// The same line for a report file whose time is shown as local.
+// time shown as local, every "-" turned into "/".
 std::string AsOfLine(std::string_view entry, const DosDateTime& local);
-// That line put in line, which keeps its room: the trailer of thousands of
-// report files makes no string for each.
-void PutAsOfLine(std::string& line, std::string_view entry, const DosDateTime& local);
 
 // "Update prepared on: mm-dd-yyyy at: hh:mm and was compiled by Node " + my_node.
 std::string UpdateLine(const DosDateTime& now, std::string_view my_node);

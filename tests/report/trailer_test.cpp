@@ -78,16 +78,8 @@ TEST(TrailerTest, ListsWithoutBlanksWhereALineShouldEnd) {
       (std::vector<std::string>{"250/1, C:\\" + std::string(70, 'E'), std::string(80, 'E'), std::string(47, 'E')}));
 }
 
-TEST(TrailerTest, AsOfLineFromTheDirectoryEntry) {
-  DirectoryEntry entry;
-  entry.time_text = "14:05";
-  entry.date_text = "12/19/89";
-  EXPECT_EQ(AsOfLine("250-100.QVL", entry), "250/100 is as of 14:05 on 12/19/89");
-  EXPECT_EQ(AsOfLine("C:\\IN-BOX\\260-5", entry), "C:\\IN/BOX\\260/5 is as of 14:05 on 12/19/89");
-}
-
-// The line made from the file's local time reads as the one made from its
-// directory entry: two digits for each part, the year's last two.
+// The line shows the file's local time as its directory entry does: two
+// digits for each part, the year's last two.
 TEST(TrailerTest, AsOfLineFromTheLocalTime) {
   auto at = [](int year, int month, int day, int hour, int minute) {
     DosDateTime local;
