@@ -117,6 +117,9 @@ std::vector<std::string> NameIndex::HeldSpellings(const Listing& listing, std::s
   spellings.reserve(places.size());
   for (const std::size_t place : places) {
     const std::string& spelling = listing.names[place];
+    // "A.QVL." folds as "A.QVL" with a point added, but names another file:
+    // only the names that name matches as DOS matches names are its own.
+    if (!DosPatternMatches(name, spelling)) continue;
     if (spelling == name) {
       spellings.insert(spellings.begin(), spelling);
     } else {

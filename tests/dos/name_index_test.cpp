@@ -89,6 +89,7 @@ TEST_F(NameIndexTest, TheRuleOnAStandingDirectory) {
       {"NAME. finds name", {"readme"}, "README.", "readme"},
       {"NAME and name. in byte order", {"readme.", "Readme"}, "README", "Readme"},
       {"an extension is part of the name", {"250-1.qvl"}, "250-1", ""},
+      {"a point after the extension makes another name", {"250-1.qvl"}, "250-1.QVL.", ""},
       {"no such name", {"250-2.qvl"}, "250-1.QVL", ""},
       {"a directory is no file", {"250-1.qvl/inner"}, "250-1.QVL", ""},
       {"a directory passed for a file of another spelling", {"250-1.QVL/inner", "250-1.qvl"}, "250-1.QVL", "250-1.qvl"},
