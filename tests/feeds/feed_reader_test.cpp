@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "util/strings.h"
 
 namespace quorvane {
 namespace {
@@ -167,6 +173,90 @@ TEST(ExamineReportLineTest, BuildsTheAreaRecordOfEachShape) {
   }
 }
 
+// The exclusion test as the EXCLUDE rule states it: each value in the
+// control file's order, a plain substring search of the area name, an empty
+// value skipped.
+bool PlainSearch(std::string_view area_name, const std::vector<std::string>& values) {
+  for (const std::string& value : values) {
+    if (!value.empty() && FindText(area_name, value) > 0) return true;
+  }
+  return false;
+}
+
+// Asks about every name three times over, in the table's order, backwards and
+// in the order again, so that answers given from what was remembered are
+// compared as well as those searched for.
+void ExpectSameAsThePlainSearch(const std::string& description, const std::vector<std::string>& values,
+                                const std::vector<std::string>& names) {
+  ExcludedAreas excluded(values);
+  std::vector<std::string> asked = names;
+  asked.insert(asked.end(), names.rbegin(), names.rend());
+  asked.insert(asked.end(), names.begin(), names.end());
+  for (const std::string& name : asked) {
+    EXPECT_EQ(excluded.Excludes(name), PlainSearch(name, values)) << description << ": area \"" << name << "\"";
+  }
+}
+
+TEST(ExcludedAreasTest, AnswersAsThePlainSearchOfEveryValue) {
+  const std::vector<std::string> names = {"LOCAL", "LOCALNET", "NETLOCAL", "LOCA", "L",       "",     "FIDO",
+                                          "ABCD",  "XBCDX",    "AB",       "CD",   "NET",     "ECHO", "ECHOES",
+                                          "A B",   "\xFF\x82", "\xFF",     "A\tB", "\"A,B\"", "AAAA"};
+  const std::string long_name = std::string(ExcludedAreas::kLongestRemembered, 'X') + "LOCAL";
+  struct Case {
+    const char* description;
+    std::vector<std::string> values;
+  } cases[] = {
+      {"no value", {}},
+      {"one value", {"LOCAL"}},
+      {"the same value twice", {"LOCAL", "LOCAL"}},
+      {"a value many times among others", {"NET", "LOCAL", "NET", "NET", "FIDO", "NET"}},
+      {"overlapping values", {"ABC", "BCD"}},
+      {"one value inside another", {"LOCALNET", "NET"}},
+      {"the shorter value first", {"NET", "LOCALNET"}},
+      {"an empty value", {""}},
+      {"an empty value beside others", {"", "FID", ""}},
+      {"a value longer than every name", {"LOCALNETWORK"}},
+      {"one letter", {"A"}},
+      {"a blank in the value", {"A B"}},
+      {"bytes above 127", {"\x82"}},
+      {"a tab", {"\t"}},
+      {"a double quote and a comma", {"\",", "\""}},
+      {"a value repeating its letters", {"AA", "AAA"}},
+      {"values that match no name", {"QQQ", "ZZZ", "XBCDXX"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> with_long = names;
+    with_long.push_back(long_name);
+    ExpectSameAsThePlainSearch(c.description, c.values, with_long);
+  }
+}
+
+TEST(ExcludedAreasTest, ManyValuesAndNamesAnswerAsThePlainSearch) {
+  // Names and values of two to six letters from an alphabet of three, so
+  // that values overlap, repeat and lie inside each other; more names than
+  // are remembered at once, asked in a random order.
+  std::mt19937 random(24);
+  const auto word = [&random](std::size_t shortest) {
+    std::string text(shortest + random() % 5, ' ');
+    for (char& c : text) c = static_cast<char>('A' + random() % 3);
+    return text;
+  };
+  std::vector<std::string> values;
+  for (int i = 0; i < 40; ++i) values.push_back(word(4));
+  values.push_back("");
+  values.push_back(values.front());
+  // Few distinct short names, asked again and again, and more distinct
+  // ones than are remembered.
+  std::vector<std::string> names;
+  for (int i = 0; i < 20000; ++i) names.push_back(word(2));
+  for (std::size_t i = 0; i < ExcludedAreas::kMostRemembered + 3; ++i) names.push_back(word(2) + std::to_string(i));
+  std::shuffle(names.begin(), names.end(), random);
+  ExcludedAreas excluded(values);
+  for (const std::string& name : names) {
+    ASSERT_EQ(excluded.Excludes(name), PlainSearch(name, values)) << "area \"" << name << "\"";
+  }
+}
+
 TEST(ExamineReportLineTest, ExclusionIsAPlainSubstringOfTheAreaName) {
   struct Case {
     const char* description;
@@ -191,7 +281,8 @@ TEST(ExamineReportLineTest, ExclusionIsAPlainSubstringOfTheAreaName) {
   };
   for (const Case& c : cases) {
     FeedRules rules = ZoneOneRules();
-    rules.excludes = c.excludes;
+    ExcludedAreas excluded(c.excludes);
+    rules.excluded = &excluded;
     LineVerdict verdict = ExamineReportLine(c.line, rules);
     EXPECT_EQ(verdict.outcome, c.excluded ? LineOutcome::kExcluded : LineOutcome::kRecord) << c.description;
     EXPECT_EQ(verdict.shape, c.shape) << c.description;
