@@ -57,7 +57,7 @@ long long ReadAreaLines(TextInputFile& report, const std::string_view* first_lin
       return;
     }
     // The form is noted at the file's first area line, also when that area
-    // is excluded.
+    // is excluded or the line names no node.
     if (first_area_line) {
       FillShapeNote(verdict.shape, rules.sender_node, shape_note);
       files.junkyard.PrintLines(shape_note);

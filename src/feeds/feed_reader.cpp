@@ -319,14 +319,16 @@ const LineVerdict& ReportLineExaminer::ExamineTaken(LineMarks marks, std::size_t
     verdict_.outcome = LineOutcome::kExcluded;
     return verdict_;
   }
-  verdict_.outcome = LineOutcome::kRecord;
   const auto node_heads =
       std::span<const std::string_view>(heads).subspan(static_cast<std::size_t>(first_node_word - 1));
+  const std::size_t area_bytes = area_name.size();
   // The test for a long line stands here, so that a short one costs no call
   // on its way to being built.
   if (words.Left() < kMeasuredLineBytes || !BuildLongRecord(area_name, node_heads, words)) {
     BuildApart(area_name, node_heads, words);
   }
+  // Each node adds a blank and at least one byte to the area name.
+  verdict_.outcome = verdict_.text.size() == area_bytes ? LineOutcome::kNoNode : LineOutcome::kRecord;
   return verdict_;
 }
 

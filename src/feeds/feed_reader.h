@@ -67,13 +67,18 @@ struct FeedRules {
 enum class LineOutcome {
   kTowed,     // goes to the junkyard: text is the junkyard line
   kExcluded,  // an area line of an excluded area: dropped without a trace
-  kRecord,    // an area line kept: text is the area record's text
+  // An area line that names no node (an area name alone, or every node
+  // word skipped): it would distribute the area nowhere, and its record,
+  // without the blank that ends an area name in a record with nodes, would
+  // part the area's other lines into two rows. Dropped without a trace.
+  kNoNode,
+  kRecord,  // an area line kept: text is the area record's text
 };
 
 struct LineVerdict {
   LineOutcome outcome = LineOutcome::kTowed;
   TowReason reason = TowReason::kBlankLine;  // for kTowed
-  AreaShape shape = AreaShape::kNumberOnly;  // for kExcluded and kRecord
+  AreaShape shape = AreaShape::kNumberOnly;  // for kExcluded, kNoNode and kRecord
   std::string text;
 };
 

@@ -138,15 +138,13 @@ TEST(ExamineReportLineTest, BuildsTheAreaRecordOfEachShape) {
       {"four dog: E and ^1 are no nodes", "SYSOP E ^1 150/1 2", AreaShape::kFourDog, "SYSOP 150/1 150/2"},
       {"number only", "7 LOCAL 150/1", AreaShape::kNumberOnly, "LOCAL 150/1"},
       {"area name first is read as number only", "FIDO 150/1 150/2", AreaShape::kNumberOnly, "150/1 150/2"},
-      {"one address only: empty record", "150/1", AreaShape::kNumberOnly, ""},
-      {"all node words skipped: area name alone", "ECHO/X E ^1 # 1: E ^1", AreaShape::kFourDog, "ECHO/X"},
       {"upper-cased", "7 local 150/1", AreaShape::kNumberOnly, "LOCAL 150/1"},
       {"other zone kept whole, its net carried", "C:\\P AREA 2:150/1 3 1:160/1 5", AreaShape::kPathFirst,
        "AREA 2:150/1 2:150/3 160/1 160/5"},
       {"zone word itself skipped", "C:\\P AREA 1: 150/1", AreaShape::kPathFirst, "AREA 150/1"},
       {"hash stays a word of the line", "5 # 150/1", AreaShape::kNumberOnly, "# 150/1"},
       {"hash skipped as a node", "C:\\P ECHO # 150/1 # 2", AreaShape::kPathFirst, "ECHO 150/1 150/2"},
-      {"tabs deleted, not blanks", "7\tLOCAL 150/1", AreaShape::kNumberOnly, "150/1"},
+      {"tabs deleted, not blanks", "7\tLOCAL 150/1 160/2", AreaShape::kNumberOnly, "150/1 160/2"},
       {"tab joins area name and node", "7 LOCAL\t150/1 2", AreaShape::kNumberOnly, "LOCAL150/1 2"},
       {"bare node before any net stays bare", "7 B/X 2 160/3 4", AreaShape::kNumberOnly, "B/X 2 160/3 160/4"},
       {"net is up to the first slash", "7 A 150/1/2 3", AreaShape::kNumberOnly, "A 150/1/2 150/3"},
@@ -157,7 +155,7 @@ TEST(ExamineReportLineTest, BuildsTheAreaRecordOfEachShape) {
        "21:"},
       {"sender appended", "7 FIDO 150/1", AreaShape::kNumberOnly, "FIDO 150/1 250/12", "1:", true},
       {"sender completes nothing", "SYSOP E ^1 160/1 2", AreaShape::kFourDog, "SYSOP 160/1 160/2 250/12", "1:", true},
-      {"sender makes a short line longer", "150/1", AreaShape::kNumberOnly, "250/12", "1:", true},
+      {"sender gives a line its only node", "C:/MSGS/ECHO ECHO", AreaShape::kPathFirst, "ECHO 250/12", "1:", true},
       {"sender appended before the tabs go", "7 FIDO 150/1", AreaShape::kNumberOnly, "FIDO 150/1 250/12", "1:", true,
        "250/\t12"},
   };
@@ -257,6 +255,36 @@ TEST(ExcludedAreasTest, ManyValuesAndNamesAnswerAsThePlainSearch) {
   }
 }
 
+// A line that names no node distributes its area nowhere; as a record
+// (the area name alone, or nothing) it would part the area's other lines
+// into two rows of the reports.
+TEST(ExamineReportLineTest, AnAreaLineThatNamesNoNodeMakesNoRecord) {
+  struct Case {
+    const char* description;
+    std::string line;
+    AreaShape shape;
+    bool include_sender = false;
+  } cases[] = {
+      {"a path and an area", "C:/MSGS/ECHO ECHO", AreaShape::kPathFirst},
+      {"a path alone", "C:/MSGS/ECHO", AreaShape::kPathFirst},
+      {"one address only: it is the area number", "150/1", AreaShape::kNumberOnly},
+      {"an area number and a name with a slash", "7 ECHO/X", AreaShape::kNumberOnly},
+      {"two addresses: the second is the area name", "150/1 150/2", AreaShape::kNumberOnly},
+      {"all node words skipped", "ECHO/X E ^1 # 1: E ^1", AreaShape::kFourDog},
+      {"the zone word alone", "C:\\P/Q AREA 1:", AreaShape::kPathFirst},
+      {"number and path without nodes", "12 D:/ECHO/TECH TECH", AreaShape::kNumberAndPath},
+      {"the sender becomes the area name", "150/1", AreaShape::kNumberOnly, true},
+  };
+  for (const Case& c : cases) {
+    FeedRules rules = ZoneOneRules();
+    rules.include_sender = c.include_sender;
+    rules.sender_node = "250/12";
+    const LineVerdict verdict = ExamineReportLine(c.line, rules);
+    EXPECT_EQ(verdict.outcome, LineOutcome::kNoNode) << c.description;
+    EXPECT_EQ(verdict.shape, c.shape) << c.description;
+  }
+}
+
 TEST(ExamineReportLineTest, ExclusionIsAPlainSubstringOfTheAreaName) {
   struct Case {
     const char* description;
@@ -264,6 +292,7 @@ TEST(ExamineReportLineTest, ExclusionIsAPlainSubstringOfTheAreaName) {
     std::string line;
     bool excluded;
     AreaShape shape = AreaShape::kNumberOnly;
+    LineOutcome kept_as = LineOutcome::kRecord;  // when not excluded
   } cases[] = {
       {"exact name", {"LOCAL"}, "7 LOCAL 150/1", true},
       {"name holding the entry", {"LOCAL"}, "7 LOCALNET 150/1", true},
@@ -275,7 +304,7 @@ TEST(ExamineReportLineTest, ExclusionIsAPlainSubstringOfTheAreaName) {
       // An EXCLUDE line without a value names no area: it must not empty
       // the whole report.
       {"empty entry drops nothing", {""}, "7 FIDO 150/1", false},
-      {"empty entry keeps an empty area name", {""}, "150/1", false},
+      {"empty entry keeps an empty area name", {""}, "150/1", false, AreaShape::kNumberOnly, LineOutcome::kNoNode},
       {"empty entry beside a real one", {"", "FID"}, "7 FIDO 150/1", true},
       {"entry longer than the name", {"LOCALNETS"}, "7 LOCALNET 150/1", false},
   };
@@ -284,7 +313,7 @@ TEST(ExamineReportLineTest, ExclusionIsAPlainSubstringOfTheAreaName) {
     ExcludedAreas excluded(c.excludes);
     rules.excluded = &excluded;
     LineVerdict verdict = ExamineReportLine(c.line, rules);
-    EXPECT_EQ(verdict.outcome, c.excluded ? LineOutcome::kExcluded : LineOutcome::kRecord) << c.description;
+    EXPECT_EQ(verdict.outcome, c.excluded ? LineOutcome::kExcluded : c.kept_as) << c.description;
     EXPECT_EQ(verdict.shape, c.shape) << c.description;
   }
 }
@@ -311,13 +340,15 @@ TEST(ExamineReportLineTest, EveryByteIsUpperCasedWhereverItStands) {
   }
 }
 
+// A word of one line with a slash is an area line, though one naming no
+// node (its area name, word 2, is missing); without the slash it is towed.
 TEST(ExamineReportLineTest, ASlashAnywhereMakesAnAreaLine) {
   for (std::size_t size = 2; size < 20; ++size) {
     EXPECT_EQ(ExamineReportLine(std::string(size, 'a'), ZoneOneRules()).outcome, LineOutcome::kTowed) << size;
     for (std::size_t at = 1; at < size; ++at) {
       std::string line(size, 'a');
       line[at] = '/';
-      EXPECT_EQ(ExamineReportLine(line, ZoneOneRules()).outcome, LineOutcome::kRecord) << size << " " << at;
+      EXPECT_EQ(ExamineReportLine(line, ZoneOneRules()).outcome, LineOutcome::kNoNode) << size << " " << at;
     }
   }
 }
