@@ -116,6 +116,11 @@ struct PathFirstHub {
   // while the control file names them in capitals (as its lines are read):
   // each is then found in another letter case.
   bool lower_case_names = true;
+  // EXCLUDE lines in the control file, each with a value of 4 to 8 letters
+  // that no area name holds: every line is still kept, so the records are
+  // those of the same hub without them, and every area name is tested
+  // against every value.
+  int exclude_lines = 0;
   unsigned seed = 1;
 
   long long Files() const { return (lines + lines_per_file - 1) / lines_per_file; }
@@ -167,6 +172,19 @@ inline long long WritePathFirstHub(const std::string& directory, const std::stri
     paths.push_back(std::move(path));
   }
   std::string control(kPathFirstControlHead);
+  // Drawn from a stream of their own, so that the lines are the same with
+  // EXCLUDE lines or without.
+  std::mt19937 exclude_random(hub.seed + 1);
+  for (int made = 0; made < hub.exclude_lines;) {
+    std::string value(4 + exclude_random() % 5, ' ');
+    for (char& c : value) c = static_cast<char>('A' + exclude_random() % 26);
+    if (std::any_of(areas.begin(), areas.end(),
+                    [&](const std::string& area) { return area.find(value) != std::string::npos; })) {
+      continue;
+    }
+    control += "EXCLUDE " + value + "\r\n";
+    ++made;
+  }
   FileWriter records(records_path);
   long long report_bytes = 0;
   for (long long file = 0; file < hub.Files(); ++file) {

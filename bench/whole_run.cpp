@@ -10,7 +10,7 @@
 // each, the ratio of the medians, the peak resident memory of each (the
 // child's own, from wait4) and quorvane's as a share of the report files,
 // and at the end the time of 10,000 report files against 500 for the same
-// lines.
+// lines, and of the same lines under 1,000 EXCLUDE lines against none.
 //
 //   whole_run [hostile] [--hubs NAME,...] [--runs N] [--quorvane PATH]
 //             [--directory DIR] [--upper-case-names]
@@ -18,11 +18,12 @@
 // Hubs (2,000 lines a report file unless said otherwise):
 //   10k, 100k, 1m   that many lines
 //   1m-files        the same 1,000,000 lines over 10,000 files of 100 lines
+//   1m-exclude      the lines of 1m under 1,000 EXCLUDE lines that exclude none
 //   10m             10,000,000 lines; only when named (GBs of disk)
 //   big-file        one report file of about 200 MB        (hostile)
 //   long-line       one line of 50 MB of one-letter words   (hostile)
 //   big-area        1,000,000 lines of one area, millions of nodes (hostile)
-// Without --hubs: 10k, 100k, 1m and 1m-files; with "hostile": the hostile
+// Without --hubs: 10k, 100k, 1m, 1m-files and 1m-exclude; with "hostile": the hostile
 // ones. --runs: rounds (5). --quorvane: the program (the quorvane beside
 // this benchmark). --directory: where the hubs are made (a new directory
 // under the system's temporary one). The report files stand under
@@ -90,13 +91,15 @@ struct Hub {
 };
 
 std::function<long long(const std::string&, const std::string&, bool)> PathFirst(long long lines,
-                                                                                  long long lines_per_file,
-                                                                                  int area_names = 5000) {
+                                                                                 long long lines_per_file,
+                                                                                 int area_names = 5000,
+                                                                                 int exclude_lines = 0) {
   return [=](const std::string& directory, const std::string& records, bool lower_case) {
     PathFirstHub hub;
     hub.lines = lines;
     hub.lines_per_file = lines_per_file;
     hub.area_names = area_names;
+    hub.exclude_lines = exclude_lines;
     hub.lower_case_names = lower_case;
     return quorvane::bench::WritePathFirstHub(directory, records, hub);
   };
@@ -126,6 +129,7 @@ std::vector<Hub> AllHubs() {
       {"1m", false, false, PathFirst(1'000'000, 2000)},
       {"1m-files", false, false, PathFirst(1'000'000, 100)},
       {"1m-files-missing", false, false, WithMissingFiles(PathFirst(1'000'000, 100))},
+      {"1m-exclude", false, false, PathFirst(1'000'000, 2000, 5000, 1000)},
       {"10m", true, false, PathFirst(10'000'000, 2000)},
       {"big-file", false, true, PathFirst(3'860'000, 3'860'000)},
       {"long-line", false, true, WriteLongLineHub},
@@ -426,6 +430,12 @@ int main(int argc, char** argv) {
     if (five_hundred != nullptr && missing != nullptr) {
       std::printf("10,000 report files and 100 missing against 500: %.2f (medians %.3f s and %.3f s)\n",
                   missing->quorvane.Median() / five_hundred->quorvane.Median(), missing->quorvane.Median(),
+                  five_hundred->quorvane.Median());
+    }
+    const Measured* excluding = Find(hubs, "1m-exclude");
+    if (five_hundred != nullptr && excluding != nullptr) {
+      std::printf("1,000 EXCLUDE lines against none, the same 1,000,000 lines: %.2f (medians %.3f s and %.3f s)\n",
+                  excluding->quorvane.Median() / five_hundred->quorvane.Median(), excluding->quorvane.Median(),
                   five_hundred->quorvane.Median());
     }
   }

@@ -16,7 +16,10 @@
 // dropped and a Ctrl-Z ends the file), and for a file without double quotes
 // each line holds the words of one item between commas and line ends. When
 // nothing is added the box says why. The box may show the ADDINFO name, so
-// the screen reaches a checked terminal.
+// the screen reaches a checked terminal. No ADDINFO name may stop the
+// output phase; a stop naming the ADDINFO name is another file's when the
+// same hub without the ADDINFO line stops alike (an uplink report may have
+// that name).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -212,6 +215,53 @@ std::string ScreenText(const TextScreen& screen) {
   return text;
 }
 
+// The hub of the head's lines: a file for each (most are report-file
+// lines), the work file and, unless its name is taken already, the ADDINFO
+// file holding body; returns the control file read from the head.
+ControlFile LayOutHub(MemoryHub& hub, const std::vector<std::string>& head_lines, std::string_view body,
+                      testing::FakeClock& clock) {
+  for (std::size_t i = 1; i < head_lines.size(); ++i) {
+    if (DiskName(head_lines[i])) hub.Write(head_lines[i], "ECHO 250/1\r\n");
+  }
+  hub.Write(kWorkFileName, kWorkFile);
+  ControlFileReader reader(hub.files, clock, [](const std::vector<std::string>&) {});
+  // The head's lines come first, so that a keyword among them cannot take
+  // the report's name or the ADDINFO name away.
+  for (std::size_t i = 1; i < head_lines.size(); ++i) reader.ReadLine(head_lines[i]);
+  reader.ReadLine("MYNETNODE 250/10");
+  reader.ReadLine("ADDINFO " + head_lines[0]);
+  ControlFile control = reader.TakeResult();
+  const std::string& add_info = control.settings.add_info_file;
+  // The ADDINFO file is made unless its name is taken already: then what is
+  // there (a report file, the work file, a directory) is the ADDINFO file.
+  const HostName made = hub.files.ResolveForCreate(add_info);
+  if (!add_info.empty() && made.ok && !hub.disk.Stat(made.path)) hub.disk.WriteFile(made.path, body);
+  return control;
+}
+
+// Whether the output phase stops as stopped, with the same error and
+// subject, on the same hub without its ADDINFO line: then the stop came
+// from another file of that name (MYNETHUB BAD*H makes an uplink report
+// BAD*H.QVL, a bad file name, which may be the ADDINFO name too), not from
+// the ADDINFO file.
+bool StopsWithoutAddInfo(const std::vector<std::string>& head_lines, std::string_view body, const RunError& stopped) {
+  MemoryHub hub;
+  testing::FakeClock clock(RunMoment());
+  ControlFile control = LayOutHub(hub, head_lines, body, clock);
+  control.settings.add_info_given = false;
+  control.settings.add_info_file.clear();
+  OpenFiles open_files(hub.files);
+  TextScreen screen;
+  Console console(screen, clock);
+  console.StartTimer();
+  try {
+    WriteReports(control, open_files, clock, console);
+  } catch (const RunError& error) {
+    return error.error() == stopped.error() && error.subject() == stopped.subject();
+  }
+  return false;
+}
+
 void Check(std::string_view input) {
   const std::size_t split = input.find(kSeparator);
   const std::string_view head = split == std::string_view::npos ? kDefaultHead : input.substr(0, split);
@@ -220,23 +270,9 @@ void Check(std::string_view input) {
   if (head_lines.empty()) head_lines.emplace_back();
 
   MemoryHub hub;
-  for (std::size_t i = 1; i < head_lines.size(); ++i) {
-    if (DiskName(head_lines[i])) hub.Write(head_lines[i], "ECHO 250/1\r\n");
-  }
-  hub.Write(kWorkFileName, kWorkFile);
   testing::FakeClock clock(RunMoment());
-  ControlFileReader reader(hub.files, clock, [](const std::vector<std::string>&) {});
-  // The head's lines come first, so that a keyword among them cannot take
-  // the report's name or the ADDINFO name away.
-  for (std::size_t i = 1; i < head_lines.size(); ++i) reader.ReadLine(head_lines[i]);
-  reader.ReadLine("MYNETNODE 250/10");
-  reader.ReadLine("ADDINFO " + head_lines[0]);
-  const ControlFile control = reader.TakeResult();
+  const ControlFile control = LayOutHub(hub, head_lines, body, clock);
   const std::string& add_info = control.settings.add_info_file;
-  // The ADDINFO file is made unless its name is taken already: then what is
-  // there (a report file, the work file, a directory) is the ADDINFO file.
-  const HostName made = hub.files.ResolveForCreate(add_info);
-  if (!add_info.empty() && made.ok && !hub.disk.Stat(made.path)) hub.disk.WriteFile(made.path, body);
   const HostName source = hub.files.ResolveExisting(add_info);
   const bool ordinary = !add_info.empty() && source.ok && hub.disk.IsOrdinaryFile(source.path);
 
@@ -250,7 +286,9 @@ void Check(std::string_view input) {
   } catch (const RunError& error) {
     // A head line may be a MYNETHUB line whose report cannot be made: that
     // stops the run, but no ADDINFO name may.
-    if (error.subject() == add_info) Fail("the ADDINFO file stopped the output phase", DosErrorName(error.error()));
+    if (error.subject() == add_info && !StopsWithoutAddInfo(head_lines, body, error)) {
+      Fail("the ADDINFO file stopped the output phase", DosErrorName(error.error()));
+    }
     return;
   }
   terminal.Finish();

@@ -8,10 +8,15 @@
 // the master report and the uplink report must be byte for byte the same,
 // the literal side's screens (the area sort's percentages, the counts, every
 // status line) must be the states the whole run's screen went through first,
-// and a literal side that stops must stop with the run's error.
+// and a literal side that stops must stop with the run's error. And each
+// area gets one row: no area name begins two of the work file's
+// distribution records, whatever lines (one naming no node among them) the
+// report files hold.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +110,23 @@ void CheckSameFile(MemoryHub& run, MemoryHub& literal, const std::string& name) 
   Fail("a file differs from the literal consolidation's: " + name + ", the run's", *made);
 }
 
+// The distribution records the reports were written from, one a line in
+// double quotes: the area name is the first word.
+void CheckEachAreaOnce(MemoryHub& run) {
+  const std::optional<std::string> work = run.Read(kWorkFileName);
+  if (!work) return;
+  std::set<std::string, std::less<>> areas;
+  std::string_view rest = *work;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find("\r\n");
+    std::string_view record = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
+    if (!record.empty() && record.front() == '"') record.remove_prefix(1);
+    const std::string_view area = record.substr(0, record.find(' '));
+    if (!areas.emplace(area).second) Fail("an area stands on two rows of the reports", area);
+  }
+}
+
 void CheckScreens(const testing::ScreenRecorder& run, const testing::ScreenRecorder& literal) {
   // The whole run goes on past the output phase (and may stop after it):
   // the literal side's states come first.
@@ -152,6 +174,7 @@ void Compare(std::string_view bytes) {
   if (!literal.reports_written) return;
   const ControlSettings& settings = literal.control.settings;
   CheckSameFile(run_hub, literal_hub, kWorkFileName);
+  CheckEachAreaOnce(run_hub);
   if (!settings.report_file_name.empty()) CheckSameFile(run_hub, literal_hub, settings.report_file_name);
   if (settings.hub_given && !settings.my_hub.empty()) CheckSameFile(run_hub, literal_hub, settings.my_hub + ".QVL");
 }

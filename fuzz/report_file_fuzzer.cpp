@@ -23,11 +23,12 @@ constexpr char kControlFile[] =
 
 void CheckLines(const std::string& bytes) {
   const std::vector<std::string> excludes = {"LOCAL"};
+  ExcludedAreas excluded(excludes);
   FeedRules rules;
   rules.zone_prefix = "1:";
   rules.include_sender = true;
   rules.sender_node = SenderNodeOf("250-12.QVL");
-  rules.excludes = excludes;
+  rules.excluded = &excluded;
   TextReader reader(StringSource(bytes), "250-12.QVL");
   while (!reader.AtEnd()) {
     const LineVerdict verdict = ExamineReportLine(reader.ReadLine(), rules);

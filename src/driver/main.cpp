@@ -15,6 +15,7 @@
 #include "host/terminal_io.h"
 #include "screen/terminal.h"
 #include "util/dos_error.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -71,8 +72,9 @@ int main(int argc, char** argv) {
     errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kOutOfMemory) << '\n';
     code = quorvane::DosErrorExitCode(quorvane::DosError::kOutOfMemory);
   } catch (const std::exception& fault) {
-    errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kInternalError) << ": " << fault.what()
-           << '\n';
+    // What a fault says may hold a file's name.
+    errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kInternalError) << ": "
+           << quorvane::ErrorStreamText(fault.what()) << '\n';
     code = quorvane::DosErrorExitCode(quorvane::DosError::kInternalError);
   }
   terminal.Finish(screen);

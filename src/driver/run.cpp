@@ -14,29 +14,12 @@
 #include "feeds/feed_phase.h"
 #include "outbound/outbound_phase.h"
 #include "report/report_phase.h"
+#include "util/strings.h"
 
 namespace quorvane {
 namespace {
 
 constexpr char kDefaultControlFileName[] = "CRUISE.CTL";
-
-// Error texts name files from the control file; no byte of them may reach a
-// terminal as a control sequence (C0, DEL, or the C1 range that 8-bit
-// terminals obey).
-std::string Printable(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -152,7 +135,9 @@ void Run::CloseStartUpFiles() {
 }
 
 void Run::ReportOnStandardError(std::string_view message) {
-  if (context_.errors != nullptr) *context_.errors << "quorvane: " << Printable(message) << '\n' << std::flush;
+  // Error texts name files from the control file: no byte of them may reach
+  // a terminal as a control sequence.
+  if (context_.errors != nullptr) *context_.errors << "quorvane: " << ErrorStreamText(message) << '\n' << std::flush;
 }
 
 void Run::ReportStop(const std::string& message) {

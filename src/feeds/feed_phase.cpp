@@ -57,7 +57,7 @@ long long ReadAreaLines(TextInputFile& report, const std::string_view* first_lin
       return;
     }
     // The form is noted at the file's first area line, also when that area
-    // is excluded.
+    // is excluded or the line names no node.
     if (first_area_line) {
       FillShapeNote(verdict.shape, rules.sender_node, shape_note);
       files.junkyard.PrintLines(shape_note);
@@ -84,9 +84,8 @@ long long ReadAreaLines(TextInputFile& report, const std::string_view* first_lin
   return area_records;
 }
 
-FeedCounts ReadFeedWith(std::string_view report_file, const ControlSettings& settings,
-                        std::span<const std::string> excludes, const FeedFiles& files, Console& console,
-                        FeedScratch& scratch) {
+FeedCounts ReadFeedWith(std::string_view report_file, const ControlSettings& settings, ExcludedAreas& excluded,
+                        const FeedFiles& files, Console& console, FeedScratch& scratch) {
   FeedRules rules;
   rules.sender_node = SenderNodeOf(report_file);
   const std::string& sender_node = rules.sender_node;
@@ -124,8 +123,9 @@ FeedCounts ReadFeedWith(std::string_view report_file, const ControlSettings& set
 
   rules.zone_prefix = settings.zone_prefix;
   rules.include_sender = settings.include_sender;
-  rules.excludes = excludes;
-  counts.area_records = ReadAreaLines(report, read_again ? &first_line : nullptr, rules, files, scratch);
+  rules.excluded = &excluded;
+  counts.area_records =
+      ReadAreaLines(report, read_again ? &first_line : nullptr, rules, files, scratch);
   return counts;
 }
 
@@ -134,17 +134,20 @@ FeedCounts ReadFeedWith(std::string_view report_file, const ControlSettings& set
 FeedCounts ReadFeed(std::string_view report_file, const ControlSettings& settings,
                     std::span<const std::string> excludes, const FeedFiles& files, Console& console) {
   FeedScratch scratch;
-  return ReadFeedWith(report_file, settings, excludes, files, console, scratch);
+  ExcludedAreas excluded(excludes);
+  return ReadFeedWith(report_file, settings, excluded, files, console, scratch);
 }
 
 FeedCounts ReadFeeds(const ControlFile& control, const FeedFiles& files, Console& console) {
   FeedCounts all;
   FeedScratch scratch;
   // The report files are opened in one batch: the hub is listed at most
-  // once for them all.
+  // once for them all. One test of the areas serves all the files: an area
+  // listed by many of them is looked up among the EXCLUDE values once.
   const NameIndex::Batch batch = files.open_files.files().StartBatch();
+  ExcludedAreas excluded(control.excludes);
   for (const std::string& report_file : control.report_files) {
-    const FeedCounts counts = ReadFeedWith(report_file, control.settings, control.excludes, files, console, scratch);
+    const FeedCounts counts = ReadFeedWith(report_file, control.settings, excluded, files, console, scratch);
     all.area_records += counts.area_records;
     all.unreadable_files = all.unreadable_files || counts.unreadable_files;
   }

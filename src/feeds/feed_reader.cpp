@@ -156,18 +156,32 @@ class ReportLineExaminer::LineWords {
   std::size_t at_ = 0;
 };
 
-namespace {
-
-// An empty entry (an EXCLUDE line without a value) excludes nothing: as a
-// substring it would be found in every area name and empty the report.
-bool Excluded(std::string_view area_name, std::span<const std::string> excludes) {
-  for (const std::string& entry : excludes) {
-    if (!entry.empty() && FindText(area_name, entry) > 0) return true;
+ExcludedAreas::ExcludedAreas(std::span<const std::string> values) {
+  for (const std::string& value : values) {
+    if (!value.empty()) values_.push_back(value);
   }
-  return false;
+  // Which value is found first changes no answer.
+  std::sort(values_.begin(), values_.end());
+  values_.erase(std::unique(values_.begin(), values_.end()), values_.end());
 }
 
-}  // namespace
+bool ExcludedAreas::Excludes(std::string_view area_name) {
+  if (values_.empty()) return false;
+  if (area_name.size() > kLongestRemembered) return Search(area_name);
+  key_.assign(area_name);
+  if (const auto known = answers_.find(key_); known != answers_.end()) return known->second;
+  const bool excluded = Search(area_name);
+  if (answers_.size() >= kMostRemembered) answers_.clear();
+  answers_.emplace(key_, excluded);
+  return excluded;
+}
+
+// An empty value would be found in every area name and empty the report: it
+// is none of values_. An empty area name holds no value.
+bool ExcludedAreas::Search(std::string_view area_name) const {
+  return std::any_of(values_.begin(), values_.end(),
+                     [area_name](const std::string& value) { return Contains(area_name, value); });
+}
 
 std::string SenderNodeOf(std::string_view report_file) {
   std::string sender(report_file.substr(0, report_file.find('.')));
@@ -287,18 +301,20 @@ const LineVerdict& ReportLineExaminer::ExamineTaken(LineMarks marks, std::size_t
   const int first_node_word = FirstNodeWord(verdict_.shape);
   const std::string_view area_name = heads[static_cast<std::size_t>(first_node_word - 2)];
 
-  if (Excluded(area_name, rules_->excludes)) {
+  if (rules_->excluded != nullptr && rules_->excluded->Excludes(area_name)) {
     verdict_.outcome = LineOutcome::kExcluded;
     return verdict_;
   }
-  verdict_.outcome = LineOutcome::kRecord;
   const auto node_heads =
       std::span<const std::string_view>(heads).subspan(static_cast<std::size_t>(first_node_word - 1));
+  const std::size_t area_bytes = area_name.size();
   // The test for a long line stands here, so that a short one costs no call
   // on its way to being built.
   if (words.Left() < kMeasuredLineBytes || !BuildLongRecord(area_name, node_heads, words)) {
     BuildApart(area_name, node_heads, words);
   }
+  // Each node adds a blank and at least one byte to the area name.
+  verdict_.outcome = verdict_.text.size() == area_bytes ? LineOutcome::kNoNode : LineOutcome::kRecord;
   return verdict_;
 }
 

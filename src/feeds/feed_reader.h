@@ -2,9 +2,12 @@
 // area records, and the sender's address taken from the file's name.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "control/junkyard.h"
 
@@ -25,25 +28,57 @@ bool FirstLineConsumed(std::string_view first_line);
 // The form of an area line, from its first three words.
 AreaShape ShapeOf(std::string_view w1, std::string_view w2, std::string_view w3);
 
+// The EXCLUDE values as one test of area names: an area is excluded when
+// some value occurs anywhere inside its name (a plain substring test). Each
+// value is searched for once however often the control file gives it, an
+// empty value (an EXCLUDE line without one) excludes nothing, and the answer
+// for an area name is remembered, so that the many lines of one area cost one
+// search of the values between them.
+class ExcludedAreas {
+ public:
+  // Area names remembered at most; when that many are, they are forgotten
+  // and remembered anew. A longer name than kLongestRemembered is searched
+  // each time it comes.
+  static constexpr std::size_t kMostRemembered = std::size_t{1} << 16;
+  static constexpr std::size_t kLongestRemembered = 256;
+
+  explicit ExcludedAreas(std::span<const std::string> values);
+
+  // Whether the area of that name is excluded.
+  bool Excludes(std::string_view area_name);
+
+ private:
+  bool Search(std::string_view area_name) const;
+
+  std::vector<std::string> values_;  // distinct, none empty
+  std::unordered_map<std::string, bool> answers_;
+  std::string key_;  // the name asked about, as the map's key
+};
+
 // What the reader of one report file needs to know.
 struct FeedRules {
   std::string zone_prefix;  // empty when no ZONE line was given: then it matches no word
   bool include_sender = false;
   std::string sender_node;
-  // The excluded area-name parts: every EXCLUDE value.
-  std::span<const std::string> excludes;
+  // The excluded areas, by the EXCLUDE values; none excludes nothing.
+  ExcludedAreas* excluded = nullptr;
 };
 
 enum class LineOutcome {
   kTowed,     // goes to the junkyard: text is the junkyard line
   kExcluded,  // an area line of an excluded area: dropped without a trace
-  kRecord,    // an area line kept: text is the area record's text
+  // An area line that names no node (an area name alone, or every node
+  // word skipped): it would distribute the area nowhere, and its record,
+  // without the blank that ends an area name in a record with nodes, would
+  // part the area's other lines into two rows. Dropped without a trace.
+  kNoNode,
+  kRecord,  // an area line kept: text is the area record's text
 };
 
 struct LineVerdict {
   LineOutcome outcome = LineOutcome::kTowed;
   TowReason reason = TowReason::kBlankLine;  // for kTowed
-  AreaShape shape = AreaShape::kNumberOnly;  // for kExcluded and kRecord
+  AreaShape shape = AreaShape::kNumberOnly;  // for kExcluded, kNoNode and kRecord
   std::string text;
 };
 

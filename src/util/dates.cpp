@@ -34,7 +34,9 @@ int WeekdayOf(int year, int month, int day) {
   return w < 0 ? w + 7 : w;
 }
 
-int DayOfYear(int year, int month, int day) { return kDaysBefore[year % 4 == 0 ? 1 : 0][MonthIndex(month)] + day; }
+bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int DayOfYear(int year, int month, int day) { return kDaysBefore[IsLeapYear(year) ? 1 : 0][MonthIndex(month)] + day; }
 
 std::string FormatToday(std::string_view format, const DosDateTime& now) {
   if (format.empty()) return {};

@@ -21,7 +21,11 @@ struct DosDateTime {
 // Day of the week (0 = Sunday) of a Gregorian date.
 int WeekdayOf(int year, int month, int day);
 
-// Day of the year, 1 to 366; a year divisible by 4 is a leap year.
+// Whether year is a leap year of the Gregorian calendar: divisible by 4,
+// but not by 100 unless also by 400 (2000 is one, 2100 is not).
+bool IsLeapYear(int year);
+
+// Day of the year, 1 to 365, or 366 in a leap year (31 December 2100 is 365).
 int DayOfYear(int year, int month, int day);
 
 // The date in the form chosen by the first letter of format, either case:

@@ -313,6 +313,9 @@ TEST_F(ReaderTest, ReportNameCarriesTheDayTheLineIsReadOn) {
       {"1 January", MakeDateTime(2025, 1, 1, 0, 0, 0), "250-12.001"},
       {"day 45", MakeDateTime(2025, 2, 14, 23, 59, 59), "250-12.045"},
       {"last day of a leap year", MakeDateTime(2024, 12, 31, 12, 0, 0), "250-12.366"},
+      {"1 March of 2100, no leap year", MakeDateTime(2100, 3, 1, 12, 0, 0), "250-12.060"},
+      {"last day of 2100", MakeDateTime(2100, 12, 31, 12, 0, 0), "250-12.365"},
+      {"last day of 2000, a leap year", MakeDateTime(2000, 12, 31, 12, 0, 0), "250-12.366"},
   };
   clock.Set(MakeDateTime(2025, 6, 1, 0, 0, 0));
   ControlFileReader reader = MakeReader();

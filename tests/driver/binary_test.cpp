@@ -125,6 +125,19 @@ TEST(BinaryTest, StoppedRunsHaveOneExitCodePerError) {
        {"A\x1B[2J\x9B.CTL"},
        DosError::kFileNotFound,
        "File not found: A\\x1B[2J\\x9B.CTL"},
+      {"bytes of no UTF-8 character are not sent either",
+       {"A\xE9\xC3.CTL"},
+       DosError::kFileNotFound,
+       "File not found: A\\xE9\\xC3.CTL"},
+      {"nor a C1 control written in UTF-8",
+       {"A\xC2\x9B"
+        "2J.CTL"},
+       DosError::kFileNotFound,
+       "File not found: A\\xC2\\x9B2J.CTL"},
+      {"a UTF-8 name is shown as it is",
+       {"CAF\xC3\x89.CTL"},
+       DosError::kFileNotFound,
+       "File not found: CAF\xC3\x89.CTL"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = RunQuorvane(hub.path(), c.arguments);

@@ -156,6 +156,39 @@ TEST_F(RunDriverTest, TheRunsOwnWorkFilesAreNotReadAsReportFiles) {
   EXPECT_EQ(master.find("\r\n"), master.size() - 2) << "the one area of the one real report file: " << master;
 }
 
+// A report file whose line names an area and no node (250-13.QVL: a path
+// and the area) stands between the area's other lines once they are sorted;
+// it adds nothing, and the area still comes out as one row of both reports.
+TEST_F(RunDriverTest, AnAreaLineWithoutNodesDoesNotSplitItsArea) {
+  scratch.Write("CRUISE.CTL",
+                DosLines({"ZONE 1", "MYNETNODE 250/10", "MYNETHUB 250/10", "250-12.QVL", "250-13.QVL", "260-5.QVL"}));
+  scratch.Write("250-12.QVL", DosLines({"C:\\MSGS\\ECHO ECHO 1:250/12 100"}));
+  scratch.Write("250-13.QVL", DosLines({"C:/MSGS/ECHO ECHO"}));
+  scratch.Write("260-5.QVL", DosLines({"7 ECHO 260/5 6"}));
+  EXPECT_EQ(ExecuteRun(), 0) << errors.str();
+  EXPECT_EQ(errors.str(), "");
+  // One row, in the uplink report as in the work file the reports were
+  // written from.
+  EXPECT_EQ(scratch.Read("250-10.QVL"),
+            DosLines({"This is a consolidated file passed on from 250-10!", "Hub:250-10 ECHO 1:250/100 12 260/5 6 "}));
+  const std::string master = scratch.Read("MASTER.QVL");
+  EXPECT_EQ(master.rfind("\"ECHO 250/100 250/12 260/5 260/6", 0), 0u) << master;
+  EXPECT_EQ(master.find("\r\n"), master.size() - 2) << master;
+  // The line that names no node is no area record.
+  const auto box_text = [this](int row, const std::string& message) {
+    return ScreenRow(row).substr(0, 2 + message.size()) == "\xBA " + message;
+  };
+  EXPECT_TRUE(box_text(6, "Sorting a total of 2 Areas sent in all QVL files")) << ScreenRow(6);
+  EXPECT_TRUE(box_text(11, "A total of 1 separate areas were found")) << ScreenRow(11);
+  // The line is still read as an area line: 250-13's section notes its form
+  // and tows nothing.
+  const std::string junkyard = scratch.Read("JUNKYARD.QVL");
+  EXPECT_NE(junkyard.find(DosLines(SectionHeader("250/13")) + DosLines(ShapeNote(AreaShape::kPathFirst, "250/13")) +
+                          DosLines(SectionHeader("260/5"))),
+            std::string::npos)
+      << junkyard;
+}
+
 TEST_F(RunDriverTest, BlankTailGivesBadFileName) {
   EXPECT_EQ(ExecuteRun("   "), DosErrorExitCode(DosError::kBadFileName));
   EXPECT_EQ(ScreenRow(1), "Bad file name");

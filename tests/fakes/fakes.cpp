@@ -19,6 +19,7 @@
 #include <random>
 
 #include "host/path.h"
+#include "util/dates.h"
 
 namespace quorvane::testing {
 
@@ -82,7 +83,7 @@ void FakeClock::Advance(double seconds) {
   now_.hour = static_cast<int>(total / 360000);
   for (; days > 0; --days) {
     static const int kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int length = kLengths[now_.month - 1] + (now_.month == 2 && now_.year % 4 == 0 ? 1 : 0);
+    int length = kLengths[now_.month - 1] + (now_.month == 2 && IsLeapYear(now_.year) ? 1 : 0);
     if (++now_.day > length) {
       now_.day = 1;
       if (++now_.month > 12) {

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "util/strings.h"
 
 namespace quorvane {
 namespace {
@@ -132,15 +138,13 @@ TEST(ExamineReportLineTest, BuildsTheAreaRecordOfEachShape) {
       {"four dog: E and ^1 are no nodes", "SYSOP E ^1 150/1 2", AreaShape::kFourDog, "SYSOP 150/1 150/2"},
       {"number only", "7 LOCAL 150/1", AreaShape::kNumberOnly, "LOCAL 150/1"},
       {"area name first is read as number only", "FIDO 150/1 150/2", AreaShape::kNumberOnly, "150/1 150/2"},
-      {"one address only: empty record", "150/1", AreaShape::kNumberOnly, ""},
-      {"all node words skipped: area name alone", "ECHO/X E ^1 # 1: E ^1", AreaShape::kFourDog, "ECHO/X"},
       {"upper-cased", "7 local 150/1", AreaShape::kNumberOnly, "LOCAL 150/1"},
       {"other zone kept whole, its net carried", "C:\\P AREA 2:150/1 3 1:160/1 5", AreaShape::kPathFirst,
        "AREA 2:150/1 2:150/3 160/1 160/5"},
       {"zone word itself skipped", "C:\\P AREA 1: 150/1", AreaShape::kPathFirst, "AREA 150/1"},
       {"hash stays a word of the line", "5 # 150/1", AreaShape::kNumberOnly, "# 150/1"},
       {"hash skipped as a node", "C:\\P ECHO # 150/1 # 2", AreaShape::kPathFirst, "ECHO 150/1 150/2"},
-      {"tabs deleted, not blanks", "7\tLOCAL 150/1", AreaShape::kNumberOnly, "150/1"},
+      {"tabs deleted, not blanks", "7\tLOCAL 150/1 160/2", AreaShape::kNumberOnly, "150/1 160/2"},
       {"tab joins area name and node", "7 LOCAL\t150/1 2", AreaShape::kNumberOnly, "LOCAL150/1 2"},
       {"bare node before any net stays bare", "7 B/X 2 160/3 4", AreaShape::kNumberOnly, "B/X 2 160/3 160/4"},
       {"net is up to the first slash", "7 A 150/1/2 3", AreaShape::kNumberOnly, "A 150/1/2 150/3"},
@@ -151,7 +155,7 @@ TEST(ExamineReportLineTest, BuildsTheAreaRecordOfEachShape) {
        "21:"},
       {"sender appended", "7 FIDO 150/1", AreaShape::kNumberOnly, "FIDO 150/1 250/12", "1:", true},
       {"sender completes nothing", "SYSOP E ^1 160/1 2", AreaShape::kFourDog, "SYSOP 160/1 160/2 250/12", "1:", true},
-      {"sender makes a short line longer", "150/1", AreaShape::kNumberOnly, "250/12", "1:", true},
+      {"sender gives a line its only node", "C:/MSGS/ECHO ECHO", AreaShape::kPathFirst, "ECHO 250/12", "1:", true},
       {"sender appended before the tabs go", "7 FIDO 150/1", AreaShape::kNumberOnly, "FIDO 150/1 250/12", "1:", true,
        "250/\t12"},
   };
@@ -167,6 +171,120 @@ TEST(ExamineReportLineTest, BuildsTheAreaRecordOfEachShape) {
   }
 }
 
+// The exclusion test as the EXCLUDE rule states it: each value in the
+// control file's order, a plain substring search of the area name, an empty
+// value skipped.
+bool PlainSearch(std::string_view area_name, const std::vector<std::string>& values) {
+  for (const std::string& value : values) {
+    if (!value.empty() && FindText(area_name, value) > 0) return true;
+  }
+  return false;
+}
+
+// Asks about every name three times over, in the table's order, backwards and
+// in the order again, so that answers given from what was remembered are
+// compared as well as those searched for.
+void ExpectSameAsThePlainSearch(const std::string& description, const std::vector<std::string>& values,
+                                const std::vector<std::string>& names) {
+  ExcludedAreas excluded(values);
+  std::vector<std::string> asked = names;
+  asked.insert(asked.end(), names.rbegin(), names.rend());
+  asked.insert(asked.end(), names.begin(), names.end());
+  for (const std::string& name : asked) {
+    EXPECT_EQ(excluded.Excludes(name), PlainSearch(name, values)) << description << ": area \"" << name << "\"";
+  }
+}
+
+TEST(ExcludedAreasTest, AnswersAsThePlainSearchOfEveryValue) {
+  const std::vector<std::string> names = {"LOCAL", "LOCALNET", "NETLOCAL", "LOCA", "L",       "",     "FIDO",
+                                          "ABCD",  "XBCDX",    "AB",       "CD",   "NET",     "ECHO", "ECHOES",
+                                          "A B",   "\xFF\x82", "\xFF",     "A\tB", "\"A,B\"", "AAAA"};
+  const std::string long_name = std::string(ExcludedAreas::kLongestRemembered, 'X') + "LOCAL";
+  struct Case {
+    const char* description;
+    std::vector<std::string> values;
+  } cases[] = {
+      {"no value", {}},
+      {"one value", {"LOCAL"}},
+      {"the same value twice", {"LOCAL", "LOCAL"}},
+      {"a value many times among others", {"NET", "LOCAL", "NET", "NET", "FIDO", "NET"}},
+      {"overlapping values", {"ABC", "BCD"}},
+      {"one value inside another", {"LOCALNET", "NET"}},
+      {"the shorter value first", {"NET", "LOCALNET"}},
+      {"an empty value", {""}},
+      {"an empty value beside others", {"", "FID", ""}},
+      {"a value longer than every name", {"LOCALNETWORK"}},
+      {"one letter", {"A"}},
+      {"a blank in the value", {"A B"}},
+      {"bytes above 127", {"\x82"}},
+      {"a tab", {"\t"}},
+      {"a double quote and a comma", {"\",", "\""}},
+      {"a value repeating its letters", {"AA", "AAA"}},
+      {"values that match no name", {"QQQ", "ZZZ", "XBCDXX"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> with_long = names;
+    with_long.push_back(long_name);
+    ExpectSameAsThePlainSearch(c.description, c.values, with_long);
+  }
+}
+
+TEST(ExcludedAreasTest, ManyValuesAndNamesAnswerAsThePlainSearch) {
+  // Names and values of two to six letters from an alphabet of three, so
+  // that values overlap, repeat and lie inside each other; more names than
+  // are remembered at once, asked in a random order.
+  std::mt19937 random(24);
+  const auto word = [&random](std::size_t shortest) {
+    std::string text(shortest + random() % 5, ' ');
+    for (char& c : text) c = static_cast<char>('A' + random() % 3);
+    return text;
+  };
+  std::vector<std::string> values;
+  for (int i = 0; i < 40; ++i) values.push_back(word(4));
+  values.push_back("");
+  values.push_back(values.front());
+  // Few distinct short names, asked again and again, and more distinct
+  // ones than are remembered.
+  std::vector<std::string> names;
+  for (int i = 0; i < 20000; ++i) names.push_back(word(2));
+  for (std::size_t i = 0; i < ExcludedAreas::kMostRemembered + 3; ++i) names.push_back(word(2) + std::to_string(i));
+  std::shuffle(names.begin(), names.end(), random);
+  ExcludedAreas excluded(values);
+  for (const std::string& name : names) {
+    ASSERT_EQ(excluded.Excludes(name), PlainSearch(name, values)) << "area \"" << name << "\"";
+  }
+}
+
+// A line that names no node distributes its area nowhere; as a record
+// (the area name alone, or nothing) it would part the area's other lines
+// into two rows of the reports.
+TEST(ExamineReportLineTest, AnAreaLineThatNamesNoNodeMakesNoRecord) {
+  struct Case {
+    const char* description;
+    std::string line;
+    AreaShape shape;
+    bool include_sender = false;
+  } cases[] = {
+      {"a path and an area", "C:/MSGS/ECHO ECHO", AreaShape::kPathFirst},
+      {"a path alone", "C:/MSGS/ECHO", AreaShape::kPathFirst},
+      {"one address only: it is the area number", "150/1", AreaShape::kNumberOnly},
+      {"an area number and a name with a slash", "7 ECHO/X", AreaShape::kNumberOnly},
+      {"two addresses: the second is the area name", "150/1 150/2", AreaShape::kNumberOnly},
+      {"all node words skipped", "ECHO/X E ^1 # 1: E ^1", AreaShape::kFourDog},
+      {"the zone word alone", "C:\\P/Q AREA 1:", AreaShape::kPathFirst},
+      {"number and path without nodes", "12 D:/ECHO/TECH TECH", AreaShape::kNumberAndPath},
+      {"the sender becomes the area name", "150/1", AreaShape::kNumberOnly, true},
+  };
+  for (const Case& c : cases) {
+    FeedRules rules = ZoneOneRules();
+    rules.include_sender = c.include_sender;
+    rules.sender_node = "250/12";
+    const LineVerdict verdict = ExamineReportLine(c.line, rules);
+    EXPECT_EQ(verdict.outcome, LineOutcome::kNoNode) << c.description;
+    EXPECT_EQ(verdict.shape, c.shape) << c.description;
+  }
+}
+
 TEST(ExamineReportLineTest, ExclusionIsAPlainSubstringOfTheAreaName) {
   struct Case {
     const char* description;
@@ -174,6 +292,7 @@ TEST(ExamineReportLineTest, ExclusionIsAPlainSubstringOfTheAreaName) {
     std::string line;
     bool excluded;
     AreaShape shape = AreaShape::kNumberOnly;
+    LineOutcome kept_as = LineOutcome::kRecord;  // when not excluded
   } cases[] = {
       {"exact name", {"LOCAL"}, "7 LOCAL 150/1", true},
       {"name holding the entry", {"LOCAL"}, "7 LOCALNET 150/1", true},
@@ -185,15 +304,16 @@ TEST(ExamineReportLineTest, ExclusionIsAPlainSubstringOfTheAreaName) {
       // An EXCLUDE line without a value names no area: it must not empty
       // the whole report.
       {"empty entry drops nothing", {""}, "7 FIDO 150/1", false},
-      {"empty entry keeps an empty area name", {""}, "150/1", false},
+      {"empty entry keeps an empty area name", {""}, "150/1", false, AreaShape::kNumberOnly, LineOutcome::kNoNode},
       {"empty entry beside a real one", {"", "FID"}, "7 FIDO 150/1", true},
       {"entry longer than the name", {"LOCALNETS"}, "7 LOCALNET 150/1", false},
   };
   for (const Case& c : cases) {
     FeedRules rules = ZoneOneRules();
-    rules.excludes = c.excludes;
+    ExcludedAreas excluded(c.excludes);
+    rules.excluded = &excluded;
     LineVerdict verdict = ExamineReportLine(c.line, rules);
-    EXPECT_EQ(verdict.outcome, c.excluded ? LineOutcome::kExcluded : LineOutcome::kRecord) << c.description;
+    EXPECT_EQ(verdict.outcome, c.excluded ? LineOutcome::kExcluded : c.kept_as) << c.description;
     EXPECT_EQ(verdict.shape, c.shape) << c.description;
   }
 }
@@ -220,13 +340,15 @@ TEST(ExamineReportLineTest, EveryByteIsUpperCasedWhereverItStands) {
   }
 }
 
+// A word of one line with a slash is an area line, though one naming no
+// node (its area name, word 2, is missing); without the slash it is towed.
 TEST(ExamineReportLineTest, ASlashAnywhereMakesAnAreaLine) {
   for (std::size_t size = 2; size < 20; ++size) {
     EXPECT_EQ(ExamineReportLine(std::string(size, 'a'), ZoneOneRules()).outcome, LineOutcome::kTowed) << size;
     for (std::size_t at = 1; at < size; ++at) {
       std::string line(size, 'a');
       line[at] = '/';
-      EXPECT_EQ(ExamineReportLine(line, ZoneOneRules()).outcome, LineOutcome::kRecord) << size << " " << at;
+      EXPECT_EQ(ExamineReportLine(line, ZoneOneRules()).outcome, LineOutcome::kNoNode) << size << " " << at;
     }
   }
 }

@@ -26,17 +26,28 @@ TEST(ArchiveNameTest, DayOfYearBecomesTheExtension) {
 
 TEST(ArchiveNameTest, JulianDatesGiveTheirExtensions) {
   struct Case {
+    const char* description;
+    int year;
     int month;
     int day;
     const char* expected;
-  } cases[] = {{1, 1, "250-12.A01"}, {4, 10, "250-12.A00"}, {12, 31, "250-12.A65"}};
+  } cases[] = {
+      {"1 January", 1990, 1, 1, "250-12.A01"},
+      {"day 100", 1990, 4, 10, "250-12.A00"},
+      {"last day of an ordinary year", 1990, 12, 31, "250-12.A65"},
+      {"last day of a leap year", 2024, 12, 31, "250-12.A66"},
+      {"2000 is divisible by 400: a leap year", 2000, 12, 31, "250-12.A66"},
+      {"2100 is divisible by 100 only: 1 March is day 60", 2100, 3, 1, "250-12.A60"},
+      {"day 100 of 2100", 2100, 4, 10, "250-12.A00"},
+      {"last day of 2100", 2100, 12, 31, "250-12.A65"},
+  };
   for (const Case& c : cases) {
     DosDateTime date;
-    date.year = 1990;  // not a leap year: 10 April is day 100, 31 December day 365
+    date.year = c.year;
     date.month = c.month;
     date.day = c.day;
     std::string report = "250-12." + RightPart(FormatToday("J", date), 3);
-    EXPECT_EQ(ArchiveName(report), c.expected) << c.month << "/" << c.day;
+    EXPECT_EQ(ArchiveName(report), c.expected) << c.description;
   }
 }
 

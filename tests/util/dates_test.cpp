@@ -58,6 +58,31 @@ TEST(DatesTest, FormatTodayLetters) {
   for (const Case& c : cases) EXPECT_EQ(FormatToday(c.format, c.date), c.expected) << c.description;
 }
 
+// A year divisible by 100 is a leap year only when it is divisible by 400
+// too: the master report of 1 March 2100 is day 060, not 061.
+TEST(DatesTest, DayOfYearByTheGregorianCalendar) {
+  struct Case {
+    int year;
+    bool leap;
+    const char* first_of_march;
+    const char* last_of_december;
+  } cases[] = {
+      {1900, false, "060", "365"}, {1980, true, "061", "366"},  {1999, false, "060", "365"},
+      {2000, true, "061", "366"},  {2023, false, "060", "365"}, {2024, true, "061", "366"},
+      {2099, false, "060", "365"}, {2100, false, "060", "365"}, {2104, true, "061", "366"},
+      {2200, false, "060", "365"}, {2400, true, "061", "366"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsLeapYear(c.year), c.leap) << c.year;
+    EXPECT_EQ(FormatToday("D", MakeDateTime(c.year, 3, 1)), c.first_of_march) << "1 March " << c.year;
+    EXPECT_EQ(FormatToday("D", MakeDateTime(c.year, 12, 31)), c.last_of_december) << "31 December " << c.year;
+    EXPECT_EQ(FormatToday("D", MakeDateTime(c.year, 2, 28)), "059") << "28 February " << c.year;
+  }
+  EXPECT_EQ(FormatToday("D", MakeDateTime(2000, 2, 29)), "060");
+  EXPECT_EQ(FormatToday("J", MakeDateTime(2100, 3, 1)), "00060");
+  EXPECT_EQ(FormatToday("J", MakeDateTime(2100, 12, 31)), "00365");
+}
+
 TEST(DatesTest, WeekdayNames) {
   // 4 to 10 March 1990 run from Sunday to Saturday.
   const char* names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
