@@ -131,8 +131,11 @@ std::string RefusalReason(FileSystem& file_system, FileError error, const std::s
   }
   if (error != FileError::kAccessDenied) return {};
   std::string reason = "permission denied: ";
-  std::optional<FileInfo> refused = file_system.StatLink(path);
+  // The file a link names is the one refused; a name that is not there at
+  // all was refused by its directory.
+  std::optional<FileInfo> refused = file_system.Stat(path);
   if (!refused) {
+    if (file_system.StatLink(path)) return {};
     refused = file_system.Stat(ParentPath(path));
     if (!refused) return {};
     reason += "directory ";
