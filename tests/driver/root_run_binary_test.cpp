@@ -2,9 +2,9 @@
 // user (nobody stands in for it): the run acts as that user, leaves every
 // file the user's, and no link in the hub makes it write elsewhere.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,8 +105,7 @@ uid_t UnknownUser() {
 
 // Whether every directory on the way to path may be passed by any user.
 bool ReachableByAnyone(const std::string& path) {
-  for (std::filesystem::path at = std::filesystem::path(path).parent_path(); !at.empty();
-       at = at.parent_path()) {
+  for (std::filesystem::path at = std::filesystem::path(path).parent_path(); !at.empty(); at = at.parent_path()) {
     struct stat status {};
     if (stat(at.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) return false;
     if (at == at.root_path()) break;

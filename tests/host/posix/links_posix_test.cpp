@@ -25,7 +25,9 @@ host::FileStatus Written(host::FileResult<std::unique_ptr<host::OutputFile>> ope
 }
 
 TEST(LinksPosixTest, TheRunsOwnFilesFollowALinkOnlyWhereNobodyElseMayWrite) {
-  const Opener create = [](host::FileSystem& fs, const std::string& path) { return Written(fs.CreateOrTruncate(path)); };
+  const Opener create = [](host::FileSystem& fs, const std::string& path) {
+    return Written(fs.CreateOrTruncate(path));
+  };
   const Opener overwrite = [](host::FileSystem& fs, const std::string& path) {
     return Written(fs.CreateOrOverwrite(path));
   };
@@ -91,8 +93,7 @@ TEST(LinksPosixTest, RootFollowsNoLinkAnotherUserMayHaveMade) {
     ASSERT_EQ(chmod(hub.path().c_str(), c.directory_mode), 0);
     const host::FileResult<std::string> target = host::RealFileSystem().FinalTarget(hub.PathOf("250-10.QVL"));
     ASSERT_TRUE(target.ok()) << c.description;
-    EXPECT_EQ(target.value(), c.followed ? scratch.PathOf("store/report") : hub.PathOf("250-10.QVL"))
-        << c.description;
+    EXPECT_EQ(target.value(), c.followed ? scratch.PathOf("store/report") : hub.PathOf("250-10.QVL")) << c.description;
   }
 }
 

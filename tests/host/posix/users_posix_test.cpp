@@ -1,7 +1,5 @@
 // Who a run acts as on POSIX: the switch of a root run to the owner of its
 // directory, seen from a child process, and the words for a refused file.
-#include "host/users.h"
-
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "fakes/fakes.h"
+#include "host/users.h"
 
 namespace quorvane::testing {
 namespace {
@@ -37,7 +36,8 @@ std::string Identity(const host::UserSwitch& outcome) {
 }
 
 // Runs before and then the switch in a child; what it became.
-std::string SwitchInChild(const std::string& directory, const std::function<void()>& before = [] {}) {
+std::string SwitchInChild(
+    const std::string& directory, const std::function<void()>& before = [] {}) {
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) return "no pipe";
   const pid_t child = fork();
@@ -185,8 +185,7 @@ TEST(RefusalReasonTest, OwnerModeAndWhoTheRunIs) {
       {"a full disk: nothing to add", host::FileError::kDiskFull, "LOCKED", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(host::RefusalReason(host::RealFileSystem(), c.error, scratch.PathOf(c.name)), c.reason)
-        << c.description;
+    EXPECT_EQ(host::RefusalReason(host::RealFileSystem(), c.error, scratch.PathOf(c.name)), c.reason) << c.description;
   }
 }
 
