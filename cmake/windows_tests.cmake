@@ -117,6 +117,7 @@ set(QUORVANE_WINDOWS_EXCLUDED_TESTS
     tests/qvcmd/qvcmd_test.cpp              # programs as executable files without a suffix
     tests/dos/program_runner_test.cpp
     tests/driver/hub_lock_binary_test.cpp
+    tests/driver/root_run_binary_test.cpp   # root, users and groups, symbolic links
 )
 file(GLOB_RECURSE QUORVANE_POSIX_HOST_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/posix/*_test.cpp)
 

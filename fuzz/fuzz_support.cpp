@@ -114,7 +114,7 @@ int RunInHub(MemoryHub& hub, TextScreen& screen) {
   std::ostringstream errors;
   int code = 0;
   {
-    Run run(RunContext{hub.files, clock, environment, runner, screen, &errors, "", "C:\\QVCMD"});
+    Run run(RunContext{hub.files, clock, environment, runner, screen, &errors, "", "C:\\QVCMD", {}});
     code = run.Execute();
   }
   if (code == DosErrorExitCode(DosError::kInternalError)) Fail("a run ended with the Internal error code", errors.str());

@@ -10,6 +10,7 @@
 #include "host/path.h"
 #include "host/process_ids.h"
 #include "host/signals.h"
+#include "host/users.h"
 #include "util/strings.h"
 
 namespace quorvane {
@@ -70,6 +71,12 @@ class Gathering {
 
 [[noreturn]] void Stop(host::FileError error, DosError not_found, const std::string& subject) {
   throw RunError(host::ToDosError(error, not_found), subject);
+}
+
+// The same for a file the host refused at path, with the host's reason.
+[[noreturn]] void StopAt(host::FileSystem& file_system, host::FileError error, DosError not_found,
+                         const std::string& subject, const std::string& path) {
+  throw RunError(host::ToDosError(error, not_found), subject, host::RefusalReason(file_system, error, path));
 }
 
 class InputSource : public ByteSource {
@@ -278,9 +285,10 @@ class ReplacementSink : public ByteSink {
 
 // The sink of a file made (or opened to be written from its start), or the
 // stop for why it could not be.
-std::unique_ptr<ByteSink> CreateOutput(const std::string& subject,
+std::unique_ptr<ByteSink> CreateOutput(host::FileSystem& file_system, const std::string& subject,
+                                       const std::string& path,
                                        host::FileResult<std::unique_ptr<host::OutputFile>> created) {
-  if (!created.ok()) Stop(created.error(), DosError::kPathNotFound, subject);
+  if (!created.ok()) StopAt(file_system, created.error(), DosError::kPathNotFound, subject, path);
   return std::make_unique<OutputSink>(std::move(created.value()), subject);
 }
 
@@ -346,7 +354,7 @@ std::unique_ptr<ByteSink> DosFiles::OpenOutput(std::string_view name, bool appen
   if (append && file_system_->Exists(path)) {
     host::FileResult<std::unique_ptr<host::UpdateFile>> opened =
         file_system_->OpenForUpdate(path, host::UpdateOpen::kExisting, host::kReadWriteForAll);
-    if (!opened.ok()) Stop(opened.error(), DosError::kFileNotFound, subject);
+    if (!opened.ok()) StopAt(*file_system_, opened.error(), DosError::kFileNotFound, subject, path);
     std::unique_ptr<host::UpdateFile> file = std::move(opened.value());
     // Writing continues at a Ctrl-Z among the last bytes, which is dropped
     // with everything after it.
@@ -363,7 +371,7 @@ std::unique_ptr<ByteSink> DosFiles::OpenOutput(std::string_view name, bool appen
     }
     sink = std::make_unique<AppendSink>(std::move(file), end, subject);
   } else {
-    sink = CreateOutput(subject, file_system_->CreateOrTruncate(path));
+    sink = CreateOutput(*file_system_, subject, path, file_system_->CreateOrTruncate(path));
   }
   if (host_path != nullptr) *host_path = path;
   return sink;
@@ -373,7 +381,7 @@ std::unique_ptr<ByteSink> DosFiles::OpenOverwrite(std::string_view name, std::st
                                                   const HostName* resolved_name) const {
   std::string subject(name);
   const std::string path = WritablePath(name, resolved_name);
-  std::unique_ptr<ByteSink> sink = CreateOutput(subject, file_system_->CreateOrOverwrite(path));
+  std::unique_ptr<ByteSink> sink = CreateOutput(*file_system_, subject, path, file_system_->CreateOrOverwrite(path));
   if (host_path != nullptr) *host_path = path;
   return sink;
 }
@@ -389,7 +397,10 @@ std::unique_ptr<ByteSink> DosFiles::OpenReplacement(std::string_view name, std::
   if (!followed.ok()) Stop(followed.error(), DosError::kPathNotFound, subject);
   const std::string& target = followed.value();
   const std::optional<host::FileInfo> existing = file_system_->StatLink(target);
-  if (existing && existing->kind != host::FileKind::kOrdinary) throw RunError(DosError::kAccessError, subject);
+  if (existing && existing->kind != host::FileKind::kOrdinary) {
+    throw RunError(DosError::kAccessError, subject,
+                   host::RefusalReason(*file_system_, host::FileError::kNotOrdinaryFile, target));
+  }
   const std::string directory = host::ParentPath(target);
   const std::string final_name(host::LastPathComponent(target));
   // What a killed run left beside a target outside the hub directory, or in
@@ -401,7 +412,7 @@ std::unique_ptr<ByteSink> DosFiles::OpenReplacement(std::string_view name, std::
   auto removal = std::make_unique<host::ScopedRemoveOnSignal>(temporary);
   host::FileResult<std::unique_ptr<host::OutputFile>> created =
       file_system_->CreateExclusive(temporary, host::kReadWriteForAll);
-  if (!created.ok()) Stop(created.error(), DosError::kPathNotFound, subject);
+  if (!created.ok()) StopAt(*file_system_, created.error(), DosError::kPathNotFound, subject, temporary);
   if (host_path != nullptr) *host_path = path;
   return std::make_unique<ReplacementSink>(*file_system_, std::move(created.value()), target, temporary,
                                            std::move(removal), subject);

@@ -7,6 +7,7 @@
 
 #include "host/path.h"
 #include "host/process_ids.h"
+#include "host/users.h"
 #include "util/dos_error.h"
 
 namespace quorvane {
@@ -50,15 +51,19 @@ void HubLock::Take(const DosFiles& files) {
   const HostName resolved = files.ResolveForCreate(kHubLockFileName);
   if (!resolved.ok) throw RunError(resolved.error, kHubLockFileName);
   const std::string name(host::LastPathComponent(resolved.path));
-  // Not blocking on a FIFO put in its place; kept from the archiver, so
-  // that nothing it leaves running holds the hub.
+  // Not blocking on a FIFO put in its place, not written through a link;
+  // kept from the archiver, so that nothing it leaves running holds the
+  // hub. Made as every other output of the run is, for the mailer's group
+  // under the umask.
   host::FileResult<std::unique_ptr<host::UpdateFile>> opened =
-      files.file_system().OpenForUpdate(resolved.path, host::UpdateOpen::kExistingOrNew, host::kReadWriteForOwner);
+      files.file_system().OpenForUpdate(resolved.path, host::UpdateOpen::kExistingOrNew, host::kReadWriteForAll);
   if (!opened.ok()) {
-    if (opened.error() == host::FileError::kNotOrdinaryFile) {
-      throw RunError(DosError::kAccessError, name + " is not an ordinary file");
+    const host::FileError error = opened.error();
+    std::string reason = host::RefusalReason(files.file_system(), error, resolved.path);
+    if (error == host::FileError::kNotOrdinaryFile) {
+      throw RunError(DosError::kAccessError, name + " is not an ordinary file", std::move(reason));
     }
-    throw RunError(host::ToDosError(opened.error(), DosError::kPathNotFound), name);
+    throw RunError(host::ToDosError(error, DosError::kPathNotFound), name, std::move(reason));
   }
   std::unique_ptr<host::UpdateFile> file = std::move(opened.value());
   const host::FileResult<host::LockOutcome> locked = file->TryLock();

@@ -33,7 +33,9 @@ class HubLock {
   // existing file of that name in other letters is used), without waiting,
   // and writes our process number into it. Another run holding it stops
   // the run with "Permission denied" and the holder; a lock file that
-  // cannot be made, or is no ordinary file, with the file error.
+  // cannot be made, or is no ordinary file (a symbolic link is never
+  // followed), with the file error and the host's reason. A new lock file
+  // gets the mode of every other output (0666 under the umask).
   void Take(const DosFiles& files);
   bool held() const { return file_ != nullptr; }
 

@@ -13,6 +13,7 @@
 #include "host/executable.h"
 #include "host/signals.h"
 #include "host/terminal_io.h"
+#include "host/users.h"
 #include "screen/terminal.h"
 #include "util/dos_error.h"
 #include "util/strings.h"
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
   }
 
   quorvane::RealMachine machine(quorvane::DosFiles::ForProcess());
+  // Run by root in a hub of the mailer's user, the run is that user before
+  // it opens a file: it leaves the hub the mailer's, and whoever owns the
+  // hub cannot make it write, read or run what that user could not.
+  const quorvane::host::UserSwitch user_switch = quorvane::host::SwitchToOwnerOf(machine.files().host_directory());
   quorvane::TextScreen& screen = machine.screen();
   const quorvane::TerminalMode mode =
       quorvane::ChooseTerminalMode(quorvane::host::StandardOutputIsTerminal(), machine.environment().Get("NO_COLOR"),
@@ -61,6 +66,7 @@ int main(int argc, char** argv) {
   quorvane::RunContext context = machine.Context(
       command_tail, quorvane::host::PathBesideExecutable(quorvane::host::ExecutableFileName("qvcmd"), argv[0]),
       &errors);
+  context.user_switch = user_switch;
 
   // The run reports its own stops; what escapes it (only its set-up can
   // throw) ends with the same names and exit codes.

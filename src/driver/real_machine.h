@@ -26,7 +26,7 @@ class RealMachine {
   // A run's context on this machine.
   RunContext Context(std::string command_tail, std::string default_comspec, std::ostream* errors) {
     return RunContext{
-        files_, clock_, environment_, runner_, screen_, errors, std::move(command_tail), std::move(default_comspec)};
+        files_, clock_, environment_, runner_, screen_, errors, std::move(command_tail), std::move(default_comspec), {}};
   }
 
   const DosFiles& files() const { return files_; }

@@ -39,7 +39,7 @@ int Run::Execute() {
   } catch (const RunError& error) {
     std::string message(DosErrorName(error.error()));
     if (!error.subject().empty()) message += ": " + error.subject();
-    ReportStop(message);
+    ReportStop(message, error.reason());
     return DosErrorExitCode(error.error());
   } catch (const std::bad_alloc&) {
     ReportStop(std::string(DosErrorName(DosError::kOutOfMemory)));
@@ -96,6 +96,8 @@ bool Run::RunPhases() {
 void Run::StartUp() {
   console_.Clear();
   console_.StartTimer();
+  // A root run that could not become the hub's owner touches nothing.
+  if (context_.user_switch.failed()) throw RunError(DosError::kPermissionDenied, {}, context_.user_switch.reason);
   control_file_.Open(open_files_, ControlFileNameOf(context_.command_tail));
   // One run at a time in the hub directory: a second one stops here, before
   // it has written anything.
@@ -140,10 +142,10 @@ void Run::ReportOnStandardError(std::string_view message) {
   if (context_.errors != nullptr) *context_.errors << "quorvane: " << ErrorStreamText(message) << '\n' << std::flush;
 }
 
-void Run::ReportStop(const std::string& message) {
+void Run::ReportStop(const std::string& message, const std::string& reason) {
   console_.PrintLine(message);
   console_.Settle();
-  ReportOnStandardError(message);
+  ReportOnStandardError(WithHostReason(message, reason));
   // Whatever was written so far stays on disk, except a report being
   // replaced: the old one stays whole. A second failure while closing
   // cannot be reported any more. The phases' own files were abandoned as

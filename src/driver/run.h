@@ -13,6 +13,7 @@
 #include "dos/text_files.h"
 #include "driver/hub_lock.h"
 #include "host/clock.h"
+#include "host/users.h"
 #include "screen/text_screen.h"
 
 namespace quorvane {
@@ -33,6 +34,9 @@ struct RunContext {
   std::ostream* errors = nullptr;  // where a stopped run says why (standard error)
   std::string command_tail;        // as DOS records it: one blank, then the arguments
   std::string default_comspec;     // COMSPEC when the environment has none
+  // What main's switch to the hub directory's owner did before anything was
+  // opened (host::SwitchToOwnerOf): a failed one stops the run at start-up.
+  host::UserSwitch user_switch;
 };
 
 // The control file a command tail names: CRUISE.CTL for an empty tail,
@@ -57,9 +61,9 @@ class Run {
   // The phases in their order; false when the attach or the archive was
   // asked for and not made.
   bool RunPhases();
-  // Clears the screen, takes the phase timer, opens the control file, takes
-  // the hub lock, creates the work file and the junkyard and writes the
-  // junkyard's banner.
+  // Clears the screen, takes the phase timer, stops when a root run could
+  // not become the hub's owner, opens the control file, takes the hub lock,
+  // creates the work file and the junkyard and writes the junkyard's banner.
   void StartUp();
   // False after showing the stop message when no report file was found.
   bool ReportFilesGiven(const ControlFile& control);
@@ -67,7 +71,8 @@ class Run {
   void EndRun();
   // Closes the files open from start-up, then reports the first failure.
   void CloseStartUpFiles();
-  void ReportStop(const std::string& message);
+  // The message on the screen; on the error stream with the host's reason.
+  void ReportStop(const std::string& message, const std::string& reason = {});
   // One line on standard error, "quorvane: " and the message with its
   // control bytes shown as \xNN.
   void ReportOnStandardError(std::string_view message);

@@ -177,9 +177,10 @@ class OutputFile {
   virtual FileStatus WriteJoined(const JoinedLine& line, std::string& scratch);
   // Hands what is buffered to the host.
   virtual FileStatus Flush() = 0;
-  // Gives the file the owner, group and permission bits of another file. A
-  // process that may not give a file away keeps it its own (or gives only
-  // the group); only a failure to set the permissions is an error.
+  // Gives the file the owner, group and read, write and execute bits of
+  // another file (never its setuid, setgid or sticky bit). A process that
+  // may not give a file away keeps it its own (or gives only the group);
+  // only a failure to set the permissions is an error.
   virtual FileStatus CopyModeAndOwner(const FileInfo& from) = 0;
   // Flushes and waits until the file's bytes are on the disk; a file system
   // that cannot sync has nothing to wait for and succeeds.
@@ -268,7 +269,11 @@ class FileSystem {
   // device is refused (kNotOrdinaryFile) before a byte is read.
   virtual FileResult<std::unique_ptr<InputFile>> OpenForReading(const std::string& path) = 0;
   // Creates a file, or empties an existing one, with kReadWriteForAll
-  // under the creation mask; a FIFO without a reader fails at once.
+  // under the creation mask; a FIFO without a reader fails at once. On
+  // POSIX a final symbolic link is followed only in a directory that no
+  // user but this process's and root may write (theirs, writable by its
+  // owner alone); elsewhere it is refused with kNotOrdinaryFile, so that
+  // another user who may put names there cannot send the writing elsewhere.
   virtual FileResult<std::unique_ptr<OutputFile>> CreateOrTruncate(const std::string& path) = 0;
   // Creates a file, or opens an existing one to be written over from its
   // start: the old bytes are not let go at once but overwritten, and the file
@@ -276,8 +281,9 @@ class FileSystem {
   // Close, when a write fails and when a signal ends the run (a kill that no
   // handler sees leaves the old bytes behind the new ones). For a large file
   // rewritten several times a run and read by no other program: the host
-  // neither frees its pages nor finds new ones for every rewrite. This
-  // default empties the file at once, as CreateOrTruncate does.
+  // neither frees its pages nor finds new ones for every rewrite. A final
+  // symbolic link is treated as CreateOrTruncate treats it. This default
+  // empties the file at once, as CreateOrTruncate does.
   virtual FileResult<std::unique_ptr<OutputFile>> CreateOrOverwrite(const std::string& path);
   // Creates a file that does not exist yet (kExists when the name is
   // taken, even by a link), with the permission bits under the mask.
@@ -285,8 +291,8 @@ class FileSystem {
                                                                   std::uint32_t permissions) = 0;
   // Opens an ordinary file for reading and writing at given places, without
   // waiting on a FIFO (refused, as anything but an ordinary file is, with
-  // kNotOrdinaryFile); a file made here gets the permission bits under the
-  // mask.
+  // kNotOrdinaryFile; on POSIX so is a final symbolic link); a file made
+  // here gets the permission bits under the mask.
   virtual FileResult<std::unique_ptr<UpdateFile>> OpenForUpdate(const std::string& path, UpdateOpen how,
                                                                 std::uint32_t permissions) = 0;
 
@@ -301,7 +307,9 @@ class FileSystem {
   // nothing to wait for and succeeds.
   virtual FileStatus SyncDirectory(const std::string& path) = 0;
   // The file that symbolic links starting at path finally name (which need
-  // not exist); path itself when it is no link. kOther for a loop.
+  // not exist); path itself when it is no link. kOther for a loop. A process
+  // of root's on POSIX follows no link in a directory that another user may
+  // write: that link is the final target.
   virtual FileResult<std::string> FinalTarget(const std::string& path) = 0;
 
   // Conveniences on Stat.

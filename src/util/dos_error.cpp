@@ -67,7 +67,20 @@ static std::string Describe(DosError error, const std::string& subject) {
   return text;
 }
 
-RunError::RunError(DosError error, std::string subject)
-    : std::runtime_error(Describe(error, subject)), error_(error), subject_(std::move(subject)) {}
+RunError::RunError(DosError error, std::string subject, std::string reason)
+    : std::runtime_error(Describe(error, subject)),
+      error_(error),
+      subject_(std::move(subject)),
+      reason_(std::move(reason)) {}
+
+std::string WithHostReason(std::string_view text, std::string_view reason) {
+  std::string line(text);
+  if (!reason.empty()) {
+    line += " (";
+    line += reason;
+    line += ')';
+  }
+  return line;
+}
 
 }  // namespace quorvane

@@ -17,7 +17,7 @@ enum class DosError {
   kDiskFull,
   kIllegalFunctionCall,
   kOutOfMemory,
-  kPermissionDenied,  // another run holds the hub directory
+  kPermissionDenied,  // another run holds the hub directory, or a root run cannot act as its owner
   kInternalError,     // a fault of the program itself, never of its input
 };
 
@@ -45,15 +45,24 @@ int DosErrorExitCode(DosError error);
 // go on; only the run itself catches it, reports it once and ends the run.
 class RunError : public std::runtime_error {
  public:
-  RunError(DosError error, std::string subject);
+  // reason: what the host says of it, for standard error only (who owns a
+  // refused file, which step of a user switch failed); may be empty.
+  RunError(DosError error, std::string subject, std::string reason = {});
 
   DosError error() const { return error_; }
   // The file or operation the error concerns (may be empty).
   const std::string& subject() const { return subject_; }
+  const std::string& reason() const { return reason_; }
 
  private:
   DosError error_;
   std::string subject_;
+  std::string reason_;
 };
+
+// A stop's text as standard error gives it: the text the screen shows, then
+// the host's reason in parentheses when there is one ("Path/File access
+// error: QUORVANE.LCK (permission denied: ...)").
+std::string WithHostReason(std::string_view text, std::string_view reason);
 
 }  // namespace quorvane

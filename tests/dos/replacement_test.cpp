@@ -169,6 +169,25 @@ TEST_F(ReplacementTest, KeepsTheOldModeOwnerAndGroup) {
   EXPECT_EQ(StatOf(scratch.PathOf("NEW.QVL")).st_mode & 07777, 0640u);
 }
 
+// A report is no program: a replacement takes the old file's permissions
+// but never its setuid, setgid or sticky bit.
+TEST_F(ReplacementTest, KeepsNoSetuidSetgidOrStickyBit) {
+  struct Case {
+    mode_t old_mode;
+    mode_t new_mode;
+  } cases[] = {{04755, 0755}, {02750, 0750}, {01644, 0644}, {06777, 0777}, {0640, 0640}};
+  for (const Case& c : cases) {
+    scratch.Write("250-1.QVL", "yesterday\r\n");
+    const std::string path = scratch.PathOf("250-1.QVL");
+    ASSERT_EQ(chmod(path.c_str(), c.old_mode), 0);
+    ASSERT_EQ(StatOf(path).st_mode & 07777, c.old_mode) << std::oct << c.old_mode;
+    report.Open(open_files, "250-1.QVL", OutputMode::kReplace);
+    report.PrintLine("today");
+    report.Close();
+    EXPECT_EQ(StatOf(path).st_mode & 07777, c.new_mode) << std::oct << c.old_mode;
+  }
+}
+
 TEST_F(ReplacementTest, ExistingNameKeepsItsLetterCase) {
   scratch.Write("250-1.qvl", "yesterday\r\n");
   report.Open(open_files, "250-1.QVL", OutputMode::kReplace);

@@ -207,7 +207,7 @@ std::string DosLines(const std::vector<std::string>& lines) {
 RunFixture::RunFixture() : files(scratch.path()) {}
 
 RunContext RunFixture::ContextWith(TextScreen& run_screen, std::ostream& run_errors, const std::string& command_tail) {
-  return RunContext{files, clock, environment, runner, run_screen, &run_errors, command_tail, "C:\\QVCMD"};
+  return RunContext{files, clock, environment, runner, run_screen, &run_errors, command_tail, "C:\\QVCMD", {}};
 }
 
 quorvane::Run& RunFixture::MakeRun(const std::string& command_tail) {

@@ -119,7 +119,7 @@ class MemoryOutputFile : public host::OutputFile {
   }
   host::FileStatus Flush() override { return {}; }
   host::FileStatus CopyModeAndOwner(const host::FileInfo& from) override {
-    node_->permissions = from.permissions;
+    node_->permissions = from.permissions & 0777;
     node_->owner = from.owner;
     node_->group = from.group;
     return {};

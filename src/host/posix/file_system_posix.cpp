@@ -133,6 +133,50 @@ int OpenRetrying(const std::string& path, int flags, mode_t permissions = 0) {
   return fd;
 }
 
+// Whether nobody but this process's user and root may have put a name into
+// a directory: it is theirs, and only its owner may write it. A symbolic
+// link there was made by one of them, and following it gives the run no
+// more than they could do anyway.
+bool OnlyOursToWrite(const struct stat& directory) {
+  return (directory.st_uid == geteuid() || directory.st_uid == 0) && (directory.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Whether the name in the open directory is a symbolic link now.
+bool IsLinkIn(int directory, const char* name) {
+  struct stat status {};
+  return fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+}
+
+#if defined(O_PATH)
+constexpr int kDirectoryToOpenIn = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kDirectoryToOpenIn = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+// Opens a file to be written with the flags, made with kReadWriteForAll
+// under the mask. A final symbolic link is followed only in a directory
+// that OnlyOursToWrite; elsewhere it is refused as no ordinary file, so
+// that another user who may write the directory cannot send the writing
+// elsewhere. The directory is opened first and the name opened in it: the
+// directory looked at is the one the name is found in.
+FileResult<int> OpenToWrite(const std::string& path, int flags) {
+  const std::string name(LastPathComponent(path));
+  const int directory = OpenRetrying(ParentPath(path), kDirectoryToOpenIn);
+  if (directory < 0) return LastError();
+  struct stat status {};
+  const bool follow = fstat(directory, &status) == 0 && OnlyOursToWrite(status);
+  int fd = -1;
+  do {
+    fd = openat(directory, name.c_str(), flags | (follow ? 0 : O_NOFOLLOW), kReadWriteForAll);
+  } while (fd < 0 && errno == EINTR);
+  const int error_number = errno;
+  const bool refused_link = fd < 0 && error_number == ELOOP && !follow && IsLinkIn(directory, name.c_str());
+  close(directory);
+  if (refused_link) return FileError::kNotOrdinaryFile;
+  if (fd < 0) return FileErrorFromErrno(error_number);
+  return fd;
+}
+
 // The directory at path from one stat: its identity, and its stamp when
 // the last change of its entries lies far enough back.
 std::optional<DirectoryLook> LookedAt(const std::string& path) {
@@ -387,7 +431,8 @@ class PosixOutputFile : public OutputFile {
       const int ignored = fchown(fd_, static_cast<uid_t>(-1), static_cast<gid_t>(from.group));
       (void)ignored;
     }
-    if (fchmod(fd_, static_cast<mode_t>(from.permissions & 07777)) != 0) return LastError();
+    // Never setuid, setgid or sticky: a report is no program.
+    if (fchmod(fd_, static_cast<mode_t>(from.permissions & 0777)) != 0) return LastError();
     return {};
   }
   FileStatus Sync() override {
@@ -621,16 +666,17 @@ class PosixFileSystem : public FileSystem {
 
   FileResult<std::unique_ptr<OutputFile>> CreateOrTruncate(const std::string& path) override {
     // A FIFO without a reader fails at once instead of waiting for one.
-    const int fd =
-        OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kReadWriteForAll);
-    if (fd < 0) return LastError();
+    const FileResult<int> opened = OpenToWrite(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (!opened.ok()) return opened.error();
+    const int fd = opened.value();
     if (!Blocking(fd)) return LastError();
     return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(fd));
   }
 
   FileResult<std::unique_ptr<OutputFile>> CreateOrOverwrite(const std::string& path) override {
-    const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kReadWriteForAll);
-    if (fd < 0) return LastError();
+    const FileResult<int> opened = OpenToWrite(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (!opened.ok()) return opened.error();
+    const int fd = opened.value();
     // A FIFO or a device has no bytes to keep or to cut.
     const OldBytes old_bytes = OrdinaryFileInfo(fd) ? OldBytes::kOverwritten : OldBytes::kNone;
     if (!Blocking(fd)) return LastError();
@@ -646,11 +692,18 @@ class PosixFileSystem : public FileSystem {
 
   FileResult<std::unique_ptr<UpdateFile>> OpenForUpdate(const std::string& path, UpdateOpen how,
                                                         std::uint32_t permissions) override {
-    int flags = O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int flags = O_RDWR | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
     if (how == UpdateOpen::kNew) flags |= O_CREAT | O_EXCL;
     if (how == UpdateOpen::kExistingOrNew) flags |= O_CREAT;
     const int fd = OpenRetrying(path, flags, static_cast<mode_t>(permissions));
-    if (fd < 0) return LastError();
+    if (fd < 0) {
+      const int error_number = errno;
+      struct stat status {};
+      if (error_number == ELOOP && lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+        return FileError::kNotOrdinaryFile;
+      }
+      return FileErrorFromErrno(error_number);
+    }
     const std::optional<FileInfo> info = OrdinaryFileInfo(fd);
     if (!info) {
       close(fd);
@@ -687,9 +740,13 @@ class PosixFileSystem : public FileSystem {
   FileResult<std::string> FinalTarget(const std::string& path) override {
     constexpr int kMaxLinks = 40;  // the kernel's own limit
     std::string target = path;
+    const bool root = geteuid() == 0;
     for (int depth = 0; depth < kMaxLinks; ++depth) {
       struct stat status {};
       if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return target;
+      // Root follows no link that another user may have made.
+      struct stat directory {};
+      if (root && (stat(ParentPath(target).c_str(), &directory) != 0 || !OnlyOursToWrite(directory))) return target;
       std::vector<char> buffer(4096);
       ssize_t n = 0;
       while ((n = readlink(target.c_str(), buffer.data(), buffer.size())) >= 0 &&
