@@ -208,6 +208,14 @@ std::optional<DosFiles::Found> DosFiles::FindIn(const std::string& directory, st
   return found;
 }
 
+std::string DosFiles::HostDirectoryShown(const std::string& directory) const {
+  if (directory == working_directory_) return host_directory_;
+  if (working_directory_ == kProcessDirectory && directory.starts_with("./")) {
+    return host::JoinPath(host_directory_, std::string_view(directory).substr(2));
+  }
+  return directory;
+}
+
 std::string DosFiles::StoredPath(const std::string& directory, const std::string& spelling,
                                  std::string_view asked) const {
   std::string path = host::JoinPath(directory, spelling);

@@ -206,6 +206,9 @@ class DosFiles {
   };
   template <typename Wanted>
   std::optional<Found> FindIn(const std::string& directory, std::string_view last, Wanted wanted) const;
+  // A host directory as the operator knows it: the start path for the
+  // process's own directory, which the run names relative to itself.
+  std::string HostDirectoryShown(const std::string& directory) const;
   // The host path of a spelling found: the name as the directory stores it
   // (its own letter case on a host whose names ignore it).
   std::string StoredPath(const std::string& directory, const std::string& spelling, std::string_view asked) const;

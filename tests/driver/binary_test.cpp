@@ -66,12 +66,12 @@ TEST(BinaryTest, NoControlFileStopsWithFileNotFound) {
   const Outcome outcome = RunQuorvane(hub.path(), {});
   EXPECT_NE(outcome.exit_code, 0);
   EXPECT_EQ(outcome.exit_code, DosErrorExitCode(DosError::kFileNotFound));
-  EXPECT_EQ(outcome.err, "quorvane: File not found: CRUISE.CTL\n");
+  EXPECT_EQ(outcome.err, "quorvane: File not found: CRUISE.CTL (in " + hub.path() + ")\n") << "looked where";
   EXPECT_NE(outcome.out.find("File not found: CRUISE.CTL"), std::string::npos) << "shown on the screen too";
+  EXPECT_EQ(outcome.out.find("(in "), std::string::npos) << "the screen shows the error as it always has";
   EXPECT_EQ(hub.Read("MASTER.QVL"), "\"ECHO 150/1\"\r\n") << "untouched";
   EXPECT_EQ(hub.Read("JUNKYARD.QVL"), "earlier junk\r\n") << "untouched";
-  EXPECT_EQ(host::RealFileSystem().ListDirectory(hub.path()),
-            (std::vector<std::string>{"JUNKYARD.QVL", "MASTER.QVL"}));
+  EXPECT_EQ(host::RealFileSystem().ListDirectory(hub.path()), (std::vector<std::string>{"JUNKYARD.QVL", "MASTER.QVL"}));
 }
 
 TEST(BinaryTest, CommandTailNamesTheControlFile) {
@@ -113,9 +113,16 @@ TEST(BinaryTest, StoppedRunsHaveOneExitCodePerError) {
     std::vector<std::string> arguments;
     DosError error;
     std::string message;
+    // Standard error adds where the name was looked for: " (in " or
+    // " (from " and the hub's path; nothing when empty.
+    std::string looked = "";
   } cases[] = {
-      {"missing control file", {"WEEKLY.CTL"}, DosError::kFileNotFound, "File not found: WEEKLY.CTL"},
-      {"missing directory", {"NODIR\\WEEKLY.CTL"}, DosError::kPathNotFound, "Path not found: NODIR\\WEEKLY.CTL"},
+      {"missing control file", {"WEEKLY.CTL"}, DosError::kFileNotFound, "File not found: WEEKLY.CTL", "in"},
+      {"missing directory",
+       {"NODIR\\WEEKLY.CTL"},
+       DosError::kPathNotFound,
+       "Path not found: NODIR\\WEEKLY.CTL",
+       "from"},
       {"another drive", {"D:\\WEEKLY.CTL"}, DosError::kPathNotFound, "Path not found: D:\\WEEKLY.CTL"},
       {"blanks only", {"   "}, DosError::kBadFileName, "Bad file name"},
       {"a wildcard", {"*.CTL"}, DosError::kBadFileName, "Bad file name: *.CTL"},
@@ -124,26 +131,31 @@ TEST(BinaryTest, StoppedRunsHaveOneExitCodePerError) {
       {"control bytes are not sent to the terminal",
        {"A\x1B[2J\x9B.CTL"},
        DosError::kFileNotFound,
-       "File not found: A\\x1B[2J\\x9B.CTL"},
+       "File not found: A\\x1B[2J\\x9B.CTL",
+       "in"},
       {"bytes of no UTF-8 character are not sent either",
        {"A\xE9\xC3.CTL"},
        DosError::kFileNotFound,
-       "File not found: A\\xE9\\xC3.CTL"},
+       "File not found: A\\xE9\\xC3.CTL",
+       "in"},
       {"nor a C1 control written in UTF-8",
        {"A\xC2\x9B"
         "2J.CTL"},
        DosError::kFileNotFound,
-       "File not found: A\\xC2\\x9B2J.CTL"},
+       "File not found: A\\xC2\\x9B2J.CTL",
+       "in"},
       {"a UTF-8 name is shown as it is",
        {"CAF\xC3\x89.CTL"},
        DosError::kFileNotFound,
-       "File not found: CAF\xC3\x89.CTL"},
+       "File not found: CAF\xC3\x89.CTL",
+       "in"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = RunQuorvane(hub.path(), c.arguments);
     EXPECT_EQ(outcome.exit_code, DosErrorExitCode(c.error)) << c.description;
     EXPECT_NE(outcome.exit_code, 0) << c.description;
-    EXPECT_EQ(outcome.err, "quorvane: " + c.message + "\n") << c.description;
+    const std::string looked = c.looked.empty() ? "" : " (" + c.looked + " " + hub.path() + ")";
+    EXPECT_EQ(outcome.err, "quorvane: " + c.message + looked + "\n") << c.description;
     EXPECT_EQ(host::RealFileSystem().ListDirectory(hub.path()), std::vector<std::string>{"Outbound"})
         << c.description << ": no MASTER.QVL or JUNKYARD.QVL";
   }
@@ -187,7 +199,7 @@ TEST(BinaryTest, AnOptionWithAPathOrMoreWordsIsAControlFile) {
 
   const Outcome two_words = RunQuorvane(hub.path(), {"--help", "x"});
   EXPECT_EQ(two_words.exit_code, DosErrorExitCode(DosError::kFileNotFound));
-  EXPECT_EQ(two_words.err, "quorvane: File not found: --help x\n");
+  EXPECT_EQ(two_words.err, "quorvane: File not found: --help x (in " + hub.path() + ")\n");
 }
 
 // Only regular files are read: a FIFO as the control file would wait for a

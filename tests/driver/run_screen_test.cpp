@@ -102,7 +102,7 @@ TEST_F(RunScreenTest, FinalScreenTextOfAStoppedRunHoldsOnlyGlyphs) {
   renderer.Finish(screen);
   screen.SetObserver(nullptr);
   EXPECT_EQ(output, "File not found: A←[2J•¢.CTL\n");
-  EXPECT_EQ(errors.str(), "quorvane: File not found: A\\x1B[2J\\x07\\x9B.CTL\n");
+  EXPECT_EQ(errors.str(), "quorvane: File not found: A\\x1B[2J\\x07\\x9B.CTL (in " + scratch.path() + ")\n");
 }
 
 // Report files and an ADDINFO file of seeded random bytes, weighted towards

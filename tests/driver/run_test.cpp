@@ -19,7 +19,7 @@ TEST_F(RunDriverTest, MissingControlFileStopsBeforeTouchingTheWorkFiles) {
   EXPECT_EQ(scratch.Read("MASTER.QVL"), "earlier run\r\n");
   EXPECT_FALSE(scratch.Exists("JUNKYARD.QVL"));
   EXPECT_EQ(ScreenRow(1), "File not found: CRUISE.CTL");
-  EXPECT_EQ(errors.str(), "quorvane: File not found: CRUISE.CTL\n");
+  EXPECT_EQ(errors.str(), "quorvane: File not found: CRUISE.CTL (in " + scratch.path() + ")\n");
 }
 
 TEST_F(RunDriverTest, NoReportFileStopsWithTheMessageAndExitCodeZero) {
@@ -53,7 +53,9 @@ TEST_F(RunDriverTest, CommandTailNamesTheControlFile) {
     // No such file is there: the run stops naming the one it looked for.
     errors.str("");
     EXPECT_EQ(ExecuteRun(c.tail), DosErrorExitCode(DosError::kFileNotFound)) << c.description;
-    EXPECT_EQ(errors.str(), "quorvane: File not found: " + std::string(c.expected_name) + "\n") << c.description;
+    EXPECT_EQ(errors.str(),
+              "quorvane: File not found: " + std::string(c.expected_name) + " (in " + scratch.path() + ")\n")
+        << c.description;
   }
 }
 

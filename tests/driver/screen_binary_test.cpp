@@ -306,9 +306,16 @@ TEST_F(RealTerminalTest, StoppedRunGivesTheTerminalBack) {
   EXPECT_EQ(code, DosErrorExitCode(DosError::kFileNotFound));
   const std::vector<std::string> rows = SplitRows(Capture(false));
   EXPECT_EQ(rows[0], "File not found: A←[2J•¢.CTL") << "the screen, in glyphs";
-  EXPECT_EQ(rows[1], "quorvane: File not found: A\\x1B[2J\\x07\\x9B.CTL") << "standard error, below it";
-  for (std::size_t row = 2; row < 25; ++row) EXPECT_EQ(rows[row], "") << "row " << row + 1;
-  EXPECT_EQ(Cursor(), "1 0 2\n") << "cursor shown again, below the report";
+  // Standard error below it, with where the name was looked for; a line
+  // longer than the screen goes on in the next row.
+  const std::string error_line = "quorvane: File not found: A\\x1B[2J\\x07\\x9B.CTL (in " + scratch.PathOf("hub") + ")";
+  std::size_t row = 1;
+  for (std::size_t at = 0; at < error_line.size(); at += 80, ++row) {
+    EXPECT_EQ(rows[row], error_line.substr(at, 80)) << "standard error, row " << row + 1;
+  }
+  const std::size_t below = row;
+  for (; row < 25; ++row) EXPECT_EQ(rows[row], "") << "row " << row + 1;
+  EXPECT_EQ(Cursor(), "1 0 " + std::to_string(below) + "\n") << "cursor shown again, below the report";
 }
 
 struct Outcome {
