@@ -278,10 +278,24 @@ HostName DosFiles::ResolveForCreate(std::string_view name) const {
   return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, split.last)};
 }
 
-std::vector<std::string> DosFiles::OtherSpellings(std::string_view name) const {
-  const HostName found = ResolveExisting(name);
-  if (!found.ok) return {};
-  return shared_->index.OtherSpellings(host::ParentPath(found.path), host::LastPathComponent(found.path));
+std::vector<FoundFile> DosFiles::SpellingsOf(std::string_view name) const {
+  std::vector<FoundFile> spellings;
+  const FoundFile first = Search(name);
+  if (!first.found()) return spellings;
+  const std::string directory = host::ParentPath(first.path);
+  // The index is asked only after a listing of this batch: a directory whose
+  // names were all found as written has none, and one from an earlier batch
+  // may miss a spelling that came since.
+  (void)shared_->index.Names(directory);
+  spellings.push_back(first);
+  for (const std::string& other : shared_->index.OtherSpellings(directory, host::LastPathComponent(first.path))) {
+    const std::string path = host::JoinPath(directory, other);
+    const std::optional<host::FileInfo> info = file_system_->Stat(path);
+    if (info && info->kind == host::FileKind::kOrdinary) {
+      spellings.push_back(FoundFile{.search = FileSearch::kFound, .path = path, .info = *info});
+    }
+  }
+  return spellings;
 }
 
 FoundFile DosFiles::Search(std::string_view pattern, int attribute_mask) const {

@@ -116,10 +116,12 @@ class DosFiles {
   // (NameIndex::Batch): the control file's check of its report files, the
   // feed phase, the trailer's dates.
   NameIndex::Batch StartBatch() const { return NameIndex::Batch(shared_->index); }
-  // The other spellings of an existing file's name that stand beside it, as
-  // the directory's index holds them: empty when there are none, or the
-  // directory was never listed.
-  std::vector<std::string> OtherSpellings(std::string_view name) const;
+  // The ordinary files that stand under the spellings of an existing file's
+  // name, as a listing of its directory made in this batch shows them: the
+  // one the name finds first, then the others in byte order. Fewer than two
+  // when no other spelling stands beside it (a mailer that writes
+  // "250-13.qvl" beside last month's "250-13.QVL").
+  std::vector<FoundFile> SpellingsOf(std::string_view name) const;
 
   // The host path of an existing file or directory.
   HostName ResolveExisting(std::string_view name) const;

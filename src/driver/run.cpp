@@ -12,8 +12,10 @@
 #include "control/junkyard.h"
 #include "control/work_files.h"
 #include "feeds/feed_phase.h"
+#include "host/path.h"
 #include "outbound/outbound_phase.h"
 #include "report/report_phase.h"
+#include "util/dates.h"
 #include "util/strings.h"
 
 namespace quorvane {
@@ -22,6 +24,16 @@ namespace {
 constexpr char kDefaultControlFileName[] = "CRUISE.CTL";
 
 }  // namespace
+
+std::string SpellingsLine(const std::vector<FoundFile>& spellings,
+                          const std::function<DosDateTime(std::int64_t)>& local) {
+  auto named = [&](const FoundFile& file) {
+    return std::string(host::LastPathComponent(file.path)) + " (" + MinuteStampText(local(file.info.modified)) + ")";
+  };
+  std::string line = "two spellings of one report file: read " + named(spellings.front());
+  for (std::size_t i = 1; i < spellings.size(); ++i) line += ", not " + named(spellings[i]);
+  return line;
+}
 
 std::string ControlFileNameOf(std::string_view command_tail) {
   return CommandTailLength(command_tail) == 0 ? std::string(kDefaultControlFileName) : CommandTail(command_tail);
@@ -72,6 +84,10 @@ bool Run::RunPhases() {
       work_file_.Close();
       junkyard_.Close();
       ShowFeedSummary(console_, control.missing_files || feeds.unreadable_files);
+      for (const std::vector<FoundFile>& spellings : feeds.spellings_side_by_side) {
+        ReportOnStandardError(SpellingsLine(
+            spellings, [this](std::int64_t seconds) { return files().file_system().LocalTime(seconds); }));
+      }
       SortedTable sorted = SortAreaTable(area_lines, feeds.area_records, console_);
       const CombinedTable combined =
           CombineAreaTable(area_lines, std::move(sorted.places), feeds.area_records, open_files_, console_);

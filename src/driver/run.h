@@ -2,9 +2,12 @@
 // screen they share, which the run keeps to itself.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "dos/dos_files.h"
@@ -19,6 +22,13 @@
 namespace quorvane {
 
 struct ControlFile;
+
+// The standard-error line for a report file whose name stands on disk in
+// two spellings (the one read first, then the others): "two spellings of
+// one report file: read 250-13.QVL (2026-12-01 03:00), not 250-13.qvl
+// (2027-01-04 02:10)". local shows a file time as the host's local time.
+std::string SpellingsLine(const std::vector<FoundFile>& spellings,
+                          const std::function<DosDateTime(std::int64_t)>& local);
 
 // What the run works with: its files, clock, environment, program runner
 // and screen, where a stopped run says why, and its command line. main and

@@ -196,5 +196,27 @@ TEST_F(RunDriverTest, BlankTailGivesBadFileName) {
   EXPECT_EQ(ScreenRow(1), "Bad file name");
 }
 
+// A mailer that starts writing 250-13.qvl beside last month's 250-13.QVL:
+// the run reads the file it always found, and says on standard error that
+// the other stands beside it, with both files' dates; the junkyard and the
+// reports are those of the one file.
+TEST_F(RunDriverTest, TwoSpellingsOfAReportFileAreNamed) {
+  scratch.Write("CRUISE.CTL", DosLines({"MYNETNODE 250/10", "250-13.QVL"}));
+  scratch.Write("250-13.QVL", DosLines({"ECHO 250/13 14"}));
+  scratch.SetModified("250-13.QVL", MakeDateTime(2026, 12, 1, 3, 0, 12));
+  EXPECT_EQ(ExecuteRun(), 0);
+  EXPECT_EQ(errors.str(), "") << "one spelling: nothing to say";
+  const std::string junkyard = scratch.Read("JUNKYARD.QVL");
+
+  scratch.Write("250-13.qvl", DosLines({"FISHING 250/13 15"}));
+  scratch.SetModified("250-13.qvl", MakeDateTime(2027, 1, 4, 2, 10, 0));
+  errors.str("");
+  EXPECT_EQ(ExecuteRun(), 0);
+  EXPECT_EQ(errors.str(),
+            "quorvane: two spellings of one report file: read 250-13.QVL (2026-12-01 03:00), not 250-13.qvl "
+            "(2027-01-04 02:10)\n");
+  EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), junkyard) << "the junkyard does not change";
+}
+
 }  // namespace
 }  // namespace quorvane::testing
