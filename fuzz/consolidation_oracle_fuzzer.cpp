@@ -94,8 +94,7 @@ void RunLiterally(MemoryHub& hub, TextScreen& screen, LiteralRun& literal) {
   junkyard.Close();
   ShowFeedSummary(console, literal.control.missing_files || feeds.unreadable_files);
   SortedAreas sorted = testing::OracleSortAreaLines(open_files, feeds.area_records, console);
-  const CombinedAreas combined =
-      testing::OracleCombineLikeAreas(sorted.area_lines, feeds.area_records, open_files, console);
+  testing::OracleCombineLikeAreas(sorted.area_lines, feeds.area_records, open_files, console);
   testing::OracleSortDistributionNodes(open_files, console);
   WriteReports(literal.control, open_files, clock, console);
   literal.reports_written = true;
