@@ -14,29 +14,12 @@
 #include "feeds/feed_phase.h"
 #include "outbound/outbound_phase.h"
 #include "report/report_phase.h"
+#include "util/printable.h"
 
 namespace quorvane {
 namespace {
 
 constexpr char kDefaultControlFileName[] = "CRUISE.CTL";
-
-// Error texts name files from the control file; no byte of them may reach a
-// terminal as a control sequence (C0, DEL, or the C1 range that 8-bit
-// terminals obey).
-std::string Printable(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -154,7 +137,9 @@ void Run::CloseStartUpFiles() {
 void Run::ReportStop(const std::string& message) {
   console_.PrintLine(message);
   console_.Settle();
-  if (context_.errors != nullptr) *context_.errors << "quorvane: " << Printable(message) << '\n' << std::flush;
+  // Error texts name files from the control file: none of their bytes may
+  // reach a terminal as a control sequence.
+  if (context_.errors != nullptr) *context_.errors << "quorvane: " << PrintableText(message) << '\n' << std::flush;
   // Whatever was written so far stays on disk, except a report being
   // replaced: the old one stays whole. A second failure while closing
   // cannot be reported any more. The phases' own files were abandoned as
