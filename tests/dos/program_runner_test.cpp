@@ -184,12 +184,41 @@ TEST_F(SupervisedRunTest, ReadsNothingAndRunsInAGroupOfItsOwn) {
   EXPECT_NE(std::atoll(output.c_str()), static_cast<long long>(getpgrp()));
 }
 
+// At the limit the group gets SIGTERM, and a program that cleans up is
+// waited for, also when it is not the program the run started; what does
+// not end within the grace is killed.
 TEST_F(SupervisedRunTest, StoppedWithWhatItStartedAtTheTimeLimit) {
-  Script("hang", "sleep 60 & echo $! > '" + scratch.PathOf("sleeper.pid") + "'; wait");
-  const ProgramOutcome outcome = captured.RunProgramWithin("HANG", 1);
-  EXPECT_FALSE(outcome.finished);
-  EXPECT_EQ(outcome.result, 128 + SIGKILL);
-  EXPECT_TRUE(WaitUntil([&] { return ProcessGone(NumberIn("sleeper.pid")); }, 10)) << "the whole group was killed";
+  const std::string sleeper = "sleep 60 & echo $! > '" + scratch.PathOf("sleeper.pid") + "'; ";
+  const std::string temporary = "'" + scratch.PathOf("zi12345") + "'";
+  struct Case {
+    const char* description;
+    std::string body;
+    int result;
+    std::string output;
+  } cases[] = {
+      {"ended by SIGTERM", sleeper + "wait", 128 + SIGTERM, ""},
+      {"removes its temporary file on SIGTERM",
+       ": > " + temporary + "; trap 'rm -f " + temporary + "; echo cleaned; exit 3' TERM; " + sleeper + "wait", 3,
+       "cleaned\n"},
+      {"a program it started cleans up after it ended",
+       "(trap 'sleep 1; rm -f " + temporary + "; echo late; exit' TERM; : > " + temporary +
+           "; while :; do sleep 1; done) & trap 'exit 4' TERM; " + sleeper + "wait",
+       4, "late\n"},
+      {"ignores SIGTERM: killed after the grace", "trap '' TERM; " + sleeper + "while :; do wait; done",
+       128 + SIGKILL, ""},
+  };
+  for (const Case& c : cases) {
+    Script("hang", c.body);
+    scratch.Write("sleeper.pid", "");
+    output.clear();
+    const ProgramOutcome outcome = captured.RunProgramWithin("HANG", 1);
+    EXPECT_FALSE(outcome.finished) << c.description;
+    EXPECT_EQ(outcome.result, c.result) << c.description;
+    EXPECT_EQ(output, c.output) << c.description;
+    EXPECT_FALSE(scratch.Exists("zi12345")) << c.description << ": the temporary file was left";
+    EXPECT_TRUE(WaitUntil([&] { return ProcessGone(NumberIn("sleeper.pid")); }, 10))
+        << c.description << ": the whole group was stopped";
+  }
 }
 
 TEST_F(SupervisedRunTest, WhatItLeavesRunningGoesWhenItEnds) {
