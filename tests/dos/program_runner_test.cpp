@@ -204,8 +204,8 @@ TEST_F(SupervisedRunTest, StoppedWithWhatItStartedAtTheTimeLimit) {
        "(trap 'sleep 1; rm -f " + temporary + "; echo late; exit' TERM; : > " + temporary +
            "; while :; do sleep 1; done) & trap 'exit 4' TERM; " + sleeper + "wait",
        4, "late\n"},
-      {"ignores SIGTERM: killed after the grace", "trap '' TERM; " + sleeper + "while :; do wait; done",
-       128 + SIGKILL, ""},
+      {"ignores SIGTERM: killed after the grace", "trap '' TERM; " + sleeper + "while :; do wait; done", 128 + SIGKILL,
+       ""},
   };
   for (const Case& c : cases) {
     Script("hang", c.body);
@@ -276,12 +276,11 @@ TEST_F(SupervisedRunTest, OutputIsShownWithoutControlBytes) {
       {"BEL and a lone CR on standard error", "printf 'ding\\007\\r50%%\\n' >&2", "", "ding\\x07\\x0D50%\n"},
       {"valid UTF-8 passes", "printf 'Z\\303\\274rich \\342\\202\\254\\n'", "Z\xC3\xBCrich \xE2\x82\xAC\n", ""},
       {"bytes that are no UTF-8", "printf 'R\\216SUM \\377\\n'", "R\\x8ESUM \\xFF\n", ""},
-      {"a sequence cut between two writes", "printf '\\342\\202'; sleep 1; printf '\\254\\n'", "\xE2\x82\xAC\n",
-       ""},
+      {"a sequence cut between two writes", "printf '\\342\\202'; sleep 1; printf '\\254\\n'", "\xE2\x82\xAC\n", ""},
       {"a CR LF cut between two writes", "printf 'a\\r'; sleep 1; printf '\\nb'", "a\r\nb", ""},
       {"a sequence the program never ends", "printf 'x\\342\\202'", "x\\xE2\\x82", ""},
-      {"each stream on its own: no sequence joins across them", "printf '\\342'; printf '\\202\\254' >&2",
-       "\\xE2", "\\x82\\xAC"},
+      {"each stream on its own: no sequence joins across them", "printf '\\342'; printf '\\202\\254' >&2", "\\xE2",
+       "\\x82\\xAC"},
   };
   for (const Case& c : cases) {
     Script("printer", c.body);

@@ -78,7 +78,8 @@ TEST_F(ArchiverTest, ZipAddsTheMasterReport) {
 // QUORVANE_COMSPEC.
 TEST_F(ArchiverTest, ZipThroughAQvcmdWhosePathHoldsABlank) {
   const std::string unzip = FindTool("unzip");
-  ASSERT_FALSE(FindTool("zip").empty()) << "zip is not installed: this test needs the real archiver (apt-get install zip)";
+  ASSERT_FALSE(FindTool("zip").empty())
+      << "zip is not installed: this test needs the real archiver (apt-get install zip)";
   ASSERT_FALSE(unzip.empty()) << "unzip is not installed (apt-get install unzip)";
   ScratchDirectory programs;
   const std::string installed = programs.PathOf("Quorvane Programs");
@@ -101,7 +102,8 @@ TEST_F(ArchiverTest, ZipThroughAQvcmdWhosePathHoldsABlank) {
     const pid_t pid = StartProcess({c.quorvane}, scratch.path(), scratch.PathOf("run.out"), c.environment);
     ASSERT_EQ(WaitForProcess(pid, 60), 0) << c.description << ":\n" << scratch.Read("run.out");
     EXPECT_NE(scratch.Read("run.out").find(report + " was archived into " + archive), std::string::npos)
-        << c.description << ":\n" << scratch.Read("run.out");
+        << c.description << ":\n"
+        << scratch.Read("run.out");
     EXPECT_EQ(Output({unzip, "-p", archive, report}), scratch.Read(report)) << c.description;
   }
 }
@@ -110,12 +112,14 @@ TEST_F(ArchiverTest, ZipThroughAQvcmdWhosePathHoldsABlank) {
 // names it as it adds it, and what reaches the log shows the byte instead
 // of passing it to a terminal.
 TEST_F(ArchiverTest, ZipNamingAReportWithAControlByteReachesTheLogShown) {
-  ASSERT_FALSE(FindTool("zip").empty()) << "zip is not installed: this test needs the real archiver (apt-get install zip)";
+  ASSERT_FALSE(FindTool("zip").empty())
+      << "zip is not installed: this test needs the real archiver (apt-get install zip)";
   day = DayOfYearDigits();
-  scratch.Write("CRUISE.CTL", DosLines({"ZONE 2", "MYNETNODE 250/10\x9B" "2J", "ARCHIVE ZIP", "250-12.QVL"}));
+  scratch.Write("CRUISE.CTL",
+                DosLines({"ZONE 2", std::string("MYNETNODE 250/10\x9B") + "2J", "ARCHIVE ZIP", "250-12.QVL"}));
   scratch.Write("250-12.QVL", DosLines({"7 ECHO 250/12 13"}));
   ASSERT_EQ(RunQuorvane(), 0) << scratch.Read("run.out");
-  ASSERT_TRUE(scratch.Exists("250-10\x9B" "2J.A" + day.substr(1))) << scratch.Read("run.out");
+  ASSERT_TRUE(scratch.Exists(std::string("250-10\x9B") + "2J.A" + day.substr(1))) << scratch.Read("run.out");
   const std::string log = scratch.Read("run.out");
   EXPECT_NE(log.find("adding: 250-10\\x9B2J." + day), std::string::npos) << log;
   EXPECT_EQ(log.find_first_of("\x1B\x9B"), std::string::npos) << log;

@@ -318,8 +318,9 @@ TEST(QvcmdBinaryTest, StoppedAfterTheProgramItRunsHasCleanedUp) {
   scratch.Write("FLATOUT.BAT", DosLines({"CLS", " " + scratch.PathOf("bin/packer") + " A 250-12.A45 250-12.045"}));
   TextScreen screen;
   std::string output;
-  HostProgramRunner runner(files, &screen, [&](std::string_view bytes) { output += bytes; },
-                           [&](std::string_view bytes) { output += bytes; });
+  HostProgramRunner runner(
+      files, &screen, [&](std::string_view bytes) { output += bytes; },
+      [&](std::string_view bytes) { output += bytes; });
   const ProgramOutcome outcome = runner.RunProgramWithin(std::string(QVCMD_BINARY) + " /C FLATOUT.BAT", 2);
   EXPECT_FALSE(outcome.finished);
   EXPECT_FALSE(scratch.Exists("zi4711")) << "the program had its grace: " << output;

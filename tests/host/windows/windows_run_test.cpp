@@ -150,8 +150,8 @@ TEST(WindowsInstallTest, ProgramsUnderADirectoryWithABlankArchiveTheSampleHub) {
   extract.errors = extract.output;
   const std::string cabarc_path = std::filesystem::path(cabarc).string();
   const host::ChildResult extracted = host::RunSupervised(
-      cabarc_path, {cabarc_path, "X", scratch.PathOf("hub/" + archive), scratch.PathOf("out") + "\\"},
-      scratch.path(), extract);
+      cabarc_path, {cabarc_path, "X", scratch.PathOf("hub/" + archive), scratch.PathOf("out") + "\\"}, scratch.path(),
+      extract);
   ASSERT_TRUE(extracted.started());
   EXPECT_EQ(extracted.exit_code, 0) << listing;
   EXPECT_EQ(scratch.Read("out/" + report), scratch.Read("hub/" + report)) << listing;
