@@ -299,6 +299,24 @@ void PumpWhileStopping(pid_t child, OutputPump& pump) {
   }
 }
 
+// After the wait: stops the program when it did not end by itself (at the
+// limit, or for a signal that ends the run), kills what is left of its
+// group and reaps it into status. A signal that asked the run to end ends
+// it here, once the group is gone.
+void StopAndReap(pid_t child, OutputPump& pump, WaitEnd end, int& status) {
+  if (end == WaitEnd::kTimeLimit) TerminateRegisteredGroup();
+  // Stopped, the program may clean up (zip removes its temporary file); a
+  // signal that came at its end gives what it left running the same chance.
+  if (end != WaitEnd::kEnded || PendingStopSignal() != 0) PumpWhileStopping(child, pump);
+  // What is left now: of a stopped program, what outlived its grace; after
+  // its end, whatever it left running in its group.
+  kill(-child, SIGKILL);
+  pump.Drain();
+  KillGroupOnSignal(0);
+  WaitFor(child, status);
+  if (PendingStopSignal() != 0) EndByPendingSignal();
+}
+
 // Async-signal-safe: the steady clock in milliseconds.
 long long SteadyMilliseconds() {
   timespec now{};
@@ -430,18 +448,8 @@ ChildResult RunSupervised(const std::string& path, const std::vector<std::string
   OutputPump pump(output[0], errors[0], supervision);
   output[0] = errors[0] = -1;  // the pump owns them now
   const WaitEnd end = failure ? WaitEnd::kEnded : PumpUntilEnd(child, pump, supervision.time_limit_seconds);
-  if (end == WaitEnd::kTimeLimit) TerminateRegisteredGroup();
-  // Stopped, the program may clean up (zip removes its temporary file); a
-  // signal that came at its end gave what it left running the same chance.
-  if (end != WaitEnd::kEnded || PendingStopSignal() != 0) PumpWhileStopping(child, pump);
-  // What is left now: of a stopped program, what outlived its grace; after
-  // its end, whatever it left running in its group.
-  kill(-child, SIGKILL);
-  pump.Drain();
-  KillGroupOnSignal(0);
   int status = 0;
-  WaitFor(child, status);
-  if (PendingStopSignal() != 0) EndByPendingSignal();
+  StopAndReap(child, pump, end, status);
   if (failure) return {*failure};
 
   ChildResult result;
