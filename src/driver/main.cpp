@@ -16,6 +16,7 @@
 #include "host/users.h"
 #include "screen/terminal.h"
 #include "util/dos_error.h"
+#include "util/printable.h"
 #include "util/strings.h"
 
 namespace {
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& fault) {
     // What a fault says may hold a file's name.
     errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kInternalError) << ": "
-           << quorvane::ErrorStreamText(fault.what()) << '\n';
+           << quorvane::PrintableText(fault.what()) << '\n';
     code = quorvane::DosErrorExitCode(quorvane::DosError::kInternalError);
   }
   terminal.Finish(screen);

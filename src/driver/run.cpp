@@ -16,6 +16,7 @@
 #include "outbound/outbound_phase.h"
 #include "report/report_phase.h"
 #include "util/dates.h"
+#include "util/printable.h"
 #include "util/strings.h"
 
 namespace quorvane {
@@ -155,7 +156,7 @@ void Run::CloseStartUpFiles() {
 void Run::ReportOnStandardError(std::string_view message) {
   // Error texts name files from the control file: no byte of them may reach
   // a terminal as a control sequence.
-  if (context_.errors != nullptr) *context_.errors << "quorvane: " << ErrorStreamText(message) << '\n' << std::flush;
+  if (context_.errors != nullptr) *context_.errors << "quorvane: " << PrintableText(message) << '\n' << std::flush;
 }
 
 void Run::ReportStop(const std::string& message, const std::string& reason) {

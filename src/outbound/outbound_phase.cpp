@@ -79,9 +79,11 @@ ProgramOutcome RunBatchFile(const DosEnvironment& environment, ProgramRunner& ru
   const std::optional<TextPage> saved = console.SaveTextPage();
   if (!saved) console.PrintLine(kScreenSaveError);
 
+  // The command processor by its whole name, blanks and all, so that one
+  // installed under C:\Program Files is found.
   const ProgramOutcome outcome =
-      runner.RunProgramWithin(BatchCommandLine(environment.EnvironmentValue("COMSPEC")),
-                              ArchiveTimeLimit(environment.EnvironmentValue(kArchiveSecondsVariable)));
+      runner.RunFileWithin(environment.EnvironmentValue("COMSPEC"), BatchArgumentText(),
+                           ArchiveTimeLimit(environment.EnvironmentValue(kArchiveSecondsVariable)));
 
   // A page that was never saved is not put back: there is nothing to put.
   if (saved) {

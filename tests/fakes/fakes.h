@@ -52,16 +52,22 @@ class MapEnvironment : public Environment {
   std::map<std::string, std::string> values;
 };
 
-// Records every command line and its time limit and answers with a fixed
-// result; with finished false, as a program stopped at the limit.
+// Records every program started, its argument text and its time limit, and
+// answers with a fixed result; with finished false, as a program stopped at
+// the limit. command_lines joins each program and its argument text as a
+// command line shows them.
 class RecordingRunner : public ProgramRunner {
  public:
-  ProgramOutcome RunProgramWithin(const std::string& command_line, int time_limit_seconds) override {
+  ProgramOutcome RunFileWithin(const std::string& program, const std::string& argument_text,
+                               int time_limit_seconds) override {
+    const std::string command_line = argument_text.empty() ? program : program + " " + argument_text;
+    programs.push_back(program);
     command_lines.push_back(command_line);
     time_limits.push_back(time_limit_seconds);
     if (on_run) on_run(command_line);
     return {result, finished};
   }
+  std::vector<std::string> programs;
   std::vector<std::string> command_lines;
   std::vector<int> time_limits;
   int result = 0;

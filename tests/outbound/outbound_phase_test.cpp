@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "fakes/fakes.h"
 #include "host/path.h"
@@ -273,6 +274,38 @@ TEST_F(ArchivePhaseTest, CommandProcessorFromTheEnvironment) {
   ArchiverMakes("250-12.A45");
   ArchiveMasterReport();
   EXPECT_EQ(runner.command_lines, std::vector<std::string>{"C:\\DOS\\COMMAND.COM /C FLATOUT.BAT"});
+}
+
+// Installed where Windows installs programs, the command processor's path
+// holds a blank: it is started by its whole name, never split there.
+TEST_F(ArchivePhaseTest, CommandProcessorStartedByItsWholeName) {
+  const std::string installed = "C:\\PROGRAM FILES\\QUORVANE\\QVCMD.EXE";
+  const std::string chosen = "D:\\MY TOOLS\\4DOS\\4DOS.COM";
+  struct Case {
+    const char* description;
+    std::string default_comspec;
+    std::optional<std::string> operator_comspec;
+    std::string program;
+  } cases[] = {
+      {"qvcmd beside quorvane", installed, std::nullopt, installed},
+      {"QUORVANE_COMSPEC", "C:\\QVCMD", chosen, chosen},
+  };
+  for (const Case& c : cases) {
+    if (c.operator_comspec) {
+      environment.values["QUORVANE_COMSPEC"] = *c.operator_comspec;
+    } else {
+      environment.values.erase("QUORVANE_COMSPEC");
+    }
+    const DosEnvironment dos(environment, c.default_comspec);
+    runner.programs.clear();
+    runner.command_lines.clear();
+    Archive();
+    ArchiverMakes("250-12.A45");
+    EXPECT_EQ(quorvane::ArchiveMasterReport(settings, reports, open_files, dos, runner, *console), StepOutcome::kDone)
+        << c.description;
+    EXPECT_EQ(runner.programs, std::vector<std::string>{c.program}) << c.description;
+    EXPECT_EQ(runner.command_lines, std::vector<std::string>{c.program + " /C FLATOUT.BAT"}) << c.description;
+  }
 }
 
 TEST_F(ArchivePhaseTest, TimeLimitFromTheEnvironment) {

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "host/posix/signal_cut_posix.h"
+#include "host/posix/signal_stop_posix.h"
 #include "host/terminal_io.h"
 
 namespace quorvane::host {
@@ -22,6 +23,7 @@ namespace {
 // memory, so each path is copied into a fixed buffer before its slot is
 // marked used.
 constexpr int kSlotCount = 8;
+constexpr int kSignalExitBase = 128;
 constexpr std::size_t kPathCapacity = 4096;
 
 struct Slot {
@@ -35,10 +37,15 @@ constexpr int kCutSlotCount = 4;
 std::array<volatile std::sig_atomic_t, kCutSlotCount> cut_descriptors = {-1, -1, -1, -1};
 volatile std::sig_atomic_t terminal_setting = 0;  // a SignalTerminal value
 volatile pid_t child_group = 0;
+// Whether the registered group was sent SIGTERM already.
+volatile std::sig_atomic_t group_terminated = 0;
+// The signal that began the stop of the registered group; 0 when none came.
+volatile std::sig_atomic_t pending_stop = 0;
 
-void Cleanup(int signal_number) {
-  // Only async-signal-safe calls here: kill, unlink, lseek, ftruncate,
-  // write, signal, raise.
+// Undoes what the run must not leave behind and ends it as the signal would
+// have. Only async-signal-safe calls here: kill, unlink, lseek, ftruncate,
+// write, signal, raise.
+void EndRun(int signal_number) {
   const pid_t group = child_group;
   if (group > 0) kill(-group, SIGKILL);
   for (Slot& slot : slots) {
@@ -65,6 +72,25 @@ void Cleanup(int signal_number) {
   std::raise(signal_number);
 }
 
+void SendTermOnce(pid_t group) {
+  if (group <= 0 || group_terminated != 0) return;
+  group_terminated = 1;
+  kill(-group, SIGTERM);
+}
+
+void Cleanup(int signal_number) {
+  // The first signal while the archiver runs gives it the chance to clean
+  // up: its group gets SIGTERM, and RunSupervised ends the run after the
+  // grace. Any other signal ends the run now, the group killed outright.
+  const pid_t group = child_group;
+  if (group > 0 && pending_stop == 0) {
+    SendTermOnce(group);
+    pending_stop = signal_number;
+    return;
+  }
+  EndRun(signal_number);
+}
+
 bool installed = false;
 
 }  // namespace
@@ -78,13 +104,13 @@ void InstallSignalCleanup(SignalTerminal terminal) {
     if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = Cleanup;
-    // While one of the three is handled, the other two wait: the clean-up
-    // runs once, and the process ends with the first signal.
+    // While one of the three is handled, the other two wait. The handler
+    // stays in place after the first: a second signal while the archiver
+    // is given its grace must still clean up.
     sigemptyset(&action.sa_mask);
     sigaddset(&action.sa_mask, SIGINT);
     sigaddset(&action.sa_mask, SIGTERM);
     sigaddset(&action.sa_mask, SIGHUP);
-    action.sa_flags = SA_RESETHAND;
     sigaction(signal_number, &action, nullptr);
   }
 }
@@ -153,8 +179,29 @@ SignalsHeld::~SignalsHeld() {
 }
 
 void KillGroupOnSignal(long process_group) {
+  group_terminated = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   child_group = static_cast<pid_t>(process_group);
   std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void TerminateRegisteredGroup() {
+  const SignalsHeld held;  // the handler sends it no second SIGTERM meanwhile
+  SendTermOnce(child_group);
+}
+
+int PendingStopSignal() { return pending_stop; }
+
+void EndByPendingSignal() {
+  const int signal_number = pending_stop;
+  // The handler, met again, ends the run; the signal waits no longer.
+  sigset_t just_it;
+  sigemptyset(&just_it);
+  sigaddset(&just_it, signal_number);
+  sigprocmask(SIG_UNBLOCK, &just_it, nullptr);
+  std::raise(signal_number);
+  // Not reached: the handler ended the run.
+  _exit(kSignalExitBase + signal_number);
 }
 
 }  // namespace quorvane::host
