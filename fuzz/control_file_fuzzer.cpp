@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& name : reader.result().report_files) {
     if (name.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) Fail("a report file name not upper-cased", name);
     // A name with wildcards is taken when it matches a file.
-    if (FindFile(files, name).search != FileSearch::kFound) Fail("a report file taken that does not exist", name);
+    if (!files.Search(name).found()) Fail("a report file taken that does not exist", name);
   }
   return 0;
 }

@@ -311,13 +311,15 @@ std::unique_ptr<ByteSource> DosFiles::OpenInput(std::string_view name, std::stri
   std::unique_ptr<host::InputFile> file;
   const std::optional<std::string> spelling =
       shared_->index.Find(directory.path, split.last, [&](const std::string& candidate) {
-        host::FileResult<std::unique_ptr<host::InputFile>> opened =
-            file_system_->OpenForReading(host::JoinPath(directory.path, candidate));
+        const std::string path = host::JoinPath(directory.path, candidate);
+        host::FileResult<std::unique_ptr<host::InputFile>> opened = file_system_->OpenForReading(path);
         if (opened.ok()) {
           file = std::move(opened.value());
           return Look::kTaken;
         }
-        if (Missing(opened.error())) return Look::kMissing;
+        // A name the host cannot hold (a device's on Windows, one with
+        // control bytes) is refused by the open, but nothing stands there.
+        if (Missing(opened.error()) || !file_system_->StatLink(path)) return Look::kMissing;
         Stop(opened.error(), DosError::kFileNotFound, subject);
       });
   if (!spelling) throw RunError(DosError::kFileNotFound, subject);
