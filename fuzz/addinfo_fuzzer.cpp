@@ -224,7 +224,7 @@ void Check(std::string_view input) {
     if (DiskName(head_lines[i])) hub.Write(head_lines[i], "ECHO 250/1\r\n");
   }
   hub.Write(kWorkFileName, kWorkFile);
-  testing::FakeClock clock(RunMoment());
+  testing::FakeClock clock(RunMoment(), testing::FileTimes::kMemory);
   ControlFileReader reader(hub.files, clock, [](const std::vector<std::string>&) {});
   // The head's lines come first, so that a keyword among them cannot take
   // the report's name or the ADDINFO name away.
