@@ -72,7 +72,7 @@ struct LiteralRun {
 // consolidation, then the output phase.
 void RunLiterally(MemoryHub& hub, TextScreen& screen, LiteralRun& literal) {
   OpenFiles open_files(hub.files);
-  testing::FakeClock clock(RunMoment());
+  testing::FakeClock clock(RunMoment(), testing::FileTimes::kMemory);
   Console console(screen, clock);
   console.Clear();
   console.StartTimer();

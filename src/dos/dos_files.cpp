@@ -349,7 +349,7 @@ bool DosFiles::Exists(std::string_view name) const { return !name.empty() && Res
 
 int DosFiles::FileMissing(std::string_view path) const { return Exists(WithoutNul(path)) ? 0 : -1; }
 
-int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int attribute_mask) const {
+int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int attribute_mask, Clock& clock) const {
   if (pattern.empty() || pattern.back() != '\0') return kSearchNotMade;
   pattern.remove_suffix(1);
   const FoundFile found = Search(pattern, attribute_mask);
@@ -363,7 +363,7 @@ int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int
     case FileSearch::kFound:
       break;
   }
-  const DosDateTime local = file_system_->LocalTime(found.info.modified);
+  const DosDateTime local = clock.LocalTimeOf(found.info.modified);
   entry.name = std::string(host::LastPathComponent(found.path));
   entry.date_text = EntryDateText(local);
   entry.time_text = EntryTimeText(local);

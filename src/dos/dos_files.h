@@ -22,6 +22,7 @@
 
 #include "dos/file_search.h"
 #include "dos/name_index.h"
+#include "host/clock.h"
 #include "host/file_system.h"
 #include "util/dos_error.h"
 #include "util/text_forms.h"
@@ -142,8 +143,9 @@ class DosFiles {
   int FileMissing(std::string_view path) const;
   // The first file that matches the pattern (which must end in a NUL byte;
   // kSearchNotMade otherwise, and for an empty pattern): kSearchFound and
-  // entry filled when found, else one of the other kSearch codes.
-  int FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int attribute_mask) const;
+  // entry filled when found, its time in the clock's local time, else one
+  // of the other kSearch codes.
+  int FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int attribute_mask, Clock& clock) const;
 
   // Deletes every ordinary file that matches the pattern; a name without
   // "*" or "?" deletes just the file it resolves to. "File not found" when

@@ -26,10 +26,10 @@ constexpr char kDefaultControlFileName[] = "CRUISE.CTL";
 
 }  // namespace
 
-std::string SpellingsLine(const std::vector<FoundFile>& spellings,
-                          const std::function<DosDateTime(std::int64_t)>& local) {
+std::string SpellingsLine(const std::vector<FoundFile>& spellings, Clock& clock) {
   auto named = [&](const FoundFile& file) {
-    return std::string(host::LastPathComponent(file.path)) + " (" + MinuteStampText(local(file.info.modified)) + ")";
+    return std::string(host::LastPathComponent(file.path)) + " (" +
+           MinuteStampText(clock.LocalTimeOf(file.info.modified)) + ")";
   };
   std::string line = "two spellings of one report file: read " + named(spellings.front());
   for (std::size_t i = 1; i < spellings.size(); ++i) line += ", not " + named(spellings[i]);
@@ -86,8 +86,7 @@ bool Run::RunPhases() {
       junkyard_.Close();
       ShowFeedSummary(console_, control.missing_files || feeds.unreadable_files);
       for (const std::vector<FoundFile>& spellings : feeds.spellings_side_by_side) {
-        ReportOnStandardError(SpellingsLine(
-            spellings, [this](std::int64_t seconds) { return files().file_system().LocalTime(seconds); }));
+        ReportOnStandardError(SpellingsLine(spellings, clock()));
       }
       SortedTable sorted = SortAreaTable(area_lines, feeds.area_records, console_);
       const CombinedTable combined =

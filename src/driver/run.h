@@ -2,8 +2,6 @@
 // screen they share, which the run keeps to itself.
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>

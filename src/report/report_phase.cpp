@@ -144,7 +144,7 @@ void WriteReportTrailer(const ControlFile& control, TextOutputFile& master_repor
     if (!found[i].found()) continue;
     const std::int64_t modified = found[i].info.modified;
     if (!last_local || last_local->first != modified) {
-      last_local.emplace(modified, files.file_system().LocalTime(modified));
+      last_local.emplace(modified, clock.LocalTimeOf(modified));
     }
     master_report.PrintLine(AsOfLine(control.report_files[i], last_local->second));
   }

@@ -386,7 +386,6 @@ TEST_P(ManyNamesTest, EachLineGivesWhatItGivesAlone) {
   }
   disk.Write("CRUISE.CTL", DosLines(lines));
   disk.Write("JUNKYARD.QVL", "");  // there from an earlier run: its opening changes no name
-  ASSERT_TRUE(disk.WaitForSettledStamp());
   const DosFiles files(disk.file_system(), disk.path());
   FakeClock clock;
   OpenFiles open_files(files);

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <random>
 
+#include "fakes/memory_file_system.h"
 #include "host/path.h"
 #include "util/dates.h"
 
@@ -69,6 +70,11 @@ DosDateTime FakeClock::Now() {
   DosDateTime reading = now_;
   if (step_ != 0) Advance(step_ / 100.0);
   return reading;
+}
+
+DosDateTime FakeClock::LocalTimeOf(std::int64_t seconds) {
+  if (file_times_ == FileTimes::kMemory) return MemoryLocalTime(seconds);
+  return SystemClock().LocalTimeOf(seconds);
 }
 
 void FakeClock::Advance(double seconds) {

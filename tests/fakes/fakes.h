@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,12 +24,22 @@
 
 namespace quorvane::testing {
 
-// Stands still unless advanced; Sleep advances it.
+// How a fake clock shows a file's modification time as local time.
+enum class FileTimes {
+  kHost,    // in the host's time zone, as files on the real disk (set in local time) need
+  kMemory,  // with no time zone, as MemoryFileSystem counts its times
+};
+
+// Stands still unless advanced; Sleep advances it. File times are shown as
+// the host shows them unless it is told they come from MemoryFileSystem.
 class FakeClock : public Clock {
  public:
   FakeClock();
-  explicit FakeClock(const DosDateTime& start) : now_(start) {}
+  explicit FakeClock(const DosDateTime& start, FileTimes file_times = FileTimes::kHost)
+      : now_(start), file_times_(file_times) {}
   DosDateTime Now() override;
+  DosDateTime LocalTimeOf(std::int64_t seconds) override;
+  void SetFileTimes(FileTimes file_times) { file_times_ = file_times; }
   void Sleep(double seconds) override { Advance(seconds); }
   // Moves the clock on; carries into minutes, hours and days.
   void Advance(double seconds);
@@ -39,6 +50,7 @@ class FakeClock : public Clock {
 
  private:
   DosDateTime now_;
+  FileTimes file_times_ = FileTimes::kHost;
   int step_ = 0;
   double slept_ = 0;
 };

@@ -1,11 +1,8 @@
-// The host's clocks on POSIX: gettimeofday and localtime_r, nanosleep, and
-// the steady clock of the standard library.
+// The host's local clock on POSIX: gettimeofday, localtime_r and nanosleep.
 #include "host/clock.h"
 
 #include <sys/time.h>
 #include <time.h>
-
-#include <chrono>
 
 namespace quorvane {
 namespace {
@@ -16,25 +13,33 @@ constexpr long kMicrosecondsPerHundredth = 10000;
 constexpr double kNanosecondsPerSecond = 1e9;
 constexpr int kTmBaseYear = 1900;
 
+// The second as the host's time zone shows it, with no hundredths.
+DosDateTime LocalSecond(time_t seconds) {
+  tm local{};
+  localtime_r(&seconds, &local);
+  DosDateTime when;
+  when.year = local.tm_year + kTmBaseYear;
+  when.month = local.tm_mon + 1;
+  when.day = local.tm_mday;
+  when.weekday = local.tm_wday;
+  when.hour = local.tm_hour;
+  when.minute = local.tm_min;
+  when.second = local.tm_sec > kLastSecond ? kLastSecond : local.tm_sec;
+  when.hundredths = 0;
+  return when;
+}
+
 }  // namespace
 
 DosDateTime SystemClock::Now() {
   timeval tv{};
   gettimeofday(&tv, nullptr);
-  time_t seconds = tv.tv_sec;
-  tm local{};
-  localtime_r(&seconds, &local);
-  DosDateTime now;
-  now.year = local.tm_year + kTmBaseYear;
-  now.month = local.tm_mon + 1;
-  now.day = local.tm_mday;
-  now.weekday = local.tm_wday;
-  now.hour = local.tm_hour;
-  now.minute = local.tm_min;
-  now.second = local.tm_sec > kLastSecond ? kLastSecond : local.tm_sec;
+  DosDateTime now = LocalSecond(tv.tv_sec);
   now.hundredths = static_cast<int>(tv.tv_usec / kMicrosecondsPerHundredth);
   return now;
 }
+
+DosDateTime SystemClock::LocalTimeOf(std::int64_t seconds) { return LocalSecond(static_cast<time_t>(seconds)); }
 
 void SystemClock::Sleep(double seconds) {
   if (seconds <= 0) return;
@@ -45,11 +50,4 @@ void SystemClock::Sleep(double seconds) {
   }
 }
 
-namespace host {
-
-double SteadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace host
 }  // namespace quorvane
