@@ -115,8 +115,7 @@ StepOutcome WriteFlowFile(const ControlSettings& settings, const ReportNames& re
                       "Creating " + flow_file_path + " flow file to " + settings.uplink_address);
   console.Settle();
 
-  const std::string attach_line =
-      AttachLine(files.CurrentDrive(), files.CurrentDirectory(), NameOnDisk(files, reports.uplink_report));
+  const std::string attach_line = AttachLineFor(files, reports.uplink_report_path);
   return AttachUnderBusyFlag(settings, flow_file_path, attach_line, files, clock, console);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fakes/fakes.h"
+#include "fakes/memory_file_system.h"
 
 namespace quorvane::testing {
 namespace {
@@ -54,15 +55,28 @@ TEST(FlowFileNameTest, AttachLineJoinsDriveDirectoryAndName) {
   EXPECT_EQ(AttachLine("C:", "HUB\\FIDO", ""), "C:\\HUB\\FIDO\\");
 }
 
-TEST(FlowFileNameTest, NameOnDiskKeepsTheHostCase) {
-  ScratchDirectory scratch;
-  DosFiles files(scratch.path());
-  scratch.Write("250-1.qvl", "x");
-  scratch.MakeDirectory("DIR.QVL");
-  EXPECT_EQ(NameOnDisk(files, "250-1.QVL"), "250-1.qvl");
-  EXPECT_EQ(NameOnDisk(files, "260-1.QVL"), "260-1.QVL") << "missing file: the name as given";
-  EXPECT_EQ(NameOnDisk(files, "dir.qvl"), "dir.qvl") << "a directory is not the report";
-  EXPECT_EQ(NameOnDisk(files, ""), "");
+// The mailer opens the attached file by the line's DOS path: the file where
+// it stands, below the hub directory or anywhere else.
+TEST(FlowFileNameTest, AttachLineNamesTheFileWhereItStands) {
+  MemoryFileSystem memory;
+  struct Case {
+    const char* description;
+    const char* hub;
+    const char* file;
+    const char* expected;
+  } cases[] = {
+      {"in the hub directory", "/home/hub", "/home/hub/250-1.qvl", "C:\\home\\hub\\250-1.qvl"},
+      {"in a directory below it", "/home/hub", "/home/hub/Up/250-1.QVL", "C:\\home\\hub\\Up\\250-1.QVL"},
+      {"two directories below it", "/home/hub", "/home/hub/a/b/250-1.QVL", "C:\\home\\hub\\a\\b\\250-1.QVL"},
+      {"beside it", "/home/hub", "/home/other/250-1.QVL", "C:\\home\\other\\250-1.QVL"},
+      {"a directory whose name begins alike", "/home/hub", "/home/hubs/250-1.QVL", "C:\\home\\hubs\\250-1.QVL"},
+      {"the hub in the root", "/", "/250-1.QVL", "C:\\\\250-1.QVL"},
+      {"below the hub in the root", "/", "/up/250-1.QVL", "C:\\\\up\\250-1.QVL"},
+  };
+  for (const Case& c : cases) {
+    const DosFiles files(memory, c.hub);
+    EXPECT_EQ(AttachLineFor(files, c.file), c.expected) << c.description;
+  }
 }
 
 // A clock whose Sleep runs a callback, so a test can act while the step waits.

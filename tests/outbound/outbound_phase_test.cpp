@@ -67,6 +67,7 @@ class OutboundPhaseTest : public OutboundFixture {
     settings.outbound_dir = "OUT\\";
     reports = ReportNames{};
     reports.uplink_report = "250-1.QVL";
+    reports.uplink_report_path = scratch.PathOf("250-1.QVL");
   }
   std::string AttachLineHere(const std::string& name) { return DosDirectoryOf(scratch.path()) + "\\" + name; }
 };
@@ -76,9 +77,10 @@ TEST_F(OutboundPhaseTest, WritesTheAttachInANewFlowFile) {
   scratch.Write("250-1.qvl", "report\r\n");
   screen.Print({"left by the output phase"});
   Uplink();
+  reports.uplink_report_path = scratch.PathOf("250-1.qvl");
   EXPECT_EQ(WriteFlowFile(), StepOutcome::kDone);
   EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), AttachLineHere("250-1.qvl") + "\r\n")
-      << "default extension, and the report's name as it stands on disk";
+      << "default extension, and the report where the output phase wrote it";
   EXPECT_FALSE(scratch.Exists("out/00fa0001.bsy"));
   EXPECT_EQ(ScreenRow(1), kTopFlow);
   EXPECT_EQ(ScreenRow(2), SideWith("Creating OUT\\00FA0001.FLO flow file to 250/1"));
@@ -395,6 +397,20 @@ TEST_F(OutboundRunTest, AttachThenArchiveOfTheClosedReportsThenTheEnd) {
   for (int row = 7; row <= 25; ++row) EXPECT_EQ(ScreenRow(row), "") << "row " << row;
   EXPECT_EQ(screen.row(), 24);
   EXPECT_EQ(screen.column(), 1);
+}
+
+// A hub address that names a directory puts the uplink report there; the
+// attach names it there, as the directory stands on disk, and not in the
+// hub directory, where the mailer would find no such file.
+TEST_F(OutboundRunTest, AttachNamesTheUplinkReportWhereItWasWritten) {
+  scratch.MakeDirectory("OUT");
+  scratch.MakeDirectory("Up");
+  scratch.Write("CRUISE.CTL", DosLines({"ZONE 2", "MYNETNODE 250/10", "MYNETHUB UP\\250/10", "UPLINK 250/1",
+                                        "OUTBOUND OUT", "250-12.QVL"}));
+  ASSERT_EQ(ExecuteRun(), 0) << errors.str();
+  ASSERT_TRUE(scratch.Exists("Up/250-10.QVL"));
+  EXPECT_FALSE(scratch.Exists("250-10.QVL"));
+  EXPECT_EQ(scratch.Read("OUT/00FA0001.FLO"), DosDirectoryOf(scratch.path()) + "\\Up\\250-10.QVL\r\n");
 }
 
 TEST_F(OutboundRunTest, CheckMessagesBelowAnUnextendedOutputBoxThenTheArchive) {
