@@ -14,29 +14,12 @@
 #include "feeds/feed_phase.h"
 #include "outbound/outbound_phase.h"
 #include "report/report_phase.h"
+#include "util/strings.h"
 
 namespace quorvane {
 namespace {
 
 constexpr char kDefaultControlFileName[] = "CRUISE.CTL";
-
-// Error texts name files from the control file; no byte of them may reach a
-// terminal as a control sequence (C0, DEL, or the C1 range that 8-bit
-// terminals obey).
-std::string Printable(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -52,28 +35,28 @@ Run::Run(RunContext context)
 
 int Run::Execute() {
   try {
-    return RunPhases() ? kCompleteRunExitCode : kIncompleteRunExitCode;
+    RunPhases();
+    if (!causes_.empty()) return kIncompleteRunExitCode;
+    causes_.push_back(ExitReason(ExitCause::kEverythingDone));
+    return kCompleteRunExitCode;
   } catch (const RunError& error) {
     std::string message(DosErrorName(error.error()));
     if (!error.subject().empty()) message += ": " + error.subject();
-    ReportStop(message);
-    return DosErrorExitCode(error.error());
+    return Stopped(error.error(), message);
   } catch (const std::bad_alloc&) {
-    ReportStop(std::string(DosErrorName(DosError::kOutOfMemory)));
-    return DosErrorExitCode(DosError::kOutOfMemory);
+    return Stopped(DosError::kOutOfMemory, std::string(DosErrorName(DosError::kOutOfMemory)));
   } catch (const std::exception& error) {
     // A fault of the program: the operator still gets a report and a
     // non-zero exit code instead of an abort.
-    ReportStop(std::string(DosErrorName(DosError::kInternalError)) + ": " + error.what());
-    return DosErrorExitCode(DosError::kInternalError);
+    return Stopped(DosError::kInternalError, std::string(DosErrorName(DosError::kInternalError)) + ": " + error.what());
   }
 }
 
-bool Run::RunPhases() {
+void Run::RunPhases() {
   StartUp();
   const ControlFile control = ReadControlFile(control_file_, files(), clock(), junkyard_);
   control_file_.Close();
-  bool complete = true;
+  ReportLinesNotUnderstood(control);
   if (ReportFilesGiven(control)) {
     // The area records stay in memory from the feeds to the node sort; each
     // phase still writes the work file as it always has, so that it holds
@@ -97,17 +80,12 @@ bool Run::RunPhases() {
     }
     const ReportNames reports = WriteReports(control, open_files_, clock(), console_);
     const ControlSettings& settings = control.settings;
-    if (settings.uplink_given &&
-        WriteFlowFile(settings, reports, files(), clock(), console_) == StepOutcome::kNotDone) {
-      complete = false;
-    }
-    if (settings.archive_given && ArchiveMasterReport(settings, reports, open_files_, environment_, context_.runner,
-                                                      console_) == StepOutcome::kNotDone) {
-      complete = false;
+    if (settings.uplink_given) NoteStep(WriteFlowFile(settings, reports, files(), clock(), console_));
+    if (settings.archive_given) {
+      NoteStep(ArchiveMasterReport(settings, reports, open_files_, environment_, context_.runner, console_));
     }
   }
   EndRun();
-  return complete;
 }
 
 void Run::StartUp() {
@@ -124,11 +102,29 @@ void Run::StartUp() {
   junkyard_.PrintLines(JunkyardBanner());
 }
 
+void Run::ReportLinesNotUnderstood(const ControlFile& control) {
+  const std::vector<LineNotUnderstood>& lines = control.lines_not_understood;
+  if (lines.empty()) return;
+  causes_.push_back(LinesNotUnderstood(static_cast<long long>(lines.size())));
+  if (context_.errors == nullptr) return;
+  const std::string control_file = Printable(ControlFileNameOf(context_.command_tail));
+  for (const LineNotUnderstood& line : lines) {
+    *context_.errors << "quorvane: " << control_file << " line " << line.number << " not understood: \""
+                     << Printable(line.text) << "\"\n";
+  }
+}
+
 bool Run::ReportFilesGiven(const ControlFile& control) {
   if (!control.report_files.empty()) return true;
   console_.PrintLine(StopLine());
   junkyard_.PrintLine(StopLine());
+  // Nothing of what the control file asks was done.
+  causes_.push_back(ExitReason(ExitCause::kNoReportFile));
   return false;
+}
+
+void Run::NoteStep(std::optional<ExitCause> why_not) {
+  if (why_not) causes_.push_back(ExitReason(*why_not));
 }
 
 void Run::EndRun() {
@@ -149,6 +145,12 @@ void Run::CloseStartUpFiles() {
     }
   }
   if (first_error) throw *first_error;
+}
+
+int Run::Stopped(DosError error, const std::string& message) {
+  ReportStop(message);
+  causes_.push_back(ExitReason(ExitCause::kStoppedByError, DosErrorName(error)));
+  return DosErrorExitCode(error);
 }
 
 void Run::ReportStop(const std::string& message) {

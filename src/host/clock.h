@@ -12,6 +12,8 @@ class Clock {
   // The local date and time, to the hundredth of a second. A leap second
   // shows as second 59.
   virtual DosDateTime Now() = 0;
+  // The same with the local time's offset from UTC, from one reading.
+  virtual LocalTimeWithOffset NowWithOffset() = 0;
   // Waits for the given number of seconds; nothing for zero or less (a fake
   // clock just moves on).
   virtual void Sleep(double seconds) = 0;
@@ -21,6 +23,7 @@ class Clock {
 class SystemClock : public Clock {
  public:
   DosDateTime Now() override;
+  LocalTimeWithOffset NowWithOffset() override;
   // Waits the whole time, also when a signal interrupts the wait.
   void Sleep(double seconds) override;
 };

@@ -2,6 +2,8 @@
 // flow file, and the dated archive of the master report.
 #pragma once
 
+#include <optional>
+
 #include "console/console.h"
 #include "control/control_settings.h"
 #include "host/clock.h"
@@ -10,14 +12,15 @@
 #include "dos/program_runner.h"
 #include "dos/text_files.h"
 #include "report/report_phase.h"
+#include "util/run_log.h"
 
 namespace quorvane {
 
-// What became of the outbound or the archive step.
-enum class StepOutcome {
-  kDone,     // done, or nothing was asked of it
-  kNotDone,  // not done: a setting was missing, the outbound was busy, the archiver failed
-};
+// What became of the outbound or the archive step: nothing when it was
+// done or nothing was asked of it; otherwise why it was not done, one of
+// the "no attach" or the "no archive" causes.
+using StepOutcome = std::optional<ExitCause>;
+inline constexpr StepOutcome kStepDone = std::nullopt;
 
 // With an UPLINK line: adds the line that attaches the uplink report to the
 // uplink's flow file in the OUTBOUND directory, holding the mailer's busy

@@ -67,4 +67,19 @@ std::string CharOf(long long code) {
   return std::string(1, static_cast<char>(static_cast<unsigned char>(code)));
 }
 
+std::string Printable(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out;
+}
+
 }  // namespace quorvane

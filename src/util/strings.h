@@ -60,6 +60,12 @@ std::string Blanks(long long n);
 // "Illegal function call".
 std::string CharOf(long long code);
 
+// The text with every byte that a terminal could take for a control (C0,
+// DEL, and the C1 range that 8-bit terminals obey) shown as "\xNN", upper-case
+// hexadecimal digits; every other byte as it is. For what the run writes to
+// standard error and to its log about names and lines from its input.
+std::string Printable(std::string_view text);
+
 // Byte order: unsigned bytes from the first, a proper prefix first.
 // (std::string's own comparison is this order; the name says so at the call.)
 inline bool ByteLess(std::string_view a, std::string_view b) { return a < b; }

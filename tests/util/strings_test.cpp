@@ -166,5 +166,26 @@ TEST(StringsTest, IllegalFunctionCalls) {
   }
 }
 
+// Every byte a terminal could obey as a control, and only those, is shown
+// as \xNN: C0, DEL and C1; the bytes beside them stay.
+TEST(StringsTest, PrintableShowsControlBytesAsHex) {
+  struct Case {
+    const char* description;
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"plain text", "250-12.QVL", "250-12.QVL"},
+      {"empty", "", ""},
+      {"NUL", std::string("A\0B", 3), "A\\x00B"},
+      {"the last of C0 and the blank after it", "\x1F ", "\\x1F "},
+      {"ESC and a CSI sequence", "\x1B[2J", "\\x1B[2J"},
+      {"tilde and DEL", "~\x7F", "~\\x7F"},
+      {"C1 from its first to its last", "\x80\x9B\x9F", "\\x80\\x9B\\x9F"},
+      {"code page 437 letters above C1", "\xA0\xE1\xFF", "\xA0\xE1\xFF"},
+      {"a backslash stays one", "C:\\HUB", "C:\\HUB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Printable(c.text), c.shown) << c.description;
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -1,5 +1,6 @@
-// The host's clocks on POSIX: gettimeofday and localtime_r, nanosleep, and
-// the steady clock of the standard library.
+// The host's clocks on POSIX: gettimeofday and localtime_r (whose tm_gmtoff
+// gives the offset from UTC), nanosleep, and the steady clock of the standard
+// library.
 #include "host/clock.h"
 
 #include <sys/time.h>
@@ -15,14 +16,13 @@ constexpr int kLastSecond = 59;
 constexpr long kMicrosecondsPerHundredth = 10000;
 constexpr double kNanosecondsPerSecond = 1e9;
 constexpr int kTmBaseYear = 1900;
+constexpr long kSecondsPerMinute = 60;
 
-}  // namespace
-
-DosDateTime SystemClock::Now() {
+// One reading of the clock: the local time and, in tm_gmtoff, its offset.
+DosDateTime Reading(tm& local) {
   timeval tv{};
   gettimeofday(&tv, nullptr);
   time_t seconds = tv.tv_sec;
-  tm local{};
   localtime_r(&seconds, &local);
   DosDateTime now;
   now.year = local.tm_year + kTmBaseYear;
@@ -33,6 +33,21 @@ DosDateTime SystemClock::Now() {
   now.minute = local.tm_min;
   now.second = local.tm_sec > kLastSecond ? kLastSecond : local.tm_sec;
   now.hundredths = static_cast<int>(tv.tv_usec / kMicrosecondsPerHundredth);
+  return now;
+}
+
+}  // namespace
+
+DosDateTime SystemClock::Now() {
+  tm local{};
+  return Reading(local);
+}
+
+LocalTimeWithOffset SystemClock::NowWithOffset() {
+  tm local{};
+  LocalTimeWithOffset now;
+  now.local = Reading(local);
+  now.utc_offset_minutes = static_cast<int>(local.tm_gmtoff / kSecondsPerMinute);
   return now;
 }
 
