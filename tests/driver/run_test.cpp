@@ -108,12 +108,15 @@ TEST_F(RunDriverTest, ExitCodeCausesAndLinesNotUnderstood) {
 }
 
 // The control file's own name, as the command line gave it, begins each
-// line; control bytes in it are shown as \xNN too.
+// line; control bytes in it are shown as \xNN too. (Windows takes no control
+// character in a file name.)
+#ifndef _WIN32
 TEST_F(RunDriverTest, LineNotUnderstoodNamesTheControlFile) {
   scratch.Write("NIGHT\x1B.CTL", DosLines({"FROB"}));
   EXPECT_EQ(ExecuteRun(" night\x1B.ctl"), kIncompleteRunExitCode);
   EXPECT_EQ(errors.str(), "quorvane: night\\x1B.ctl line 1 not understood: \"FROB\"\n");
 }
+#endif  // _WIN32
 
 TEST_F(RunDriverTest, CommandTailNamesTheControlFile) {
   struct Case {

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
 #include "fakes/fakes.h"
 #include "fakes/memory_file_system.h"
+#include "host/path.h"
 
 namespace quorvane::testing {
 namespace {
@@ -59,19 +61,29 @@ TEST(FlowFileNameTest, AttachLineJoinsDriveDirectoryAndName) {
 // it stands, below the hub directory or anywhere else.
 TEST(FlowFileNameTest, AttachLineNamesTheFileWhereItStands) {
   MemoryFileSystem memory;
+  const std::string root = host::RootPath();
+  const auto at = [&root](std::initializer_list<const char*> components) {
+    std::string path = root;
+    for (const char* component : components) path = host::JoinPath(path, component);
+    return path;
+  };
+  const std::string drive = host::DriveOf(root);
   struct Case {
     const char* description;
-    const char* hub;
-    const char* file;
-    const char* expected;
+    std::string hub;
+    std::string file;
+    std::string expected;
   } cases[] = {
-      {"in the hub directory", "/home/hub", "/home/hub/250-1.qvl", "C:\\home\\hub\\250-1.qvl"},
-      {"in a directory below it", "/home/hub", "/home/hub/Up/250-1.QVL", "C:\\home\\hub\\Up\\250-1.QVL"},
-      {"two directories below it", "/home/hub", "/home/hub/a/b/250-1.QVL", "C:\\home\\hub\\a\\b\\250-1.QVL"},
-      {"beside it", "/home/hub", "/home/other/250-1.QVL", "C:\\home\\other\\250-1.QVL"},
-      {"a directory whose name begins alike", "/home/hub", "/home/hubs/250-1.QVL", "C:\\home\\hubs\\250-1.QVL"},
-      {"the hub in the root", "/", "/250-1.QVL", "C:\\\\250-1.QVL"},
-      {"below the hub in the root", "/", "/up/250-1.QVL", "C:\\\\up\\250-1.QVL"},
+      {"in the hub directory", at({"home", "hub"}), at({"home", "hub", "250-1.qvl"}), drive + "\\home\\hub\\250-1.qvl"},
+      {"in a directory below it", at({"home", "hub"}), at({"home", "hub", "Up", "250-1.QVL"}),
+       drive + "\\home\\hub\\Up\\250-1.QVL"},
+      {"two directories below it", at({"home", "hub"}), at({"home", "hub", "a", "b", "250-1.QVL"}),
+       drive + "\\home\\hub\\a\\b\\250-1.QVL"},
+      {"beside it", at({"home", "hub"}), at({"home", "other", "250-1.QVL"}), drive + "\\home\\other\\250-1.QVL"},
+      {"a directory whose name begins alike", at({"home", "hub"}), at({"home", "hubs", "250-1.QVL"}),
+       drive + "\\home\\hubs\\250-1.QVL"},
+      {"the hub in the root", root, at({"250-1.QVL"}), drive + "\\\\250-1.QVL"},
+      {"below the hub in the root", root, at({"up", "250-1.QVL"}), drive + "\\\\up\\250-1.QVL"},
   };
   for (const Case& c : cases) {
     const DosFiles files(memory, c.hub);
