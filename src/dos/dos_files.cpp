@@ -208,12 +208,12 @@ std::optional<DosFiles::Found> DosFiles::FindIn(const std::string& directory, st
   return found;
 }
 
-std::string DosFiles::HostDirectoryShown(const std::string& directory) const {
-  if (directory == working_directory_) return host_directory_;
-  if (working_directory_ == kProcessDirectory && directory.starts_with("./")) {
-    return host::JoinPath(host_directory_, std::string_view(directory).substr(2));
+std::string DosFiles::HostPathShown(std::string_view path) const {
+  if (path == working_directory_) return host_directory_;
+  if (working_directory_ == kProcessDirectory && path.size() > 2 && path[0] == '.' && host::IsPathSeparator(path[1])) {
+    return host::JoinPath(host_directory_, path.substr(2));
   }
-  return directory;
+  return std::string(path);
 }
 
 std::string DosFiles::StoredPath(const std::string& directory, const std::string& spelling,

@@ -101,6 +101,9 @@ class DosFiles {
   // Where names in the current directory are resolved, as a host path: the
   // directory a program the run starts works in.
   const std::string& working_directory() const { return working_directory_; }
+  // A host path as the operator knows it: what the run names relative to
+  // the directory it works in, under the start path; any other as it is.
+  std::string HostPathShown(std::string_view path) const;
   // Where the files are.
   host::FileSystem& file_system() const { return *file_system_; }
 
@@ -210,9 +213,6 @@ class DosFiles {
   };
   template <typename Wanted>
   std::optional<Found> FindIn(const std::string& directory, std::string_view last, Wanted wanted) const;
-  // A host directory as the operator knows it: the start path for the
-  // process's own directory, which the run names relative to itself.
-  std::string HostDirectoryShown(const std::string& directory) const;
   // The host path of a spelling found: the name as the directory stores it
   // (its own letter case on a host whose names ignore it).
   std::string StoredPath(const std::string& directory, const std::string& spelling, std::string_view asked) const;

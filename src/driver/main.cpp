@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "driver/real_machine.h"
 #include "driver/run.h"
@@ -17,6 +18,7 @@
 #include "screen/terminal.h"
 #include "util/dos_error.h"
 #include "util/printable.h"
+#include "util/run_log.h"
 #include "util/strings.h"
 
 namespace {
@@ -50,14 +52,28 @@ int main(int argc, char** argv) {
   // hub cannot make it write, read or run what that user could not.
   const quorvane::host::UserSwitch user_switch = quorvane::host::SwitchToOwnerOf(machine.files().host_directory());
   quorvane::TextScreen& screen = machine.screen();
-  const quorvane::TerminalMode mode =
-      quorvane::ChooseTerminalMode(quorvane::host::StandardOutputIsTerminal(), machine.environment().Get("NO_COLOR"),
-                                   machine.environment().Get("TERM"));
+  const bool output_is_terminal = quorvane::host::StandardOutputIsTerminal();
+  const quorvane::TerminalMode mode = quorvane::ChooseTerminalMode(
+      output_is_terminal, machine.environment().Get("NO_COLOR"), machine.environment().Get("TERM"));
   quorvane::TerminalRenderer terminal(mode, quorvane::host::WriteStandardOutput, quorvane::host::SteadySeconds);
   screen.SetObserver(&terminal);
   // Also under cron: a signal must not leave a busy flag or a temporary
   // report behind, whatever the output is.
   quorvane::host::InstallSignalCleanup(SignalTerminalOf(mode));
+
+  // The log of a scheduled run (output to a file, a pipe or a mail) gets a
+  // first line that names the run before the first page, and a last line
+  // with the exit code and its causes after everything else, also when a
+  // signal ends the run. A run that switches to the hub owner's user does
+  // so before this line, which then names the user.
+  const bool logged = !output_is_terminal;
+  if (logged) {
+    quorvane::host::WriteStandardOutput(quorvane::RunLogFirstLine(machine.clock().NowWithOffset(),
+                                                                  machine.files().host_directory(),
+                                                                  quorvane::ControlFileNameOf(command_tail)) +
+                                        std::string(quorvane::host::LogLineEnd()));
+    quorvane::host::WriteExitLineOnSignal();
+  }
 
   // A stopped run's report waits until the terminal is given back, so that
   // it is not written into the middle of the drawn screen.
@@ -72,19 +88,27 @@ int main(int argc, char** argv) {
   // The run reports its own stops; what escapes it (only its set-up can
   // throw) ends with the same names and exit codes.
   int code = 0;
+  std::vector<quorvane::ExitReason> causes;
+  const auto stopped_by = [&](quorvane::DosError error) {
+    code = quorvane::DosErrorExitCode(error);
+    causes = {quorvane::ExitReason(quorvane::ExitCause::kStoppedByError, quorvane::DosErrorName(error))};
+  };
   try {
     quorvane::Run run(std::move(context));
     code = run.Execute();
+    causes = run.causes();
   } catch (const std::bad_alloc&) {
     errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kOutOfMemory) << '\n';
-    code = quorvane::DosErrorExitCode(quorvane::DosError::kOutOfMemory);
+    stopped_by(quorvane::DosError::kOutOfMemory);
   } catch (const std::exception& fault) {
     // What a fault says may hold a file's name.
     errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kInternalError) << ": "
            << quorvane::PrintableText(fault.what()) << '\n';
-    code = quorvane::DosErrorExitCode(quorvane::DosError::kInternalError);
+    stopped_by(quorvane::DosError::kInternalError);
   }
   terminal.Finish(screen);
   quorvane::host::WriteStandardError(errors.str());
+  if (logged)
+    quorvane::host::WriteStandardOutput(quorvane::ExitLine(code, causes) + std::string(quorvane::host::LogLineEnd()));
   return code;
 }

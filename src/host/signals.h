@@ -25,6 +25,13 @@ enum class SignalTerminal {
 // signal the caller chose to ignore (nohup) stays ignored. Calling it again only changes the terminal setting.
 void InstallSignalCleanup(SignalTerminal terminal);
 
+// From now on a signal that ends the run also writes, after its clean-up,
+// the last line of a scheduled run's log to standard output (ExitLine, with
+// LogLineEnd): "quorvane: exit code 143: stopped by SIGTERM", the code the
+// shell shows for a process the signal ended. A closed output loses the
+// line; the process still ends by the signal.
+void WriteExitLineOnSignal();
+
 // The slot of a path that could not be registered; forgetting it does
 // nothing.
 inline constexpr int kNoRemovalSlot = -1;

@@ -2,6 +2,8 @@
 // flow file, and the dated archive of the master report.
 #pragma once
 
+#include <optional>
+
 #include "console/console.h"
 #include "control/control_settings.h"
 #include "dos/dos_files.h"
@@ -10,17 +12,15 @@
 #include "dos/text_files.h"
 #include "host/clock.h"
 #include "report/report_phase.h"
+#include "util/run_log.h"
 
 namespace quorvane {
 
-// What became of the outbound or the archive step.
-enum class StepOutcome {
-  kDone,     // done, or nothing was asked of it
-  kNotDone,  // not done: a setting was missing, the outbound was busy, the archiver failed
-  // Not done: the run's directory is no longer the one its start path
-  // names, so an attach would name another hub's report, or none.
-  kHubMoved,
-};
+// What became of the outbound or the archive step: nothing when it was
+// done or nothing was asked of it; otherwise why it was not done, one of
+// the "no attach" or the "no archive" causes.
+using StepOutcome = std::optional<ExitCause>;
+inline constexpr StepOutcome kStepDone = std::nullopt;
 
 // What the outbound box shows, and the run repeats on standard error, when
 // the hub directory was moved while the run worked.

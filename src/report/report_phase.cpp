@@ -173,6 +173,7 @@ ReportNames WriteReports(const ControlFile& control, OpenFiles& open_files, Cloc
   work.Open(open_files, kWorkFileName);
   TextOutputFile uplink_report;
   names.uplink_report = OpenUplinkReport(settings, uplink_report, open_files, console);
+  names.uplink_report_path = uplink_report.host_path();
   WriteAreas(settings, work, master_report, uplink_report);
 
   // The uplink report is complete and takes the place of the old one; the

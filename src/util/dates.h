@@ -47,4 +47,12 @@ std::string MinuteStampText(const DosDateTime& when);
 // Hours * 3600 + minutes * 60 + seconds + hundredths / 100, in single precision.
 float SecondsSinceMidnight(const DosDateTime& now);
 
+// One reading of the local date and time with its offset from UTC, in
+// minutes east of it (+60 for Central European Time, -300 for New York in
+// winter).
+struct LocalTimeWithOffset {
+  DosDateTime local;
+  int utc_offset_minutes = 0;
+};
+
 }  // namespace quorvane

@@ -390,8 +390,12 @@ TEST(ScreenBinaryTest, LogGetsTheFinalScreenOnceAsPlainText) {
   ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos) << "no sequence in a log";
+  // The run's own first and last lines around the final screen.
+  const RunLog log = SplitRunLog(outcome.out);
+  EXPECT_EQ(FirstLogLineFault(log.first_line, hub.path(), "CRUISE.CTL"), "");
+  EXPECT_EQ(log.last_line, "quorvane: exit code 0: everything done");
   const ExpectedScreen expected = OneAreaHubScreen();
-  ExpectRows(SplitRows(outcome.out), expected, outcome.out);
+  ExpectRows(SplitRows(log.middle), expected, outcome.out);
   EXPECT_EQ(outcome.out.back(), '\n');
   EXPECT_EQ(outcome.out.find("\n\n"), std::string::npos) << "no empty rows at the end:\n" << outcome.out;
 }
@@ -404,9 +408,13 @@ TEST(ScreenBinaryTest, LogKeepsEveryPageWithAPageBreakBetween) {
   hub.MakeDirectory("OUT");
   const Outcome outcome = RunQuorvane(hub.path(), {}, false);
   ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
-  const std::size_t page_break = outcome.out.find("\f\n");
+  const RunLog log = SplitRunLog(outcome.out);
+  EXPECT_EQ(FirstLogLineFault(log.first_line, hub.path(), "CRUISE.CTL"), "") << "before the first page";
+  EXPECT_EQ(log.last_line, "quorvane: exit code 0: everything done") << "after the last page";
+  const std::string& pages = log.middle;
+  const std::size_t page_break = pages.find("\f\n");
   ASSERT_NE(page_break, std::string::npos) << outcome.out;
-  EXPECT_EQ(outcome.out.find('\f', page_break + 1), std::string::npos) << "two pages:\n" << outcome.out;
+  EXPECT_EQ(pages.find('\f', page_break + 1), std::string::npos) << "two pages:\n" << outcome.out;
 
   // The page the outbound step cleared: every phase up to the output box
   // with the uplink report's line.
@@ -415,13 +423,13 @@ TEST(ScreenBinaryTest, LogKeepsEveryPageWithAPageBreakBetween) {
   first.rows[17] = "║ " + uplink_message + std::string(65 - uplink_message.size(), ' ') + "║";
   first.seconds[17] = false;
   first.rows[18] = "╚" + Repeat("═", 66) + "╝";
-  const std::string first_page = outcome.out.substr(0, page_break);
+  const std::string first_page = pages.substr(0, page_break);
   ExpectRows(SplitRows(first_page), first, first_page);
 
   const std::string flow_message = "Creating OUT\\00FA0001.FLO flow file to 250/1";
-  EXPECT_EQ(outcome.out.substr(page_break + 2), "╔═ Create Outbound File Attach " + Repeat("═", 36) + "╗\n" + "║ " +
-                                                    flow_message + std::string(65 - flow_message.size(), ' ') + "║\n" +
-                                                    "╚" + Repeat("═", 66) + "╝\n");
+  EXPECT_EQ(pages.substr(page_break + 2), "╔═ Create Outbound File Attach " + Repeat("═", 36) + "╗\n" + "║ " +
+                                              flow_message + std::string(65 - flow_message.size(), ' ') + "║\n" + "╚" +
+                                              Repeat("═", 66) + "╝\n");
 }
 
 // The sample hub's whole run: the screen the operator finds in the morning

@@ -21,6 +21,7 @@
 #include "host/clock.h"
 #include "host/environment.h"
 #include "screen/text_screen.h"
+#include "util/run_log.h"
 
 namespace quorvane::testing {
 
@@ -38,6 +39,8 @@ class FakeClock : public Clock {
   explicit FakeClock(const DosDateTime& start, FileTimes file_times = FileTimes::kHost)
       : now_(start), file_times_(file_times) {}
   DosDateTime Now() override;
+  // Now() with the offset SetUtcOffset gave (0 at first).
+  LocalTimeWithOffset NowWithOffset() override { return {Now(), utc_offset_minutes_}; }
   DosDateTime LocalTimeOf(std::int64_t seconds) override;
   void SetFileTimes(FileTimes file_times) { file_times_ = file_times; }
   void Sleep(double seconds) override { Advance(seconds); }
@@ -46,12 +49,14 @@ class FakeClock : public Clock {
   void Set(const DosDateTime& now) { now_ = now; }
   // Each Now() moves the clock on by this many hundredths afterwards.
   void SetStep(int hundredths) { step_ = hundredths; }
+  void SetUtcOffset(int minutes) { utc_offset_minutes_ = minutes; }
   double slept() const { return slept_; }
 
  private:
   DosDateTime now_;
   FileTimes file_times_ = FileTimes::kHost;
   int step_ = 0;
+  int utc_offset_minutes_ = 0;
   double slept_ = 0;
 };
 
@@ -122,6 +127,22 @@ std::string DosLines(const std::vector<std::string>& lines);
 // CR LF are not a line.
 std::vector<std::string> DosLinesOf(const std::string& bytes);
 
+// The log of a run off a terminal taken apart at its first and its last
+// line, each without its line end; between them what the screen and
+// standard error wrote. All empty for an empty log.
+struct RunLog {
+  std::string first_line;
+  std::string middle;
+  std::string last_line;
+};
+RunLog SplitRunLog(const std::string& log);
+
+// What is wrong with a log's first line for a run in hub_directory (a host
+// path) with the named control file: "" when it is the version, a time of
+// the form YYYY-MM-DD HH:MM:SS +ZZZZ, the hub and the control file.
+std::string FirstLogLineFault(const std::string& line, const std::string& hub_directory,
+                              const std::string& control_file);
+
 // "error: <name>" when the call stops the run, else "".
 std::string Outcome(const std::function<void()>& call);
 
@@ -165,3 +186,11 @@ class RunFixture : public ::testing::Test {
 };
 
 }  // namespace quorvane::testing
+
+namespace quorvane {
+
+// A cause of a run's end as the log's last line gives it, for the tests'
+// messages.
+inline void PrintTo(const ExitReason& reason, std::ostream* out) { *out << ExitReasonText(reason); }
+
+}  // namespace quorvane

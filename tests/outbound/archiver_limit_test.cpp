@@ -11,6 +11,7 @@
 #include "dos/host_programs.h"
 #include "fakes/fakes.h"
 #include "outbound/real_hub.h"
+#include "util/product.h"
 
 namespace quorvane::testing {
 namespace {
@@ -42,9 +43,11 @@ class ArchiverLimitTest : public ::testing::Test {
   }
   void ExpectBoundedLog() {
     const std::string log = real.Log();
-    // The archiver's first 64 KiB, one line for the rest, the final screen.
+    // The archiver's first 64 KiB, one line for the rest, the final screen,
+    // and the log's first and last lines.
     constexpr std::size_t kFinalScreenAtMost = 25 * 81 * 3;
-    EXPECT_LE(log.size(), kChildOutputLimit + kFinalScreenAtMost);
+    constexpr std::size_t kRunLogLinesAtMost = 2 * 300;
+    EXPECT_LE(log.size(), kChildOutputLimit + kFinalScreenAtMost + kRunLogLinesAtMost);
     const std::size_t note = log.find(" more bytes of the program's output were left out\n");
     ASSERT_NE(note, std::string::npos);
     const std::size_t start = log.rfind("\nquorvane: ", note);
@@ -62,7 +65,10 @@ TEST_F(ArchiverLimitTest, ArchiverPrintingForEverIsStoppedWithItsLogBounded) {
                RecordInLog(real, "$$", "archiver.pids") + "\nwhile :; do echo '  Truncate to 250-10.04 (y/n)?'; done");
   ExpectStopped(RunWithLimit());
   ExpectBoundedLog();
-  EXPECT_EQ(real.Log().rfind("  Truncate to 250-10.04 (y/n)?\n", 0), 0u) << "the archiver's output comes first";
+  const std::string log = real.Log();
+  EXPECT_EQ(log.rfind(std::string("quorvane ") + kVersion + ": ", 0), 0u) << "the line that names the run comes first";
+  const std::string question = "  Truncate to 250-10.04 (y/n)?\n";
+  EXPECT_EQ(log.compare(log.find('\n') + 1, question.size(), question), 0) << "the archiver's output comes next";
   const std::vector<long long> pids = real.Numbers("archiver.pids", 0);
   ASSERT_EQ(pids.size(), 1u);
   EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pids[0]); }, 10));

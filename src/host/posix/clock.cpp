@@ -1,4 +1,5 @@
-// The host's local clock on POSIX: gettimeofday, localtime_r and nanosleep.
+// The host's local clock on POSIX: gettimeofday, localtime_r (whose
+// tm_gmtoff gives the offset from UTC) and nanosleep.
 #include "host/clock.h"
 
 #include <sys/time.h>
@@ -12,10 +13,11 @@ constexpr int kLastSecond = 59;
 constexpr long kMicrosecondsPerHundredth = 10000;
 constexpr double kNanosecondsPerSecond = 1e9;
 constexpr int kTmBaseYear = 1900;
+constexpr long kSecondsPerMinute = 60;
 
-// The second as the host's time zone shows it, with no hundredths.
-DosDateTime LocalSecond(time_t seconds) {
-  tm local{};
+// The second as the host's time zone shows it, with no hundredths; local
+// gets what localtime_r made of it.
+DosDateTime LocalSecond(time_t seconds, tm& local) {
   localtime_r(&seconds, &local);
   DosDateTime when;
   when.year = local.tm_year + kTmBaseYear;
@@ -29,17 +31,34 @@ DosDateTime LocalSecond(time_t seconds) {
   return when;
 }
 
-}  // namespace
-
-DosDateTime SystemClock::Now() {
+// One reading of the clock, to the hundredth.
+DosDateTime Reading(tm& local) {
   timeval tv{};
   gettimeofday(&tv, nullptr);
-  DosDateTime now = LocalSecond(tv.tv_sec);
+  DosDateTime now = LocalSecond(tv.tv_sec, local);
   now.hundredths = static_cast<int>(tv.tv_usec / kMicrosecondsPerHundredth);
   return now;
 }
 
-DosDateTime SystemClock::LocalTimeOf(std::int64_t seconds) { return LocalSecond(static_cast<time_t>(seconds)); }
+}  // namespace
+
+DosDateTime SystemClock::Now() {
+  tm local{};
+  return Reading(local);
+}
+
+LocalTimeWithOffset SystemClock::NowWithOffset() {
+  tm local{};
+  LocalTimeWithOffset now;
+  now.local = Reading(local);
+  now.utc_offset_minutes = static_cast<int>(local.tm_gmtoff / kSecondsPerMinute);
+  return now;
+}
+
+DosDateTime SystemClock::LocalTimeOf(std::int64_t seconds) {
+  tm local{};
+  return LocalSecond(static_cast<time_t>(seconds), local);
+}
 
 void SystemClock::Sleep(double seconds) {
   if (seconds <= 0) return;

@@ -5,15 +5,19 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "host/posix/signal_cut_posix.h"
 #include "host/posix/signal_stop_posix.h"
 #include "host/terminal_io.h"
+#include "util/run_log.h"
 
 namespace quorvane::host {
 namespace {
@@ -42,6 +46,43 @@ volatile std::sig_atomic_t group_terminated = 0;
 // The signal that began the stop of the registered group; 0 when none came.
 volatile std::sig_atomic_t pending_stop = 0;
 
+// The last line of a scheduled run's log for each signal handled, made
+// before any can come (the handler only copies bytes); written once
+// exit_lines_ready is set.
+constexpr std::size_t kExitLineCapacity = 128;
+struct SignalExitLine {
+  int signal_number = 0;
+  std::size_t size = 0;
+  char text[kExitLineCapacity] = {};
+};
+constexpr struct {
+  int number;
+  const char* name;
+} kExitSignals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+std::array<SignalExitLine, std::size(kExitSignals)> exit_lines;
+volatile std::sig_atomic_t exit_lines_ready = 0;
+
+void WriteExitLine(int signal_number) {
+  if (exit_lines_ready == 0) return;
+  for (const SignalExitLine& line : exit_lines) {
+    if (line.signal_number != signal_number) continue;
+    // A log that is a pipe whose reader has gone must not end the process
+    // with SIGPIPE instead of the signal that ends it: the process is
+    // ending, so the SIGPIPE is dropped (held, it would come first when
+    // the handler returns, being of a lower number).
+    std::signal(SIGPIPE, SIG_IGN);
+    const char* bytes = line.text;
+    std::size_t left = line.size;
+    while (left > 0) {
+      const ssize_t written = write(STDOUT_FILENO, bytes, left);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) break;
+      bytes += written;
+      left -= static_cast<std::size_t>(written);
+    }
+  }
+}
+
 // Undoes what the run must not leave behind and ends it as the signal would
 // have. Only async-signal-safe calls here: kill, unlink, lseek, ftruncate,
 // write, signal, raise.
@@ -68,6 +109,7 @@ void EndRun(int signal_number) {
     ignored = write(STDOUT_FILENO, kCursorBelowWindow, sizeof kCursorBelowWindow - 1);
     (void)ignored;
   }
+  WriteExitLine(signal_number);
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
@@ -113,6 +155,21 @@ void InstallSignalCleanup(SignalTerminal terminal) {
     sigaddset(&action.sa_mask, SIGHUP);
     sigaction(signal_number, &action, nullptr);
   }
+}
+
+void WriteExitLineOnSignal() {
+  for (std::size_t index = 0; index < exit_lines.size(); ++index) {
+    const std::string text = ExitLine(kSignalExitBase + kExitSignals[index].number,
+                                      {ExitReason(ExitCause::kStoppedBySignal, kExitSignals[index].name)}) +
+                             std::string(LogLineEnd());
+    SignalExitLine& line = exit_lines[index];
+    line.size = std::min(text.size(), sizeof line.text);
+    std::memcpy(line.text, text.data(), line.size);
+    line.signal_number = kExitSignals[index].number;
+  }
+  // The lines are complete before the handler can see them as ready.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  exit_lines_ready = 1;
 }
 
 int RemoveOnSignal(std::string_view host_path) {
