@@ -277,6 +277,7 @@ TEST_F(RunDriverTest, BlankTailGivesBadFileName) {
   EXPECT_EQ(ScreenRow(1), "Bad file name");
 }
 
+#ifndef _WIN32  // two names told apart by letter case alone
 // A mailer that starts writing 250-13.qvl beside last month's 250-13.QVL:
 // the run reads the file it always found, and says on standard error that
 // the other stands beside it, with both files' dates; the junkyard and the
@@ -298,6 +299,7 @@ TEST_F(RunDriverTest, TwoSpellingsOfAReportFileAreNamed) {
             "(2027-01-04 02:10)\n");
   EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), junkyard) << "the junkyard does not change";
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace quorvane::testing
