@@ -2,6 +2,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -35,6 +36,36 @@ quorvane::host::SignalTerminal SignalTerminalOf(quorvane::TerminalMode mode) {
   return quorvane::host::SignalTerminal::kNone;
 }
 
+// How a run ended: its exit code and why.
+struct Ending {
+  int code = 0;
+  std::vector<quorvane::ExitReason> causes;
+};
+
+// Runs the hub. The run reports its own stops; what escapes it (only its
+// set-up can throw) ends with the same names and exit codes, told on errors.
+Ending RunReportingFaults(quorvane::RunContext context, std::ostream& errors) {
+  Ending ending;
+  const auto stopped_by = [&](quorvane::DosError error) {
+    ending.code = quorvane::DosErrorExitCode(error);
+    ending.causes = {quorvane::ExitReason(quorvane::ExitCause::kStoppedByError, quorvane::DosErrorName(error))};
+  };
+  try {
+    quorvane::Run run(std::move(context));
+    ending.code = run.Execute();
+    ending.causes = run.causes();
+  } catch (const std::bad_alloc&) {
+    errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kOutOfMemory) << '\n';
+    stopped_by(quorvane::DosError::kOutOfMemory);
+  } catch (const std::exception& fault) {
+    // What a fault says may hold a file's name.
+    errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kInternalError) << ": "
+           << quorvane::PrintableText(fault.what()) << '\n';
+    stopped_by(quorvane::DosError::kInternalError);
+  }
+  return ending;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,16 +93,17 @@ int main(int argc, char** argv) {
   quorvane::host::InstallSignalCleanup(SignalTerminalOf(mode));
 
   // The log of a scheduled run (output to a file, a pipe or a mail) gets a
-  // first line that names the run before the first page, and a last line
-  // with the exit code and its causes after everything else, also when a
-  // signal ends the run. A run that switches to the hub owner's user does
-  // so before this line, which then names the user.
+  // first line that names the run before the first page (and the user the
+  // run switched to), and a last line with the exit code and its causes
+  // after everything else, also when a signal ends the run.
   const bool logged = !output_is_terminal;
   if (logged) {
-    quorvane::host::WriteStandardOutput(quorvane::RunLogFirstLine(machine.clock().NowWithOffset(),
-                                                                  machine.files().host_directory(),
-                                                                  quorvane::ControlFileNameOf(command_tail)) +
-                                        std::string(quorvane::host::LogLineEnd()));
+    const std::optional<std::string> switched_user =
+        user_switch.switched() ? std::optional<std::string>(user_switch.user) : std::nullopt;
+    quorvane::host::WriteStandardOutput(
+        quorvane::RunLogFirstLine(machine.clock().NowWithOffset(), machine.files().host_directory(),
+                                  quorvane::ControlFileNameOf(command_tail), switched_user) +
+        std::string(quorvane::host::LogLineEnd()));
     quorvane::host::WriteExitLineOnSignal();
   }
 
@@ -84,31 +116,12 @@ int main(int argc, char** argv) {
       command_tail, quorvane::host::PathBesideExecutable(quorvane::host::ExecutableFileName("qvcmd"), argv[0]),
       &errors);
   context.user_switch = user_switch;
-
-  // The run reports its own stops; what escapes it (only its set-up can
-  // throw) ends with the same names and exit codes.
-  int code = 0;
-  std::vector<quorvane::ExitReason> causes;
-  const auto stopped_by = [&](quorvane::DosError error) {
-    code = quorvane::DosErrorExitCode(error);
-    causes = {quorvane::ExitReason(quorvane::ExitCause::kStoppedByError, quorvane::DosErrorName(error))};
-  };
-  try {
-    quorvane::Run run(std::move(context));
-    code = run.Execute();
-    causes = run.causes();
-  } catch (const std::bad_alloc&) {
-    errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kOutOfMemory) << '\n';
-    stopped_by(quorvane::DosError::kOutOfMemory);
-  } catch (const std::exception& fault) {
-    // What a fault says may hold a file's name.
-    errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kInternalError) << ": "
-           << quorvane::PrintableText(fault.what()) << '\n';
-    stopped_by(quorvane::DosError::kInternalError);
-  }
+  const Ending ending = RunReportingFaults(std::move(context), errors);
   terminal.Finish(screen);
   quorvane::host::WriteStandardError(errors.str());
-  if (logged)
-    quorvane::host::WriteStandardOutput(quorvane::ExitLine(code, causes) + std::string(quorvane::host::LogLineEnd()));
-  return code;
+  if (logged) {
+    quorvane::host::WriteStandardOutput(quorvane::ExitLine(ending.code, ending.causes) +
+                                        std::string(quorvane::host::LogLineEnd()));
+  }
+  return ending.code;
 }

@@ -183,7 +183,8 @@ int Run::Stopped(DosError error, const std::string& message, const std::string& 
 void Run::ReportStop(const std::string& message, const std::string& reason) {
   console_.PrintLine(message);
   console_.Settle();
-  ReportOnStandardError(WithHostReason(message, reason));
+  // Standard error adds in parentheses what the host says of the stop.
+  ReportOnStandardError(reason.empty() ? message : message + " (" + reason + ")");
   // Whatever was written so far stays on disk, except a report being
   // replaced: the old one stays whole. A second failure while closing
   // cannot be reported any more. The phases' own files were abandoned as

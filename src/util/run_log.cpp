@@ -19,13 +19,19 @@ std::string_view TextOf(ExitCause cause) {
   return {};
 }
 
-// The text with its one placeholder word, if it has one, replaced.
-std::string Filled(std::string_view text, std::string_view placeholder, std::string_view value) {
-  const std::size_t at = text.find(placeholder);
+// A word of a cause's text that stands for what the line puts in its place.
+struct Placeholder {
+  std::string_view word;
+  std::string_view value;
+};
+
+// The text with its placeholder word, if it has it, replaced.
+std::string Filled(std::string_view text, const Placeholder& placeholder) {
+  const std::size_t at = text.find(placeholder.word);
   if (at == std::string_view::npos) return std::string(text);
   std::string filled(text.substr(0, at));
-  filled += value;
-  filled += text.substr(at + placeholder.size());
+  filled += placeholder.value;
+  filled += text.substr(at + placeholder.word.size());
   return filled;
 }
 
@@ -47,11 +53,11 @@ std::string ExitReasonText(const ExitReason& reason) {
   const std::string_view text = TextOf(reason.cause);
   switch (reason.cause) {
     case ExitCause::kLinesNotUnderstood:
-      return Filled(text, "N", std::to_string(reason.count));
+      return Filled(text, {.word = "N", .value = std::to_string(reason.count)});
     case ExitCause::kStoppedByError:
-      return Filled(text, "ERROR", reason.name);
+      return Filled(text, {.word = "ERROR", .value = reason.name});
     case ExitCause::kStoppedBySignal:
-      return Filled(text, "SIGNAL", reason.name);
+      return Filled(text, {.word = "SIGNAL", .value = reason.name});
     default:
       return std::string(text);
   }
