@@ -276,6 +276,13 @@ std::vector<std::string> DosFiles::OtherSpellings(std::string_view name) const {
   return shared_->index.OtherSpellings(host::ParentPath(found.path), host::LastPathComponent(found.path));
 }
 
+void DosFiles::IndexDirectoryOf(std::string_view name) const {
+  const Split split = SplitName(WithoutNul(name));
+  if (!split.ok) return;
+  const HostName directory = ResolveDirectory(split);
+  if (directory.ok) (void)shared_->index.Names(directory.path);
+}
+
 FoundFile DosFiles::Search(std::string_view pattern, int attribute_mask) const {
   FoundFile result;
   const Split split = SplitName(pattern);

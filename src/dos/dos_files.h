@@ -120,6 +120,10 @@ class DosFiles {
   // the directory's index holds them: empty when there are none, or the
   // directory was never listed.
   std::vector<std::string> OtherSpellings(std::string_view name) const;
+  // Gives the directory that name lies in an index of all its names (lists
+  // it, unless this batch has), so that OtherSpellings then speaks of every
+  // spelling there; nothing happens when the directory does not exist.
+  void IndexDirectoryOf(std::string_view name) const;
 
   // The host path of an existing file or directory.
   HostName ResolveExisting(std::string_view name) const;

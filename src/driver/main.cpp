@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "driver/check.h"
 #include "driver/real_machine.h"
 #include "driver/run.h"
 #include "driver/usage.h"
@@ -32,6 +33,30 @@ quorvane::host::SignalTerminal SignalTerminalOf(quorvane::TerminalMode mode) {
   return quorvane::host::SignalTerminal::kNone;
 }
 
+// quorvane --check on the hub, as the user the run would be: its lines on
+// standard output, its exit code.
+int CheckHub(quorvane::RealMachine& machine, std::string run_tail, std::string qvcmd,
+             const quorvane::host::UserSwitch& user_switch) {
+  const quorvane::DosFiles& files = machine.files();
+  const std::optional<quorvane::host::FileInfo> hub = files.file_system().Stat(files.working_directory());
+  try {
+    const quorvane::CheckOutcome outcome = quorvane::CheckRun(quorvane::CheckContext{
+        files, machine.clock(), machine.environment(), std::move(run_tail), std::move(qvcmd), user_switch,
+        quorvane::host::CurrentUserName(), hub ? quorvane::host::OwnerName(*hub) : std::string()});
+    quorvane::host::WriteStandardOutput(outcome.text);
+    return outcome.exit_code;
+  } catch (const std::bad_alloc&) {
+    quorvane::host::WriteStandardError(
+        "quorvane: " + std::string(quorvane::DosErrorName(quorvane::DosError::kOutOfMemory)) + "\n");
+    return quorvane::DosErrorExitCode(quorvane::DosError::kOutOfMemory);
+  } catch (const std::exception& fault) {
+    quorvane::host::WriteStandardError(
+        "quorvane: " + std::string(quorvane::DosErrorName(quorvane::DosError::kInternalError)) + ": " +
+        quorvane::ErrorStreamText(fault.what()) + "\n");
+    return quorvane::DosErrorExitCode(quorvane::DosError::kInternalError);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,6 +73,13 @@ int main(int argc, char** argv) {
   // it opens a file: it leaves the hub the mailer's, and whoever owns the
   // hub cannot make it write, read or run what that user could not.
   const quorvane::host::UserSwitch user_switch = quorvane::host::SwitchToOwnerOf(machine.files().host_directory());
+  // --check looks at the hub as the run would, so after the same switch: it
+  // reads what the run would read, as the user the run would be.
+  if (std::optional<std::string> run_tail = quorvane::CheckedRunTail(command_tail)) {
+    return CheckHub(machine, std::move(*run_tail),
+                    quorvane::host::PathBesideExecutable(quorvane::host::ExecutableFileName("qvcmd"), argv[0]),
+                    user_switch);
+  }
   quorvane::TextScreen& screen = machine.screen();
   const quorvane::TerminalMode mode =
       quorvane::ChooseTerminalMode(quorvane::host::StandardOutputIsTerminal(), machine.environment().Get("NO_COLOR"),

@@ -20,7 +20,8 @@ constexpr int kFirstCheckRow = 19;
 // The flow file's extension without a MODE line.
 constexpr char kNormalFlowExtension[] = "FLO";
 
-// What keeps the attach from being made, if anything.
+}  // namespace
+
 std::optional<std::string> AttachProblem(const ControlSettings& settings, const ReportNames& reports) {
   if (settings.outbound_dir.empty()) return "You did not specify your outbound area!";
   if (settings.uplink_address.empty()) return "You did not specify your QVL uplink!";
@@ -32,6 +33,8 @@ std::optional<std::string> AttachProblem(const ControlSettings& settings, const 
   if (reports.uplink_report.empty()) return "You did not specify your MYNETHUB address!";
   return std::nullopt;
 }
+
+namespace {
 
 // In the colours the output phase left, over whatever stands there.
 void ShowCheckMessages(Console& console, const std::string& problem) {

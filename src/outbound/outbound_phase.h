@@ -2,6 +2,9 @@
 // flow file, and the dated archive of the master report.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "console/console.h"
 #include "control/control_settings.h"
 #include "dos/dos_files.h"
@@ -25,6 +28,12 @@ enum class StepOutcome {
 // What the outbound box shows, and the run repeats on standard error, when
 // the hub directory was moved while the run worked.
 inline constexpr char kHubMovedMessage[] = "The hub directory was moved during the run: no file attach was made";
+
+// What keeps the attach of the uplink report from being made, as the line
+// the outbound step shows below "Check the control file.": no outbound
+// directory, no uplink address or one that is no net/node, no uplink report
+// (no MYNETHUB address); nothing when the attach can be made.
+std::optional<std::string> AttachProblem(const ControlSettings& settings, const ReportNames& reports);
 
 // With an UPLINK line: adds the line that attaches the uplink report to the
 // uplink's flow file in the OUTBOUND directory, holding the mailer's busy
