@@ -389,13 +389,14 @@ class Checker {
     }
     std::string line = "lock: " + name;
     const std::optional<std::string> start = FirstBytes(file_system, lock.path, *info, kLockHolderBytes);
-    const std::optional<long long> holder = start ? LockHolderNumber(*start) : std::nullopt;
-    if (!holder) {
+    // 0: no number (no process has it).
+    const long long holder = start ? LockHolderNumber(*start).value_or(0) : 0;
+    if (holder == 0) {
       line += " names no process";
-    } else if (host::ProcessIsGone(*holder)) {
-      line += " was last taken by process " + std::to_string(*holder) + ", which has ended";
+    } else if (host::ProcessIsGone(holder)) {
+      line += " was last taken by process " + std::to_string(holder) + ", which has ended";
     } else {
-      line += " was last taken by process " + std::to_string(*holder) +
+      line += " was last taken by process " + std::to_string(holder) +
               ", which is still running: while it holds the lock, a run stops with " +
               std::string(DosErrorName(DosError::kPermissionDenied));
     }
@@ -702,15 +703,16 @@ class Checker {
       return;
     }
     const std::optional<std::string> contents = FirstBytes(file_system, path, *info, kBusyFlagBytes);
-    const std::optional<long long> ours = contents ? OurBusyFlagProcess(*contents) : std::nullopt;
+    // 0: the flag is the mailer's (no number of ours is 0).
+    const long long ours = contents ? OurBusyFlagProcess(*contents).value_or(0) : 0;
     std::string line = "outbound: the busy flag " + flag_name + " stands there now";
-    if (!ours) {
+    if (ours == 0) {
       line += ": the mailer is busy with " + settings.uplink_address + "; the run waits for it up to " +
               std::to_string(kBusyWaitSeconds) + " seconds, and makes no file attach while it stays";
-    } else if (*ours > host::LargestProcessId() || host::ProcessIsGone(*ours)) {
-      line += ", left by process " + std::to_string(*ours) + " of a run, which has ended: the run removes it";
+    } else if (ours > host::LargestProcessId() || host::ProcessIsGone(ours)) {
+      line += ", left by process " + std::to_string(ours) + " of a run, which has ended: the run removes it";
     } else {
-      line += ", set by process " + std::to_string(*ours) + " of a run, which is still running";
+      line += ", set by process " + std::to_string(ours) + " of a run, which is still running";
     }
     Tell(line);
   }

@@ -20,6 +20,12 @@ namespace quorvane {
 // "--checked" and "./--check" name control files.
 std::optional<std::string> CheckedRunTail(std::string_view tail);
 
+// The words that begin the check's lines, each followed by ":" (by a
+// number and ":" for "line", by a report file's name and ":" for
+// "report"); the manual explains each.
+inline constexpr std::string_view kCheckLineWords[] = {"setting", "lock",     "line",    "report",
+                                                       "addinfo", "outbound", "archive", "check"};
+
 // What the check works with: the hub's files, the clock (for the day's
 // report name), the environment (the command processor, PATH), the run's
 // command tail and who the check acts as.

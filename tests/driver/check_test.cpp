@@ -106,6 +106,17 @@ class CheckedHub {
   MapEnvironment environment;
 };
 
+// Whether a line begins with one of the check's words, then ":" or, for
+// "line" and "report", a blank.
+bool BeginsWithAWord(const std::string& line) {
+  for (const std::string_view word : kCheckLineWords) {
+    if (!line.starts_with(word) || line.size() == word.size()) continue;
+    const char next = line[word.size()];
+    if (next == ':' || (next == ' ' && (word == "line" || word == "report"))) return true;
+  }
+  return false;
+}
+
 // Whether the check told exactly this line.
 bool Told(const CheckOutcome& outcome, const std::string& line) {
   const std::vector<std::string> lines = LinesOf(outcome.text);
@@ -374,6 +385,9 @@ TEST(CheckTest, ExitCodesAndTheLinesThatSayWhy) {
     EXPECT_EQ(outcome.exit_code, c.exit_code) << c.description << "\n" << outcome.text;
     for (const std::string& line : c.lines) {
       EXPECT_TRUE(Told(outcome, line)) << c.description << ": no line\n" << line << "\nin\n" << outcome.text;
+    }
+    for (const std::string& line : LinesOf(outcome.text)) {
+      EXPECT_TRUE(BeginsWithAWord(line)) << c.description << ": " << line;
     }
     EXPECT_EQ(hub.disk.changes, std::vector<std::string>{}) << c.description;
   }
