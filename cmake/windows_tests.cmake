@@ -66,6 +66,8 @@ set(QUORVANE_WINDOWS_EXCLUDED_CASES
     TextFilesDiskFullTest.*
     # The memory disk's whole runs and DOS names in /hub, a POSIX path.
     FaultTableTest.*
+    CheckTest.ASmallHubLineByLine
+    CheckTest.ExitCodesAndTheLinesThatSayWhy
     */OverwriteTest.TheFileHoldsJustWhatWasWritten/Memory
 )
 

@@ -104,11 +104,11 @@ std::string PlainHostPath(const DosFiles& files, const std::string& path) {
 std::optional<std::string_view> NotAnAddress(std::string_view value) {
   for (const char c : value) {
     const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || (byte >= 0x7F && byte <= 0x9F)) return "it holds control bytes";
+    if (byte < 0x20 || (byte >= 0x7F && byte <= 0x9F)) return "holds control bytes";
   }
   const char first = UpperCaseByte(value.empty() ? ' ' : value[0]);
-  if (value.size() >= 2 && value[1] == ':' && first >= 'A' && first <= 'Z') return "it names a drive";
-  if (value.find('\\') != std::string_view::npos) return "it holds a path";
+  if (value.size() >= 2 && value[1] == ':' && first >= 'A' && first <= 'Z') return "names a drive";
+  if (value.find('\\') != std::string_view::npos) return "holds a path";
   return std::nullopt;
 }
 
@@ -281,34 +281,33 @@ class Checker {
     TellWho();
     // A root run that could not become the hub's owner reads nothing.
     if (context_.user_switch.failed()) {
-      WouldStop(DosError::kPermissionDenied, {}, context_.user_switch.reason);
+      WouldStop(RunError(DosError::kPermissionDenied, {}, context_.user_switch.reason));
       return Finish();
     }
     const std::string control_name = ControlFileNameOf(context_.command_tail);
     LookedFile control_file = LookAndOpen(files_, control_name);
     if (control_file.refused) {
       Tell("setting: control file " + control_name + " cannot be read" + WhatStands(control_file));
-      WouldStop(*control_file.refused, control_name);
+      WouldStop(RunError(*control_file.refused, control_name));
     } else {
       Tell("setting: control file " + control_name);
     }
     CheckLock();
     CheckStartUpFiles();
     if (control_file.refused) return Finish();
-    const std::optional<ControlFile> control = ReadControlFile(control_name, std::move(control_file.file));
-    if (!control) return Finish();
-    CheckReportNames(control->settings);
-    if (control->report_files.empty()) {
+    const ControlFile control = ReadControlFile(control_name, std::move(control_file.file));
+    CheckReportNames(control.settings);
+    if (control.report_files.empty()) {
       // The run ends after its control file: what follows is never reached.
       Tell("setting: no report file exists: the run stops after its control file, with \"" + StopLine() + "\"");
       Shortfall("no report file");
       reached_ = false;
     }
-    CheckReportFiles(*control);
-    CheckReportOutputs(control->settings);
-    CheckAddInfo(control->settings);
-    CheckOutbound(control->settings);
-    CheckArchive(control->settings);
+    CheckReportFiles(control);
+    CheckReportOutputs(control.settings);
+    CheckAddInfo(control.settings);
+    CheckOutbound(control.settings);
+    CheckArchive(control.settings);
     return Finish();
   }
 
@@ -323,13 +322,12 @@ class Checker {
   // What the run would do short of what its control file asks.
   void Shortfall(std::string reason) { shortfalls_.push_back(std::move(reason)); }
 
-  // A stop the run would meet here; the first one reached decides the
-  // check's exit code. Returns its text.
-  std::string WouldStop(DosError error, const std::string& subject, const std::string& reason = {}) {
-    std::string text(DosErrorName(error));
-    if (!subject.empty()) text += ": " + subject;
-    text = WithHostReason(text, reason);
-    if (reached_ && !first_stop_) first_stop_ = std::make_pair(error, text);
+  // The error that would stop the run here; the first one the run reaches
+  // decides the check's exit code. Returns its text, as standard error
+  // would show it.
+  std::string WouldStop(const RunError& stop) {
+    std::string text = WithHostReason(stop.what(), stop.reason());
+    if (reached_ && !first_stop_) first_stop_ = std::make_pair(stop.error(), text);
     return text;
   }
 
@@ -338,12 +336,12 @@ class Checker {
   // for a new file or a replacement, its directory).
   std::optional<std::string> WriteStop(const std::string& name, bool replaced) {
     const HostName resolved = files_.ResolveForCreate(name);
-    if (!resolved.ok) return WouldStop(resolved.error, name);
+    if (!resolved.ok) return WouldStop(RunError(resolved.error, name));
     host::FileSystem& file_system = files_.file_system();
     const std::optional<host::FileInfo> info = file_system.Stat(resolved.path);
     const bool refused = (info && (info->kind == host::FileKind::kDirectory || !file_system.Writable(resolved.path))) ||
                          ((!info || replaced) && !file_system.Writable(host::ParentPath(resolved.path)));
-    if (refused) return WouldStop(DosError::kAccessError, name);
+    if (refused) return WouldStop(RunError(DosError::kAccessError, name));
     return std::nullopt;
   }
 
@@ -384,7 +382,7 @@ class Checker {
     if (!info || info->kind != host::FileKind::kOrdinary) {
       const std::string what = info ? std::string(KindWords(info->kind)) : "nothing to look at";
       Tell("lock: " + name + " is " + what +
-           ": the run would stop: " + WouldStop(DosError::kAccessError, name + " is not an ordinary file"));
+           ": the run would stop: " + WouldStop(RunError(DosError::kAccessError, name + " is not an ordinary file")));
       return;
     }
     std::string line = "lock: " + name;
@@ -401,7 +399,7 @@ class Checker {
               std::string(DosErrorName(DosError::kPermissionDenied));
     }
     if (!file_system.Writable(lock.path)) {
-      line += "; the run would stop: " + WouldStop(DosError::kAccessError, name);
+      line += "; the run would stop: " + WouldStop(RunError(DosError::kAccessError, name));
     }
     Tell(line);
   }
@@ -414,7 +412,9 @@ class Checker {
     }
   }
 
-  std::optional<ControlFile> ReadControlFile(const std::string& name, std::unique_ptr<host::InputFile> file) {
+  // Reads the control file as the run does, telling each line the
+  // junkyard would get and each keyword without a value.
+  ControlFile ReadControlFile(const std::string& name, std::unique_ptr<host::InputFile> file) {
     std::optional<host::FileError> failure;
     TextReader lines(std::make_unique<LookedSource>(std::move(file), &failure), name);
     // The junkyard's entries are what the check tells instead.
@@ -439,7 +439,7 @@ class Checker {
           Tell(head + line + ": a missing report file, noted in the junkyard: " + WhatStandsInstead(line));
           break;
         case ControlLineKind::kKeyword:
-          TellEmptyValue(head, line);
+          TellEmptyValue(reader.line_number(), line);
           break;
         case ControlLineKind::kComment:
         case ControlLineKind::kReportFile:
@@ -448,7 +448,7 @@ class Checker {
     }
     if (failure) {
       Tell("setting: control file " + name + " cannot be read to its end: the run would stop: " +
-           WouldStop(host::ToDosError(*failure, DosError::kAccessError), name));
+           WouldStop(RunError(host::ToDosError(*failure, DosError::kAccessError), name)));
     }
     if (not_understood > 0) {
       Shortfall(std::to_string(not_understood) +
@@ -475,7 +475,9 @@ class Checker {
     return "no keyword and " + WhatStandsInstead(line);
   }
 
-  void TellEmptyValue(const std::string& head, const std::string& line) {
+  // A keyword line of that number whose value is empty, and what that
+  // leaves the run with.
+  void TellEmptyValue(long long number, const std::string& line) {
     const std::string word = NthWord(line, 1);
     const std::optional<ControlKeyword> keyword = FindControlKeyword(word);
     if (!keyword) return;
@@ -485,7 +487,7 @@ class Checker {
     const bool empty = *keyword == ControlKeyword::kArchive
                            ? ArchiverName(line.size() > 7 ? line.substr(7) : std::string()).empty()
                            : NthWord(line, 2).empty();
-    if (empty) Tell(head + word + " has no value: " + std::string(*consequence));
+    if (empty) Tell("line " + std::to_string(number) + ": " + word + " has no value: " + std::string(*consequence));
   }
 
   void TellAddress(std::string_view keyword, const std::string& value, const std::string& report) {
@@ -493,8 +495,8 @@ class Checker {
     if (!why) return;
     const HostName resolved = files_.ResolveForCreate(report);
     const std::string where = resolved.ok ? PlainHostPath(files_, resolved.path) : report;
-    Tell("setting: " + std::string(keyword) + " " + value + " is not a network address (" + std::string(*why) +
-         "): the report would be written to " + where);
+    Tell("setting: " + std::string(keyword) + " " + value + " " + std::string(*why) +
+         " and is not a network address: the report would be written to " + where);
   }
 
   void CheckReportNames(const ControlSettings& settings) {
@@ -548,21 +550,39 @@ class Checker {
       Tell(head + "cannot be read" + WhatStands(report) + "; the run notes it in the junkyard and goes on");
       return;
     }
-    host::FileSystem& file_system = files_.file_system();
     const std::string on_disk(host::LastPathComponent(report.path));
     Tell(head + on_disk + ", " + std::to_string(report.info.size) + " bytes, " +
-         StampText(file_system.LocalTime(report.info.modified)));
+         StampText(files_.file_system().LocalTime(report.info.modified)));
+    TellOtherSpellings(name, report);
+    TellTally(head, TallyLines(name, report, examiner));
+  }
+
+  // The other spellings of a report file's name that stand beside the one
+  // the run reads, with their dates.
+  void TellOtherSpellings(const std::string& name, const LookedFile& report) {
+    host::FileSystem& file_system = files_.file_system();
+    const std::string on_disk(host::LastPathComponent(report.path));
+    const std::string head = "report " + name + ": another spelling stands beside it: ";
     files_.IndexDirectoryOf(name);
     for (const std::string& spelling : files_.OtherSpellings(name)) {
       if (spelling == on_disk) continue;
       const std::optional<host::FileInfo> info =
           file_system.StatLink(host::JoinPath(host::ParentPath(report.path), spelling));
       if (!info) continue;
-      std::string line = head + "another spelling stands beside it: " + spelling;
+      std::string line = head;
+      line += spelling;
       if (info->kind != host::FileKind::kOrdinary) line += " (" + std::string(KindWords(info->kind)) + ")";
-      Tell(line + ", " + StampText(file_system.LocalTime(info->modified)) + "; the run reads " + on_disk);
+      line += ", ";
+      line += StampText(file_system.LocalTime(info->modified));
+      line += "; the run reads ";
+      line += on_disk;
+      Tell(line);
     }
+  }
 
+  // The open report file's lines as the feed phase reads them, each judged
+  // by the examiner.
+  FeedTally TallyLines(const std::string& name, LookedFile& report, ReportLineExaminer& examiner) {
     std::optional<host::FileError> failure;
     TextReader lines(std::make_unique<LookedSource>(std::move(report.file), &failure), name);
     FeedTally tally;
@@ -582,9 +602,13 @@ class Checker {
       while (!lines.AtEnd()) examine(lines.ReadLineView());
     }
     if (failure) {
-      Tell(head + "cannot be read to its end: the run would stop: " +
-           WouldStop(host::ToDosError(*failure, DosError::kAccessError), name));
+      Tell("report " + name + ": cannot be read to its end: the run would stop: " +
+           WouldStop(RunError(host::ToDosError(*failure, DosError::kAccessError), name)));
     }
+    return tally;
+  }
+
+  void TellTally(const std::string& head, const FeedTally& tally) {
     Tell(head + (tally.form ? "form " + std::string(FormWords(*tally.form)) : std::string("no area line")));
     std::string kept = head + Counted(tally.records, "area record", "area records") + " kept, " +
                        Counted(tally.excluded, "area line", "area lines") + " dropped by EXCLUDE";
@@ -607,7 +631,8 @@ class Checker {
     for (const ReasonWords& words : kReasons) {
       const long long count = tally.towed[static_cast<std::size_t>(words.reason)];
       if (count == 0) continue;
-      towed += (towed.empty() ? "" : ", ") + Counted(count, words.one, words.more);
+      if (!towed.empty()) towed += ", ";
+      towed += Counted(count, words.one, words.more);
     }
     Tell(head + "towed to the junkyard: " + (towed.empty() ? "nothing" : towed));
   }
@@ -685,7 +710,7 @@ class Checker {
     if (stop) {
       line += ": the run would stop: " + *stop;
     } else if (flow_info && flow_info->kind != host::FileKind::kOrdinary) {
-      line += ": the run would stop: " + WouldStop(DosError::kAccessError, flow_file);
+      line += ": the run would stop: " + WouldStop(RunError(DosError::kAccessError, flow_file));
     }
     Tell(line);
     if (exists) CheckBusyFlag(settings, directory.path);
@@ -759,7 +784,8 @@ class Checker {
     if (!words.empty() && words.front() == '@') words.remove_prefix(1);
     const std::string program(WordCursor(words, kBlankOrTab).Next());
     const std::string path_variable = host::ProgramSearchPath(context_.environment);
-    const std::optional<FoundCommand> found = FindArchiver(program, path_variable);
+    // Inside a batch file a program is looked for on PATH alone.
+    const std::optional<FoundCommand> found = Qvcmd(path_variable).FindCommand(program, false);
     if (found) {
       Tell("archive: " + program + " is " + found->path + ", as qvcmd finds it on PATH " + path_variable);
     } else {
@@ -768,17 +794,17 @@ class Checker {
       Shortfall("no archive: " + program + " is not found");
     }
     const std::optional<std::string> scheduled = host::ScheduledSearchPath();
-    if (found && scheduled && *scheduled != path_variable && !FindArchiver(program, *scheduled)) {
+    if (found && scheduled && *scheduled != path_variable && !Qvcmd(*scheduled).FindCommand(program, false)) {
       Tell("archive: warning: under cron, whose PATH is " + *scheduled + ", " + program + " is not found");
     }
   }
 
-  std::optional<FoundCommand> FindArchiver(const std::string& program, const std::string& path_variable) const {
+  // qvcmd, for looking programs up on that PATH; it runs nothing.
+  CommandProcessor Qvcmd(std::string path_variable) const {
     CommandProcessor::Context setup;
     setup.files = &files_;
-    setup.path_variable = path_variable;
-    // Inside a batch file a program is looked for on PATH alone.
-    return CommandProcessor(std::move(setup)).FindCommand(program, false);
+    setup.path_variable = std::move(path_variable);
+    return CommandProcessor(std::move(setup));
   }
 
   CheckOutcome Finish() {

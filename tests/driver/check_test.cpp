@@ -216,6 +216,16 @@ TEST(CheckTest, ExitCodesAndTheLinesThatSayWhy) {
        [](CheckedHub& t) { t.PutSample({"\x1B[2J\x9B\xE9.CTL"}); },
        kIncompleteRunExitCode,
        {"line 6: \\x1B[2J\\x9B\\xE9.CTL: not understood: no keyword and no such file"}},
+      {"another spelling beside a report file in a directory of its own",
+       [](CheckedHub& t) {
+         t.PutSample({"IN\\250-13.QVL"});
+         t.Put("IN/250-13.QVL", {"ECHO 250/13"});
+         t.Put("IN/250-13.qvl", {"ECHO 250/13 14"});
+         t.disk.SetModified(t.PathOf("IN/250-13.qvl"), MakeDateTime(2027, 2, 14, 2, 0));
+       },
+       0,
+       {"report IN\\250-13.QVL: another spelling stands beside it: 250-13.qvl, 2027-02-14 02:00; the run reads "
+        "250-13.QVL"}},
       {"a report file missing: the node sent nothing",
        [](CheckedHub& t) { t.PutSample({"250-99.QVL"}); },
        0,
@@ -342,9 +352,9 @@ TEST(CheckTest, ExitCodesAndTheLinesThatSayWhy) {
          t.PutSample({"MYNETNODE ..\\NODE", "MYNETHUB C:\\250/10"});
        },
        0,
-       {"setting: MYNETNODE ..\\NODE is not a network address (it holds a path): the report would be written to "
+       {"setting: MYNETNODE ..\\NODE holds a path and is not a network address: the report would be written to "
         "/NODE.045",
-        "setting: MYNETHUB C:\\250-10 is not a network address (it names a drive): the report would be written to "
+        "setting: MYNETHUB C:\\250-10 names a drive and is not a network address: the report would be written to "
         "/250-10.QVL"}},
       {"an address with control bytes",
        [](CheckedHub& t) {
@@ -353,7 +363,7 @@ TEST(CheckTest, ExitCodesAndTheLinesThatSayWhy) {
               "2J"});
        },
        0,
-       {"setting: MYNETNODE 250/10\\x9B2J is not a network address (it holds control bytes): the report would be "
+       {"setting: MYNETNODE 250/10\\x9B2J holds control bytes and is not a network address: the report would be "
         "written to /hub/250-10\\x9B2J.045"}},
       {"keywords without a value",
        [](CheckedHub& t) {
