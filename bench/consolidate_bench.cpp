@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "../tests/consolidate/oracle.h"
+#include "../tests/consolidate/work_file_phases.h"
 #include "bench_support.h"
 #include "consolidate/consolidate_phase.h"
 #include "dos/host_programs.h"
@@ -82,7 +83,7 @@ struct Phases {
   std::function<quorvane::SortedAreas(quorvane::OpenFiles&, long long, quorvane::Console&)> sort;
   std::function<quorvane::CombinedAreas(std::vector<std::string>&, long long, quorvane::OpenFiles&, quorvane::Console&)>
       combine;
-  std::function<long long(quorvane::OpenFiles&, long long, quorvane::Console&)> node_sort;
+  std::function<long long(quorvane::OpenFiles&, quorvane::Console&)> node_sort;
 };
 
 long long LinesOf(const std::string& path) {
@@ -105,10 +106,10 @@ void MeasurePhases(const std::string& directory, const Phases& phases, const cha
   quorvane::SortedAreas sorted = phases.sort(bench.open_files, records, bench.console);
   const double sort_seconds = sort_watch.Seconds();
   Stopwatch combine_watch;
-  const quorvane::CombinedAreas combined = phases.combine(sorted.area_lines, records, bench.open_files, bench.console);
+  phases.combine(sorted.area_lines, records, bench.open_files, bench.console);
   const double combine_seconds = combine_watch.Seconds();
   Stopwatch node_watch;
-  phases.node_sort(bench.open_files, combined.records_written, bench.console);
+  phases.node_sort(bench.open_files, bench.console);
   const double node_seconds = node_watch.Seconds();
   const double all_seconds = total.Seconds();
   std::printf(

@@ -27,26 +27,8 @@ set(QUORVANE_WINDOWS_EXCLUDED_CASES
     BusyFlagTest.UpperCaseFlagDoesNotCount
     HubLockTest.LockFileInOtherLettersIsUsedAndTheControlFileComesFirst
     */DosFilesTest.FindFirstFileCodes/*
-    */MatchFilesTest.AnUnsettledDirectoryHasEachNameSearchedAlone/Real
     */DosFilesTest.DeleteFiles/Real
-    # Directory listings kept between lookups under the directory's stamp,
-    # which only the POSIX host gives: on Windows the exact lookup already
-    # finds a name in any letter case, so no listing is kept, and the table
-    # of lookups tells names apart by case alone.
-    */FileSystemTest.ADirectorysStampMovesWithEveryChangeOfItsEntries/Real
     */DosFilesTest.LookupsSeeTheDirectoryAsItIsNow/Real
-    # Watches of a directory's changes (inotify), which only the Linux host
-    # gives: the Windows host gives none, and keeps no listing.
-    */FileSystemTest.AWatch*/Real
-    */KeptListingTest.*/Real
-    RealFileSystemTest.AWatch*
-    # The same for many report-file names answered from one listing: the
-    # real disk's cases wait for a settled stamp.
-    */MatchFilesTest.AnswersAreThoseOfEachNameAlone/Real
-    */MatchFilesTest.PlainNamesCostNoLookWhenKindsAreGiven/Real
-    */MatchFilesTest.AChangeWhileTheNamesAreFoundIsSeen/Real
-    */MatchFilesTest.AnOldListingOffersNamesToLookAt/Real
-    */ManyNamesTest.EachLineGivesWhatItGivesAlone/Real
     # Control bytes in a report file's name, which Windows refuses.
     RunScreenTest.ReportFileBytesReachTheTerminalOnlyAsGlyphs
     # The POSIX host's answers, row by row: bytes in names, a rename over a

@@ -246,7 +246,7 @@ ControlFile LayOutHub(MemoryHub& hub, const std::vector<std::string>& head_lines
 // the ADDINFO file.
 bool StopsWithoutAddInfo(const std::vector<std::string>& head_lines, std::string_view body, const RunError& stopped) {
   MemoryHub hub;
-  testing::FakeClock clock(RunMoment());
+  testing::FakeClock clock(RunMoment(), testing::FileTimes::kMemory);
   ControlFile control = LayOutHub(hub, head_lines, body, clock);
   control.settings.add_info_given = false;
   control.settings.add_info_file.clear();
@@ -270,7 +270,7 @@ void Check(std::string_view input) {
   if (head_lines.empty()) head_lines.emplace_back();
 
   MemoryHub hub;
-  testing::FakeClock clock(RunMoment());
+  testing::FakeClock clock(RunMoment(), testing::FileTimes::kMemory);
   const ControlFile control = LayOutHub(hub, head_lines, body, clock);
   const std::string& add_info = control.settings.add_info_file;
   const HostName source = hub.files.ResolveExisting(add_info);

@@ -72,7 +72,7 @@ struct LiteralRun {
 // consolidation, then the output phase.
 void RunLiterally(MemoryHub& hub, TextScreen& screen, LiteralRun& literal) {
   OpenFiles open_files(hub.files);
-  testing::FakeClock clock(RunMoment());
+  testing::FakeClock clock(RunMoment(), testing::FileTimes::kMemory);
   Console console(screen, clock);
   console.Clear();
   console.StartTimer();
@@ -94,9 +94,8 @@ void RunLiterally(MemoryHub& hub, TextScreen& screen, LiteralRun& literal) {
   junkyard.Close();
   ShowFeedSummary(console, literal.control.missing_files || feeds.unreadable_files);
   SortedAreas sorted = testing::OracleSortAreaLines(open_files, feeds.area_records, console);
-  const CombinedAreas combined =
-      testing::OracleCombineLikeAreas(sorted.area_lines, feeds.area_records, open_files, console);
-  testing::OracleSortDistributionNodes(open_files, combined.records_written, console);
+  testing::OracleCombineLikeAreas(sorted.area_lines, feeds.area_records, open_files, console);
+  testing::OracleSortDistributionNodes(open_files, console);
   WriteReports(literal.control, open_files, clock, console);
   literal.reports_written = true;
 }

@@ -1,7 +1,8 @@
 // The control file on arbitrary lines, read against a hub on the in-memory
-// disk: every line is counted, an unrecognised line goes to the junkyard,
-// and every report file taken names a file that exists (a name with
-// wildcards, one that matches), in upper case.
+// disk: every line is counted, an unrecognised line goes to the junkyard and,
+// unless it holds nothing but blanks, among the lines not understood (with
+// its number and upper-cased text), and every report file taken names a file
+// that exists (a name with wildcards, one that matches), in upper case.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 #include "fakes/fakes.h"
 #include "fuzz_support.h"
 #include "util/dos_error.h"
+#include "util/strings.h"
 #include "util/text_forms.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -40,6 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (reader.line_number() != read) Fail("a control line was not counted", line);
       if (reader.result().report_files.size() != taken) Fail("a report file line did not add one file", line);
       if (unrecognised > junk_entries) Fail("an unrecognised line did not reach the junkyard", line);
+      const std::vector<LineNotUnderstood>& not_understood = reader.result().lines_not_understood;
+      const bool asks = line.find_first_not_of(' ') != std::string::npos;
+      const bool listed = !not_understood.empty() && not_understood.back().number == read;
+      if (listed != (kind == ControlLineKind::kUnrecognised && asks)) {
+        Fail("a line not understood is missing, or a line is listed that asks nothing or was understood", line);
+      }
+      if (listed && not_understood.back().text != UpperCase(line)) {
+        Fail("a line not understood kept another text", line);
+      }
     }
   } catch (const RunError&) {
     // A control file may stop the run (a name the host refuses); that is an
@@ -49,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& name : reader.result().report_files) {
     if (name.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) Fail("a report file name not upper-cased", name);
     // A name with wildcards is taken when it matches a file.
-    if (FindFile(files, name).search != FileSearch::kFound) Fail("a report file taken that does not exist", name);
+    if (!files.Search(name).found()) Fail("a report file taken that does not exist", name);
   }
   return 0;
 }

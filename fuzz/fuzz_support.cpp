@@ -107,7 +107,7 @@ void LayOutHub(MemoryHub& hub, std::string_view control_file, std::span<const Hu
 }
 
 int RunInHub(MemoryHub& hub, TextScreen& screen) {
-  testing::FakeClock clock(RunMoment());
+  testing::FakeClock clock(RunMoment(), testing::FileTimes::kMemory);
   testing::MapEnvironment environment;
   testing::RecordingRunner runner;
   runner.on_run = [&hub](const std::string&) { hub.Write("250-10.A66", "archive"); };

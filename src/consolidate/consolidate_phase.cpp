@@ -19,16 +19,6 @@ namespace {
 // turn on as well, each with its status line.
 constexpr int kTrailingEmptyEntries = 2;
 
-// Work-file records are read back whole (the inverse of the write form), so
-// a record holding a double quote is still one record.
-TextTable ReadRecords(OpenFiles& open_files) {
-  TextTable records;
-  TextInputFile work;
-  work.Open(open_files, kWorkFileName);
-  while (!work.AtEnd()) records.Add(work.ReadRecordView());
-  return records;
-}
-
 // The node sort's status line. Showing the line the box already shows
 // changes nothing on the screen, so the emptied entries that follow each
 // area's first line cost nothing there.
@@ -84,14 +74,6 @@ SortedTable SortAreaTable(TextTable& area_lines, long long area_record_count, Co
   return sorted;
 }
 
-SortedAreas SortAreaLines(OpenFiles& open_files, long long area_record_count, Console& console) {
-  TextTable lines = ReadRecords(open_files);
-  const SortedTable sorted = SortAreaTable(lines, area_record_count, console);
-  return SortedAreas{.area_lines = lines.Texts(),
-                     .records_read = sorted.counts.records_read,
-                     .sort_passes = sorted.counts.sort_passes};
-}
-
 CombinedTable CombineAreaTable(TextTable& area_lines, AreaPlaces places, long long area_record_count,
                                OpenFiles& open_files, Console& console) {
   console.ShowTitleLine(TitleVariant::kCombine);
@@ -119,18 +101,6 @@ CombinedTable CombineAreaTable(TextTable& area_lines, AreaPlaces places, long lo
   return combined;
 }
 
-CombinedAreas CombineLikeAreas(std::vector<std::string>& area_lines, long long area_record_count, OpenFiles& open_files,
-                               Console& console) {
-  TextTable lines = TextTable::Of(area_lines);
-  AreaPlaces places =
-      PlacesAsTheyStand(std::as_const(lines).entries().first(std::min(CountOf(area_record_count), lines.size())));
-  const CombinedTable combined = CombineAreaTable(lines, std::move(places), area_record_count, open_files, console);
-  area_lines.resize(lines.size());
-  std::string text;
-  for (std::size_t k = 0; k < lines.size(); ++k) area_lines[k] = combined.lines.TextOf(k, text);
-  return combined.counts;
-}
-
 long long SortDistributionTable(const CombinedLines& lines, long long combined_records, OpenFiles& open_files,
                                 Console& console) {
   TextOutputFile distribution;
@@ -156,13 +126,6 @@ long long SortDistributionTable(const CombinedLines& lines, long long combined_r
   distribution.Close();
   console.ShowElapsedSeconds(14);
   return static_cast<long long>(records);
-}
-
-long long SortDistributionNodes(OpenFiles& open_files, long long /*combined_records*/, Console& console) {
-  // Every record the work file holds is read, whatever combining counted.
-  const TextTable records = ReadRecords(open_files);
-  const CombinedLines lines(records, 0);
-  return SortDistributionTable(lines, static_cast<long long>(records.size()), open_files, console);
 }
 
 }  // namespace quorvane

@@ -136,6 +136,9 @@ ControlLineKind ControlFileReader::TakeReportFile(std::string line, FileSearch s
     return ControlLineKind::kMissingFile;
   }
   junk_(UnrecognisedLineEntry(line, line_number_));
+  if (line.find_first_not_of(' ') != std::string::npos) {
+    result_.lines_not_understood.push_back({line_number_, std::move(line)});
+  }
   return ControlLineKind::kUnrecognised;
 }
 

@@ -16,6 +16,15 @@
 
 namespace quorvane {
 
+// A control-file line that got the unrecognised-line entry and holds more
+// than blanks: a line the operator wrote and the run did not understand.
+struct LineNotUnderstood {
+  long long number = 0;  // the first line is line 1
+  std::string text;      // upper-cased, as the junkyard shows it
+
+  bool operator==(const LineNotUnderstood&) const = default;
+};
+
 // What the control file tells the run.
 struct ControlFile {
   ControlSettings settings;
@@ -26,6 +35,9 @@ struct ControlFile {
   std::vector<std::string> excludes;
   // A .QVL line named a file that is not there.
   bool missing_files = false;
+  // In the order of their lines. An empty line, or one of blanks only, gets
+  // the junkyard entry too, but is not among them: it asks nothing.
+  std::vector<LineNotUnderstood> lines_not_understood;
 };
 
 // The keywords of the control file.

@@ -309,7 +309,7 @@ std::unique_ptr<ByteSource> DosFiles::OpenInput(std::string_view name, std::stri
   const Split split = SplitName(name);
   if (!split.ok) throw RunError(split.error, subject);
   const HostName directory = ResolveDirectory(split);
-  if (!directory.ok) throw RunError(directory.error, subject);
+  if (!directory.ok) throw RunError(directory.error, subject, "from " + HostPathShown(split.start));
   if (split.last.empty() || split.last == "." || split.last == "..") {
     throw RunError(DosError::kFileNotFound, subject);
   }
@@ -332,7 +332,7 @@ std::unique_ptr<ByteSource> DosFiles::OpenInput(std::string_view name, std::stri
         if (Missing(opened.error()) || !file_system_->StatLink(path)) return Look::kMissing;
         Stop(opened.error(), DosError::kFileNotFound, subject);
       });
-  if (!spelling) throw RunError(DosError::kFileNotFound, subject);
+  if (!spelling) throw RunError(DosError::kFileNotFound, subject, "in " + HostPathShown(directory.path));
   if (host_path != nullptr) *host_path = StoredPath(directory.path, *spelling, split.last);
   if (info != nullptr) *info = file->info();
   return std::make_unique<InputSource>(std::move(file), std::move(subject));

@@ -208,6 +208,14 @@ std::optional<DosFiles::Found> DosFiles::FindIn(const std::string& directory, st
   return found;
 }
 
+std::string DosFiles::HostPathShown(std::string_view path) const {
+  if (path == working_directory_) return host_directory_;
+  if (working_directory_ == kProcessDirectory && path.size() > 2 && path[0] == '.' && host::IsPathSeparator(path[1])) {
+    return host::JoinPath(host_directory_, path.substr(2));
+  }
+  return std::string(path);
+}
+
 std::string DosFiles::StoredPath(const std::string& directory, const std::string& spelling,
                                  std::string_view asked) const {
   std::string path = host::JoinPath(directory, spelling);
@@ -270,17 +278,24 @@ HostName DosFiles::ResolveForCreate(std::string_view name) const {
   return HostName{true, DosError::kFileNotFound, host::JoinPath(directory.path, split.last)};
 }
 
-std::vector<std::string> DosFiles::OtherSpellings(std::string_view name) const {
-  const HostName found = ResolveExisting(name);
-  if (!found.ok) return {};
-  return shared_->index.OtherSpellings(host::ParentPath(found.path), host::LastPathComponent(found.path));
-}
-
-void DosFiles::IndexDirectoryOf(std::string_view name) const {
-  const Split split = SplitName(WithoutNul(name));
-  if (!split.ok) return;
-  const HostName directory = ResolveDirectory(split);
-  if (directory.ok) (void)shared_->index.Names(directory.path);
+std::vector<FoundFile> DosFiles::SpellingsOf(std::string_view name) const {
+  std::vector<FoundFile> spellings;
+  const FoundFile first = Search(name);
+  if (!first.found()) return spellings;
+  const std::string directory = host::ParentPath(first.path);
+  // The index is asked only after a listing of this batch: a directory whose
+  // names were all found as written has none, and one from an earlier batch
+  // may miss a spelling that came since.
+  (void)shared_->index.Names(directory);
+  spellings.push_back(first);
+  for (const std::string& other : shared_->index.OtherSpellings(directory, host::LastPathComponent(first.path))) {
+    const std::string path = host::JoinPath(directory, other);
+    const std::optional<host::FileInfo> info = file_system_->Stat(path);
+    if (info && info->kind == host::FileKind::kOrdinary) {
+      spellings.push_back(FoundFile{.search = FileSearch::kFound, .path = path, .info = *info});
+    }
+  }
+  return spellings;
 }
 
 FoundFile DosFiles::Search(std::string_view pattern, int attribute_mask) const {
@@ -334,7 +349,7 @@ bool DosFiles::Exists(std::string_view name) const { return !name.empty() && Res
 
 int DosFiles::FileMissing(std::string_view path) const { return Exists(WithoutNul(path)) ? 0 : -1; }
 
-int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int attribute_mask) const {
+int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int attribute_mask, Clock& clock) const {
   if (pattern.empty() || pattern.back() != '\0') return kSearchNotMade;
   pattern.remove_suffix(1);
   const FoundFile found = Search(pattern, attribute_mask);
@@ -348,7 +363,7 @@ int DosFiles::FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int
     case FileSearch::kFound:
       break;
   }
-  const DosDateTime local = file_system_->LocalTime(found.info.modified);
+  const DosDateTime local = clock.LocalTimeOf(found.info.modified);
   entry.name = std::string(host::LastPathComponent(found.path));
   entry.date_text = EntryDateText(local);
   entry.time_text = EntryTimeText(local);

@@ -22,6 +22,7 @@
 
 #include "dos/file_search.h"
 #include "dos/name_index.h"
+#include "host/clock.h"
 #include "host/file_system.h"
 #include "util/dos_error.h"
 #include "util/text_forms.h"
@@ -100,6 +101,9 @@ class DosFiles {
   // Where names in the current directory are resolved, as a host path: the
   // directory a program the run starts works in.
   const std::string& working_directory() const { return working_directory_; }
+  // A host path as the operator knows it: what the run names relative to
+  // the directory it works in, under the start path; any other as it is.
+  std::string HostPathShown(std::string_view path) const;
   // Where the files are.
   host::FileSystem& file_system() const { return *file_system_; }
 
@@ -116,14 +120,12 @@ class DosFiles {
   // (NameIndex::Batch): the control file's check of its report files, the
   // feed phase, the trailer's dates.
   NameIndex::Batch StartBatch() const { return NameIndex::Batch(shared_->index); }
-  // The other spellings of an existing file's name that stand beside it, as
-  // the directory's index holds them: empty when there are none, or the
-  // directory was never listed.
-  std::vector<std::string> OtherSpellings(std::string_view name) const;
-  // Gives the directory that name lies in an index of all its names (lists
-  // it, unless this batch has), so that OtherSpellings then speaks of every
-  // spelling there; nothing happens when the directory does not exist.
-  void IndexDirectoryOf(std::string_view name) const;
+  // The ordinary files that stand under the spellings of an existing file's
+  // name, as a listing of its directory made in this batch shows them: the
+  // one the name finds first, then the others in byte order. Fewer than two
+  // when no other spelling stands beside it (a mailer that writes
+  // "250-13.qvl" beside last month's "250-13.QVL").
+  std::vector<FoundFile> SpellingsOf(std::string_view name) const;
 
   // The host path of an existing file or directory.
   HostName ResolveExisting(std::string_view name) const;
@@ -144,8 +146,9 @@ class DosFiles {
   int FileMissing(std::string_view path) const;
   // The first file that matches the pattern (which must end in a NUL byte;
   // kSearchNotMade otherwise, and for an empty pattern): kSearchFound and
-  // entry filled when found, else one of the other kSearch codes.
-  int FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int attribute_mask) const;
+  // entry filled when found, its time in the clock's local time, else one
+  // of the other kSearch codes.
+  int FindFirstFile(DirectoryEntry& entry, std::string_view pattern, int attribute_mask, Clock& clock) const;
 
   // Deletes every ordinary file that matches the pattern; a name without
   // "*" or "?" deletes just the file it resolves to. "File not found" when

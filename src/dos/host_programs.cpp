@@ -1,6 +1,7 @@
-// Running host programs as DOS would run them: the command line split into
-// the program's DOS name and its argument text, the name resolved, and the
-// host's answers turned into what RunProgram returns.
+// Running host programs as DOS would run them: the program's DOS name
+// resolved, its argument text split into words, its output shown as the run
+// shows everything, and the host's answers turned into what RunProgram
+// returns.
 #include "dos/host_programs.h"
 
 #include <string_view>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "host/terminal_io.h"
+#include "util/printable.h"
 #include "util/words.h"
 
 namespace quorvane {
@@ -42,12 +44,9 @@ HostProgramRunner::HostProgramRunner(const DosFiles& files, TextScreen* screen, 
       output_(output ? std::move(output) : host::OutputSink(host::WriteStandardOutput)),
       errors_(errors ? std::move(errors) : host::OutputSink(host::WriteStandardError)) {}
 
-ProgramOutcome HostProgramRunner::RunProgramWithin(const std::string& command_line, int time_limit_seconds) {
-  if (command_line.empty()) return {-1, true};
-  const std::size_t blank = command_line.find(' ');
-  const std::string program = command_line.substr(0, blank);
-  const std::string argument_text = blank == std::string::npos ? std::string() : command_line.substr(blank + 1);
-  // A line that starts with a blank names no program (an unset COMSPEC).
+ProgramOutcome HostProgramRunner::RunFileWithin(const std::string& program, const std::string& argument_text,
+                                                int time_limit_seconds) {
+  // An unset COMSPEC names no program.
   if (program.empty()) return {StartFailure(kDosFileNotFound), true};
   HostName resolved = files_.ResolveExisting(program);
   if (!resolved.ok) {
@@ -59,20 +58,32 @@ ProgramOutcome HostProgramRunner::RunProgramWithin(const std::string& command_li
   // Runs of blanks separate like one blank.
   for (std::string_view word : Words(argument_text)) arguments.emplace_back(word);
 
-  // Whether what was passed on of the output ends a line, so that the note
-  // of what was left out stands on a line of its own.
+  // What the program prints is shown as the run shows everything: each
+  // stream through a filter of its own, since a UTF-8 sequence or a CR LF
+  // may be cut between two reads of its pipe.
+  PrintableStream shown_output(LineEnds::kKept);
+  PrintableStream shown_errors(LineEnds::kKept);
+  // Whether what was shown of the output ends a line, so that the note of
+  // what was left out stands on a line of its own.
   bool output_ends_line = true;
+  const auto show_output = [this, &output_ends_line](const std::string& text) {
+    if (text.empty()) return;
+    output_(text);
+    output_ends_line = text.back() == '\n';
+  };
+  const auto show_errors = [this](const std::string& text) {
+    if (!text.empty()) errors_(text);
+  };
   host::Supervision supervision;
   supervision.time_limit_seconds = time_limit_seconds;
   supervision.output_limit = kChildOutputLimit;
-  supervision.output = [this, &output_ends_line](std::string_view bytes) {
-    output_(bytes);
-    output_ends_line = bytes.back() == '\n';
-  };
-  supervision.errors = errors_;
+  supervision.output = [&](std::string_view bytes) { show_output(shown_output.Take(bytes)); };
+  supervision.errors = [&](std::string_view bytes) { show_errors(shown_errors.Take(bytes)); };
   ScreenObserver* observer = screen_ != nullptr ? screen_->observer() : nullptr;
   if (observer != nullptr) observer->ChildStarting(*screen_);
   const host::ChildResult child = host::RunSupervised(resolved.path, arguments, files_.working_directory(), supervision);
+  show_output(shown_output.Finish());
+  show_errors(shown_errors.Finish());
   if (child.started() && child.left_out > 0) output_((output_ends_line ? "" : "\n") + LeftOutLine(child.left_out));
   if (observer != nullptr) observer->ChildEnded(*screen_);
   if (!child.started()) return {StartFailure(DosErrorOfStart(*child.start_error)), true};

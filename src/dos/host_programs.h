@@ -34,8 +34,9 @@ std::string LeftOutLine(unsigned long long left_out_bytes);
 // no PATH search) with the argument text split at blanks, in the current
 // directory of the DOS files, with the environment. It reads nothing (its
 // standard input is /dev/null), runs in a process group of its own that a
-// signal ending the run kills, and dies with us; its output is passed on to
-// the sinks up to kChildOutputLimit, with the line of LeftOutLine after it
+// signal ending the run stops, and dies with us; its output is passed on to
+// the sinks up to kChildOutputLimit of its bytes, as PrintableText shows
+// them with their line ends kept, with the line of LeftOutLine after it
 // when more came, on a line of its own. The screen's observer is told before
 // and after, so it can hand the terminal over and take it back.
 class HostProgramRunner : public ProgramRunner {
@@ -43,7 +44,8 @@ class HostProgramRunner : public ProgramRunner {
   // The sinks default to the host's standard output and standard error.
   HostProgramRunner(const DosFiles& files, TextScreen* screen, host::OutputSink output = {},
                     host::OutputSink errors = {});
-  ProgramOutcome RunProgramWithin(const std::string& command_line, int time_limit_seconds) override;
+  ProgramOutcome RunFileWithin(const std::string& program, const std::string& argument_text,
+                               int time_limit_seconds) override;
 
  private:
   const DosFiles& files_;

@@ -52,7 +52,7 @@ OpenFiles::Ticket OpenFiles::Enter(std::string host_path, bool writing, std::opt
   Ticket::Entry& entry = open_.emplace_back();
   entry.host_path = std::move(host_path);
   entry.writing = writing;
-  entry.info = std::move(info);
+  entry.info = info;
   return Ticket(this, std::prev(open_.end()));
 }
 

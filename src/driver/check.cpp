@@ -25,6 +25,8 @@
 #include "report/report_phase.h"
 #include "util/dates.h"
 #include "util/dos_error.h"
+#include "util/printable.h"
+#include "util/run_log.h"
 #include "util/strings.h"
 #include "util/text_forms.h"
 #include "util/words.h"
@@ -52,23 +54,6 @@ std::string_view KindWords(host::FileKind kind) {
       break;
   }
   return "a FIFO or a device";
-}
-
-// A file time as "YYYY-MM-DD HH:MM".
-std::string StampText(const DosDateTime& local) {
-  std::string text = std::to_string(local.year) + "-";
-  const auto two_digits = [&text](int value) {
-    text.push_back(static_cast<char>('0' + value / 10 % 10));
-    text.push_back(static_cast<char>('0' + value % 10));
-  };
-  two_digits(local.month);
-  text += '-';
-  two_digits(local.day);
-  text += ' ';
-  two_digits(local.hour);
-  text += ':';
-  two_digits(local.minute);
-  return text;
 }
 
 // "1 area record", "2 area records".
@@ -300,7 +285,7 @@ class Checker {
     if (control.report_files.empty()) {
       // The run ends after its control file: what follows is never reached.
       Tell("setting: no report file exists: the run stops after its control file, with \"" + StopLine() + "\"");
-      Shortfall("no report file");
+      Shortfall(ExitReasonText(ExitReason(ExitCause::kNoReportFile)));
       reached_ = false;
     }
     CheckReportFiles(control);
@@ -315,7 +300,7 @@ class Checker {
   // A line as the operator reads it: control bytes and bytes that are no
   // part of UTF-8 shown as \xNN.
   void Tell(std::string_view line) {
-    text_ += ErrorStreamText(line);
+    text_ += PrintableText(line);
     text_ += '\n';
   }
 
@@ -326,7 +311,8 @@ class Checker {
   // decides the check's exit code. Returns its text, as standard error
   // would show it.
   std::string WouldStop(const RunError& stop) {
-    std::string text = WithHostReason(stop.what(), stop.reason());
+    std::string text = stop.what();
+    if (!stop.reason().empty()) text += " (" + stop.reason() + ")";
     if (reached_ && !first_stop_) first_stop_ = std::make_pair(stop.error(), text);
     return text;
   }
@@ -451,8 +437,7 @@ class Checker {
            WouldStop(RunError(host::ToDosError(*failure, DosError::kAccessError), name)));
     }
     if (not_understood > 0) {
-      Shortfall(std::to_string(not_understood) +
-                (not_understood == 1 ? " control-file line not understood" : " control-file lines not understood"));
+      Shortfall(ExitReasonText(LinesNotUnderstood(not_understood)));
     }
     return reader.TakeResult();
   }
@@ -552,32 +537,12 @@ class Checker {
     }
     const std::string on_disk(host::LastPathComponent(report.path));
     Tell(head + on_disk + ", " + std::to_string(report.info.size) + " bytes, " +
-         StampText(files_.file_system().LocalTime(report.info.modified)));
-    TellOtherSpellings(name, report);
+         MinuteStampText(context_.clock.LocalTimeOf(report.info.modified)));
+    // Another spelling beside it is told as the run tells it on standard
+    // error.
+    const std::vector<FoundFile> spellings = files_.SpellingsOf(name);
+    if (spellings.size() > 1) Tell(head + SpellingsLine(spellings, context_.clock));
     TellTally(head, TallyLines(name, report, examiner));
-  }
-
-  // The other spellings of a report file's name that stand beside the one
-  // the run reads, with their dates.
-  void TellOtherSpellings(const std::string& name, const LookedFile& report) {
-    host::FileSystem& file_system = files_.file_system();
-    const std::string on_disk(host::LastPathComponent(report.path));
-    const std::string head = "report " + name + ": another spelling stands beside it: ";
-    files_.IndexDirectoryOf(name);
-    for (const std::string& spelling : files_.OtherSpellings(name)) {
-      if (spelling == on_disk) continue;
-      const std::optional<host::FileInfo> info =
-          file_system.StatLink(host::JoinPath(host::ParentPath(report.path), spelling));
-      if (!info) continue;
-      std::string line = head;
-      line += spelling;
-      if (info->kind != host::FileKind::kOrdinary) line += " (" + std::string(KindWords(info->kind)) + ")";
-      line += ", ";
-      line += StampText(file_system.LocalTime(info->modified));
-      line += "; the run reads ";
-      line += on_disk;
-      Tell(line);
-    }
   }
 
   // The open report file's lines as the feed phase reads them, each judged
@@ -684,9 +649,9 @@ class Checker {
     ReportNames reports;
     reports.master_report = settings.report_file_name;
     if (settings.hub_given && !settings.my_hub.empty()) reports.uplink_report = settings.my_hub + ".QVL";
-    if (const std::optional<std::string> problem = AttachProblem(settings, reports)) {
-      Tell("outbound: Check the control file. " + *problem + " No file attach is made");
-      Shortfall("no attach: " + *problem);
+    if (const std::optional<AttachProblem> problem = FindAttachProblem(settings, reports)) {
+      Tell(std::string("outbound: Check the control file. ") + problem->message + " No file attach is made");
+      Shortfall(ExitReasonText(ExitReason(problem->cause)));
       return;
     }
     const std::string extension = settings.flow_extension.empty() ? FlowExtensionFor({}) : settings.flow_extension;
@@ -714,8 +679,8 @@ class Checker {
     }
     Tell(line);
     if (exists) CheckBusyFlag(settings, directory.path);
-    Tell("outbound: attach line " +
-         AttachLine(files_.CurrentDrive(), files_.CurrentDirectory(), NameOnDisk(files_, reports.uplink_report)));
+    // The uplink report's path as the output phase would write it.
+    Tell("outbound: attach line " + AttachLineFor(files_, files_.ResolveForCreate(reports.uplink_report).path));
   }
 
   void CheckBusyFlag(const ControlSettings& settings, const std::string& directory) {
@@ -747,7 +712,7 @@ class Checker {
     const std::string& report = settings.report_file_name;
     if (report.empty()) {
       Tell(std::string("archive: ") + kNothingToArchiveMessage + " (the control file gives no MYNETNODE address)");
-      Shortfall("no archive: no master report");
+      Shortfall(ExitReasonText(ExitReason(ExitCause::kNothingToArchive)));
       return;
     }
     const std::vector<std::string> batch_lines = BatchFileLines(settings.archive_command, ArchiveName(report), report);

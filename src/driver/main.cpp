@@ -2,9 +2,11 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "driver/check.h"
 #include "driver/real_machine.h"
@@ -17,6 +19,8 @@
 #include "host/users.h"
 #include "screen/terminal.h"
 #include "util/dos_error.h"
+#include "util/printable.h"
+#include "util/run_log.h"
 #include "util/strings.h"
 
 namespace {
@@ -52,9 +56,39 @@ int CheckHub(quorvane::RealMachine& machine, std::string run_tail, std::string q
   } catch (const std::exception& fault) {
     quorvane::host::WriteStandardError(
         "quorvane: " + std::string(quorvane::DosErrorName(quorvane::DosError::kInternalError)) + ": " +
-        quorvane::ErrorStreamText(fault.what()) + "\n");
+        quorvane::PrintableText(fault.what()) + "\n");
     return quorvane::DosErrorExitCode(quorvane::DosError::kInternalError);
   }
+}
+
+// How a run ended: its exit code and why.
+struct Ending {
+  int code = 0;
+  std::vector<quorvane::ExitReason> causes;
+};
+
+// Runs the hub. The run reports its own stops; what escapes it (only its
+// set-up can throw) ends with the same names and exit codes, told on errors.
+Ending RunReportingFaults(quorvane::RunContext context, std::ostream& errors) {
+  Ending ending;
+  const auto stopped_by = [&](quorvane::DosError error) {
+    ending.code = quorvane::DosErrorExitCode(error);
+    ending.causes = {quorvane::ExitReason(quorvane::ExitCause::kStoppedByError, quorvane::DosErrorName(error))};
+  };
+  try {
+    quorvane::Run run(std::move(context));
+    ending.code = run.Execute();
+    ending.causes = run.causes();
+  } catch (const std::bad_alloc&) {
+    errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kOutOfMemory) << '\n';
+    stopped_by(quorvane::DosError::kOutOfMemory);
+  } catch (const std::exception& fault) {
+    // What a fault says may hold a file's name.
+    errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kInternalError) << ": "
+           << quorvane::PrintableText(fault.what()) << '\n';
+    stopped_by(quorvane::DosError::kInternalError);
+  }
+  return ending;
 }
 
 }  // namespace
@@ -81,14 +115,29 @@ int main(int argc, char** argv) {
                     user_switch);
   }
   quorvane::TextScreen& screen = machine.screen();
-  const quorvane::TerminalMode mode =
-      quorvane::ChooseTerminalMode(quorvane::host::StandardOutputIsTerminal(), machine.environment().Get("NO_COLOR"),
-                                   machine.environment().Get("TERM"));
+  const bool output_is_terminal = quorvane::host::StandardOutputIsTerminal();
+  const quorvane::TerminalMode mode = quorvane::ChooseTerminalMode(
+      output_is_terminal, machine.environment().Get("NO_COLOR"), machine.environment().Get("TERM"));
   quorvane::TerminalRenderer terminal(mode, quorvane::host::WriteStandardOutput, quorvane::host::SteadySeconds);
   screen.SetObserver(&terminal);
   // Also under cron: a signal must not leave a busy flag or a temporary
   // report behind, whatever the output is.
   quorvane::host::InstallSignalCleanup(SignalTerminalOf(mode));
+
+  // The log of a scheduled run (output to a file, a pipe or a mail) gets a
+  // first line that names the run before the first page (and the user the
+  // run switched to), and a last line with the exit code and its causes
+  // after everything else, also when a signal ends the run.
+  const bool logged = !output_is_terminal;
+  if (logged) {
+    const std::optional<std::string> switched_user =
+        user_switch.switched() ? std::optional<std::string>(user_switch.user) : std::nullopt;
+    quorvane::host::WriteStandardOutput(
+        quorvane::RunLogFirstLine(machine.clock().NowWithOffset(), machine.files().host_directory(),
+                                  quorvane::ControlFileNameOf(command_tail), switched_user) +
+        std::string(quorvane::host::LogLineEnd()));
+    quorvane::host::WriteExitLineOnSignal();
+  }
 
   // A stopped run's report waits until the terminal is given back, so that
   // it is not written into the middle of the drawn screen.
@@ -99,23 +148,12 @@ int main(int argc, char** argv) {
       command_tail, quorvane::host::PathBesideExecutable(quorvane::host::ExecutableFileName("qvcmd"), argv[0]),
       &errors);
   context.user_switch = user_switch;
-
-  // The run reports its own stops; what escapes it (only its set-up can
-  // throw) ends with the same names and exit codes.
-  int code = 0;
-  try {
-    quorvane::Run run(std::move(context));
-    code = run.Execute();
-  } catch (const std::bad_alloc&) {
-    errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kOutOfMemory) << '\n';
-    code = quorvane::DosErrorExitCode(quorvane::DosError::kOutOfMemory);
-  } catch (const std::exception& fault) {
-    // What a fault says may hold a file's name.
-    errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kInternalError) << ": "
-           << quorvane::ErrorStreamText(fault.what()) << '\n';
-    code = quorvane::DosErrorExitCode(quorvane::DosError::kInternalError);
-  }
+  const Ending ending = RunReportingFaults(std::move(context), errors);
   terminal.Finish(screen);
   quorvane::host::WriteStandardError(errors.str());
-  return code;
+  if (logged) {
+    quorvane::host::WriteStandardOutput(quorvane::ExitLine(ending.code, ending.causes) +
+                                        std::string(quorvane::host::LogLineEnd()));
+  }
+  return ending.code;
 }

@@ -12,8 +12,11 @@
 #include "control/junkyard.h"
 #include "control/work_files.h"
 #include "feeds/feed_phase.h"
+#include "host/path.h"
 #include "outbound/outbound_phase.h"
 #include "report/report_phase.h"
+#include "util/dates.h"
+#include "util/printable.h"
 #include "util/strings.h"
 
 namespace quorvane {
@@ -22,6 +25,16 @@ namespace {
 constexpr char kDefaultControlFileName[] = "CRUISE.CTL";
 
 }  // namespace
+
+std::string SpellingsLine(const std::vector<FoundFile>& spellings, Clock& clock) {
+  auto named = [&](const FoundFile& file) {
+    return std::string(host::LastPathComponent(file.path)) + " (" +
+           MinuteStampText(clock.LocalTimeOf(file.info.modified)) + ")";
+  };
+  std::string line = "two spellings of one report file: read " + named(spellings.front());
+  for (std::size_t i = 1; i < spellings.size(); ++i) line += ", not " + named(spellings[i]);
+  return line;
+}
 
 std::string ControlFileNameOf(std::string_view command_tail) {
   return CommandTailLength(command_tail) == 0 ? std::string(kDefaultControlFileName) : CommandTail(command_tail);
@@ -35,28 +48,28 @@ Run::Run(RunContext context)
 
 int Run::Execute() {
   try {
-    return RunPhases() ? kCompleteRunExitCode : kIncompleteRunExitCode;
+    RunPhases();
+    if (!causes_.empty()) return kIncompleteRunExitCode;
+    causes_.push_back(ExitReason(ExitCause::kEverythingDone));
+    return kCompleteRunExitCode;
   } catch (const RunError& error) {
     std::string message(DosErrorName(error.error()));
     if (!error.subject().empty()) message += ": " + error.subject();
-    ReportStop(message, error.reason());
-    return DosErrorExitCode(error.error());
+    return Stopped(error.error(), message, error.reason());
   } catch (const std::bad_alloc&) {
-    ReportStop(std::string(DosErrorName(DosError::kOutOfMemory)));
-    return DosErrorExitCode(DosError::kOutOfMemory);
+    return Stopped(DosError::kOutOfMemory, std::string(DosErrorName(DosError::kOutOfMemory)));
   } catch (const std::exception& error) {
     // A fault of the program: the operator still gets a report and a
     // non-zero exit code instead of an abort.
-    ReportStop(std::string(DosErrorName(DosError::kInternalError)) + ": " + error.what());
-    return DosErrorExitCode(DosError::kInternalError);
+    return Stopped(DosError::kInternalError, std::string(DosErrorName(DosError::kInternalError)) + ": " + error.what());
   }
 }
 
-bool Run::RunPhases() {
+void Run::RunPhases() {
   StartUp();
   const ControlFile control = ReadControlFile(control_file_, files(), clock(), junkyard_);
   control_file_.Close();
-  bool complete = true;
+  ReportLinesNotUnderstood(control);
   if (ReportFilesGiven(control)) {
     // The area records stay in memory from the feeds to the node sort; each
     // phase still writes the work file as it always has, so that it holds
@@ -72,6 +85,9 @@ bool Run::RunPhases() {
       work_file_.Close();
       junkyard_.Close();
       ShowFeedSummary(console_, control.missing_files || feeds.unreadable_files);
+      for (const std::vector<FoundFile>& spellings : feeds.spellings_side_by_side) {
+        ReportOnStandardError(SpellingsLine(spellings, clock()));
+      }
       SortedTable sorted = SortAreaTable(area_lines, feeds.area_records, console_);
       const CombinedTable combined =
           CombineAreaTable(area_lines, std::move(sorted.places), feeds.area_records, open_files_, console_);
@@ -81,16 +97,14 @@ bool Run::RunPhases() {
     const ControlSettings& settings = control.settings;
     if (settings.uplink_given) {
       const StepOutcome attach = WriteFlowFile(settings, reports, files(), clock(), console_);
-      if (attach == StepOutcome::kHubMoved) ReportOnStandardError(kHubMovedMessage);
-      if (attach != StepOutcome::kDone) complete = false;
+      if (attach == ExitCause::kHubMoved) ReportOnStandardError(kHubMovedMessage);
+      NoteStep(attach);
     }
-    if (settings.archive_given && ArchiveMasterReport(settings, reports, open_files_, environment_, context_.runner,
-                                                      console_) == StepOutcome::kNotDone) {
-      complete = false;
+    if (settings.archive_given) {
+      NoteStep(ArchiveMasterReport(settings, reports, open_files_, environment_, context_.runner, console_));
     }
   }
   EndRun();
-  return complete;
 }
 
 void Run::StartUp() {
@@ -109,11 +123,29 @@ void Run::StartUp() {
   junkyard_.PrintLines(JunkyardBanner());
 }
 
+void Run::ReportLinesNotUnderstood(const ControlFile& control) {
+  const std::vector<LineNotUnderstood>& lines = control.lines_not_understood;
+  if (lines.empty()) return;
+  causes_.push_back(LinesNotUnderstood(static_cast<long long>(lines.size())));
+  if (context_.errors == nullptr) return;
+  const std::string control_file = PrintableText(ControlFileNameOf(context_.command_tail));
+  for (const LineNotUnderstood& line : lines) {
+    *context_.errors << "quorvane: " << control_file << " line " << line.number << " not understood: \""
+                     << PrintableText(line.text) << "\"\n";
+  }
+}
+
 bool Run::ReportFilesGiven(const ControlFile& control) {
   if (!control.report_files.empty()) return true;
   console_.PrintLine(StopLine());
   junkyard_.PrintLine(StopLine());
+  // Nothing of what the control file asks was done.
+  causes_.push_back(ExitReason(ExitCause::kNoReportFile));
   return false;
+}
+
+void Run::NoteStep(std::optional<ExitCause> why_not) {
+  if (why_not) causes_.push_back(ExitReason(*why_not));
 }
 
 void Run::EndRun() {
@@ -139,13 +171,20 @@ void Run::CloseStartUpFiles() {
 void Run::ReportOnStandardError(std::string_view message) {
   // Error texts name files from the control file: no byte of them may reach
   // a terminal as a control sequence.
-  if (context_.errors != nullptr) *context_.errors << "quorvane: " << ErrorStreamText(message) << '\n' << std::flush;
+  if (context_.errors != nullptr) *context_.errors << "quorvane: " << PrintableText(message) << '\n' << std::flush;
+}
+
+int Run::Stopped(DosError error, const std::string& message, const std::string& reason) {
+  ReportStop(message, reason);
+  causes_.push_back(ExitReason(ExitCause::kStoppedByError, DosErrorName(error)));
+  return DosErrorExitCode(error);
 }
 
 void Run::ReportStop(const std::string& message, const std::string& reason) {
   console_.PrintLine(message);
   console_.Settle();
-  ReportOnStandardError(WithHostReason(message, reason));
+  // Standard error adds in parentheses what the host says of the stop.
+  ReportOnStandardError(reason.empty() ? message : message + " (" + reason + ")");
   // Whatever was written so far stays on disk, except a report being
   // replaced: the old one stays whole. A second failure while closing
   // cannot be reported any more. The phases' own files were abandoned as

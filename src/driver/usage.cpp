@@ -66,8 +66,9 @@ constexpr std::pair<int, std::string_view> kEndedRuns[] = {
      "the run reached its end and did all it was asked; the screen and\n"
      "      JUNKYARD.QVL say what input it could not use\n"},
     {kIncompleteRunExitCode,
-     "the run reached its end, but the file attach or the archive was not\n"
-     "      made; the screen says why\n"},
+     "the run reached its end without doing all it was asked: a line of the\n"
+     "      control file not understood (standard error names it), no report\n"
+     "      file, or the file attach or the archive not made (the screen says why)\n"},
 };
 
 constexpr std::string_view kStopsHead = "  A stopped run names its error on the screen and on standard error:\n";

@@ -124,8 +124,7 @@ FeedCounts ReadFeedWith(std::string_view report_file, const ControlSettings& set
   rules.zone_prefix = settings.zone_prefix;
   rules.include_sender = settings.include_sender;
   rules.excluded = &excluded;
-  counts.area_records =
-      ReadAreaLines(report, read_again ? &first_line : nullptr, rules, files, scratch);
+  counts.area_records = ReadAreaLines(report, read_again ? &first_line : nullptr, rules, files, scratch);
   return counts;
 }
 
@@ -150,6 +149,8 @@ FeedCounts ReadFeeds(const ControlFile& control, const FeedFiles& files, Console
     const FeedCounts counts = ReadFeedWith(report_file, control.settings, excluded, files, console, scratch);
     all.area_records += counts.area_records;
     all.unreadable_files = all.unreadable_files || counts.unreadable_files;
+    std::vector<FoundFile> spellings = files.open_files.files().SpellingsOf(report_file);
+    if (spellings.size() > 1) all.spellings_side_by_side.push_back(std::move(spellings));
   }
   return all;
 }

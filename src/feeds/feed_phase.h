@@ -30,6 +30,9 @@ struct FeedFiles {
 struct FeedCounts {
   long long area_records = 0;     // written to the work file
   bool unreadable_files = false;  // a report file could not be opened when its turn came
+  // For each report file that stands beside another spelling of its name:
+  // the file read, then the others (DosFiles::SpellingsOf).
+  std::vector<std::vector<FoundFile>> spellings_side_by_side;
 };
 
 // Reads one report file: the feed box shows its sender, the junkyard gets

@@ -1,9 +1,8 @@
 // What the program needs from the host's file system, as one interface: the
-// real one (host/posix/) and the in-memory twin of the tests implement it.
-// Paths are host paths, put together with host/path.h.
+// real ones (host/posix/, host/windows/) and the in-memory twin of the tests
+// implement it. Paths are host paths, put together with host/path.h.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,7 +13,6 @@
 #include <variant>
 #include <vector>
 
-#include "util/dates.h"
 #include "util/dos_error.h"
 #include "util/text_forms.h"
 
@@ -76,15 +74,6 @@ enum class FileKind {
   kOther,         // a FIFO, a device, a socket
 };
 
-// A directory's names, sorted bytewise, each with its kind as the directory
-// itself records it (so without a look at the file): nothing where the
-// directory does not say. A symbolic link is kSymbolicLink, whatever it
-// names.
-struct ListedNames {
-  std::vector<std::string> names;
-  std::vector<std::optional<FileKind>> kinds;  // kinds[i] is that of names[i]
-};
-
 // Which file a name stands for: two names with the same identity are the
 // same file.
 struct FileIdentity {
@@ -105,51 +94,8 @@ struct FileInfo {
   std::uint32_t permissions = 0;  // the mode's permission bits (07777)
   std::uint32_t owner = 0;        // user id
   std::uint32_t group = 0;        // group id
-  std::int64_t modified = 0;      // seconds since 1970 (FileSystem::LocalTime shows it)
+  std::int64_t modified = 0;      // seconds since 1970 (Clock::LocalTimeOf shows them)
   FileIdentity identity;
-};
-
-// A directory's entries as the host marks them: of two equal stamps of one
-// directory, the later taken after the earlier, no name was added to the
-// directory, taken from it or renamed in it between the two.
-struct DirectoryStamp {
-  FileIdentity identity;
-  // What the host changes with every change of the directory's entries (on
-  // POSIX its status-change and modification times to the nanosecond).
-  std::array<std::int64_t, 4> marks{};
-  bool operator==(const DirectoryStamp&) const = default;
-};
-
-// The directory at a path as one look at it shows it: which directory it
-// is, and its stamp when that is settled (as SettledStamp gives it).
-struct DirectoryLook {
-  FileIdentity identity;
-  std::optional<DirectoryStamp> settled;
-};
-
-// A change of a directory's entries: a name added to it (made, linked or
-// renamed into it) or taken from it (removed or renamed away). A name
-// renamed within the directory is taken under its old name and added under
-// its new one.
-struct DirectoryChange {
-  std::string name;
-  bool added = false;
-};
-
-// The changes of one directory's entries since the watch was set, handed
-// out in the order they were made; the watch is closed when it goes. Once
-// a change is made (the call that makes it has returned), the next
-// TakeChanges includes it. A watch that cannot say it saw every change (too
-// many at once, the directory itself removed or renamed, anything it does
-// not understand) says so, and stays unable to say it from then on.
-class DirectoryWatch {
- public:
-  virtual ~DirectoryWatch() = default;
-  // The directory watched, whatever its path names by now.
-  virtual const FileIdentity& identity() const = 0;
-  // Appends the changes seen since the last call to changes; false when the
-  // watch may have missed one (changes then holds nothing dependable).
-  virtual bool TakeChanges(std::vector<DirectoryChange>& changes) = 0;
 };
 
 // A file open for reading; closed when it goes.
@@ -223,7 +169,10 @@ enum class UpdateOpen {
   kExistingOrNew,  // made when it does not exist
 };
 
-// No file opened here is inherited by a program the run starts.
+// A file system and nothing more: status, listing, opening, creating,
+// renaming, removing, linking and syncing. Every call asks the host afresh;
+// nothing is kept from one call to the next. No file opened here is
+// inherited by a program the run starts.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -242,26 +191,6 @@ class FileSystem {
   // The names in a directory (without "." and ".."), sorted bytewise; empty
   // when it cannot be read.
   virtual std::vector<std::string> ListDirectory(const std::string& path) = 0;
-  // The same names with their kinds. This default knows no kinds.
-  virtual ListedNames ListDirectoryWithKinds(const std::string& path);
-  // The directory's stamp, when the next change of its entries is sure to
-  // give it another one, however soon it comes; nothing when the host cannot
-  // promise that (the directory changed so recently that a change now could
-  // get the same marks, or the host keeps no such marks) or the path is no
-  // directory. Without a stamp a listing cannot be kept between lookups.
-  // This default keeps no marks.
-  virtual std::optional<DirectoryStamp> SettledStamp(const std::string& path);
-  // The identity of the directory at path and its settled stamp, from one
-  // look; nothing when the path is no directory. This default asks
-  // SettledStamp, and Stat when that gives nothing.
-  virtual std::optional<DirectoryLook> LookAtDirectory(const std::string& path);
-  // A watch of the changes of a directory's entries, set before this
-  // returns; nothing when the host cannot watch it (the host has no such
-  // watches, its limits are reached, the path is no directory). This
-  // default gives none.
-  virtual std::unique_ptr<DirectoryWatch> WatchDirectory(const std::string& path);
-  // Seconds since 1970 as the host's local clock shows them.
-  virtual DosDateTime LocalTime(std::int64_t seconds) = 0;
   // The process's current directory, an absolute path.
   virtual std::string CurrentDirectory() = 0;
 
@@ -329,13 +258,5 @@ class FileSystem {
 
 // The host's own file system; it lives as long as the program.
 FileSystem& RealFileSystem();
-
-// Sorts names bytewise, as ListDirectory gives them. A listing of thousands
-// of names is sorted by the first bytes of each name held as one number,
-// the whole names compared only where those are the same: far fewer moves
-// and comparisons of strings than sorting the strings themselves.
-void SortNamesBytewise(std::vector<std::string>& names);
-// The same for names with their kinds, which keep their names.
-void SortNamesBytewise(ListedNames& listed);
 
 }  // namespace quorvane::host

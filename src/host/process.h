@@ -57,14 +57,26 @@ struct Supervision {
   OutputSink errors;  // receives its standard error; none: dropped
 };
 
+// How long a program that is being stopped is given to clean up (zip
+// removes its temporary file) between SIGTERM and SIGKILL: the archiver
+// stopped by RunSupervised, and what qvcmd runs when qvcmd is stopped.
+inline constexpr int kStopGraceSeconds = 5;
+
 // Like RunAndWait, but the program reads /dev/null, runs in a process group
 // of its own (registered with the signal handler of signals.h while it
-// runs, so that a signal ending the run kills it), and its output comes
-// through pipes to the sinks, up to the output limit in all. At the time
-// limit, and when the program ends, its whole group is killed, so nothing it
-// started outlives it; output still in the pipes then is passed on within
-// the limit. The limit is kept on a steady clock. The sinks are called only
-// with bytes, never empty.
+// runs), and its output comes through pipes to the sinks, up to the output
+// limit in all. The program is stopped at the time limit, and when a signal
+// ends the run: its group gets SIGTERM, and whatever is left of it SIGKILL
+// once the program has ended and nothing holds its output open any more,
+// or after kStopGraceSeconds at most; its output meanwhile is passed on. A
+// second signal kills the group at once. When a signal ended the run, the
+// call does not return: the run ends as the signal would have, with the
+// clean-up of signals.h. When the program ends by itself, whatever it left
+// running in its group is killed at once, so nothing it started outlives
+// it. Output still in the pipes at the end is passed on within the limit.
+// The limits are kept on a steady clock. The sinks are called only with
+// bytes, never empty. (Windows: the program's job is ended at once, at the
+// limit as on a console event.)
 ChildResult RunSupervised(const std::string& path, const std::vector<std::string>& arguments,
                           const std::string& directory, const Supervision& supervision);
 
@@ -73,9 +85,11 @@ ChildResult RunSupervised(const std::string& path, const std::vector<std::string
 bool IsRunnableFile(const std::string& path);
 
 // For a command processor that the run started as the leader of a process
-// group of its own: when the process that started us dies, even by SIGKILL,
-// the host ends us and the whole group with us (the program we run and
-// whatever that started) by SIGTERM. Outside such a group a SIGTERM ends us
+// group of its own: a SIGTERM, also the one the host sends when the process
+// that started us dies, even by SIGKILL, goes on to the whole group (the
+// program we run and whatever that started; the run that started us sends
+// its own to the group), which gets kStopGraceSeconds to end before what is
+// left of it, we too, is killed. Outside such a group a SIGTERM ends us
 // alone, as it would have. A SIGTERM ignored by whoever started us stays
 // ignored.
 void StopGroupWithParent();

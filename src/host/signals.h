@@ -16,11 +16,21 @@ enum class SignalTerminal {
 };
 
 // Installs handlers for SIGINT, SIGTERM and SIGHUP, whatever the output is:
-// each kills the registered process group, removes the registered files,
-// gives the terminal back when it was drawn on, and then ends the process as
-// the signal would have. A signal the caller chose to ignore (nohup) stays
-// ignored. Calling it again only changes the terminal setting.
+// each removes the registered files, gives the terminal back when it was
+// drawn on, and then ends the process as the signal would have. While a
+// process group is registered, the first signal only sends it SIGTERM and
+// leaves the rest to RunSupervised (process.h), which gives it its grace
+// and then ends the run so; a second signal kills the group outright and
+// ends the run at once (on Windows the archiver's job is ended at once). A
+// signal the caller chose to ignore (nohup) stays ignored. Calling it again only changes the terminal setting.
 void InstallSignalCleanup(SignalTerminal terminal);
+
+// From now on a signal that ends the run also writes, after its clean-up,
+// the last line of a scheduled run's log to standard output (ExitLine, with
+// LogLineEnd): "quorvane: exit code 143: stopped by SIGTERM", the code the
+// shell shows for a process the signal ended. A closed output loses the
+// line; the process still ends by the signal.
+void WriteExitLineOnSignal();
 
 // The slot of a path that could not be registered; forgetting it does
 // nothing.
@@ -36,7 +46,8 @@ int RemoveOnSignal(std::string_view host_path);
 void ForgetRemoveOnSignal(int slot);
 
 // The process group of a running child (the archiver and everything it
-// started); 0 when none runs. The handler sends it SIGKILL.
+// started); 0 when none runs. The handler stops it as InstallSignalCleanup
+// says.
 void KillGroupOnSignal(long process_group);
 
 // Keeps SIGINT, SIGTERM and SIGHUP waiting for its lifetime, so that a step

@@ -17,6 +17,10 @@ bool StandardOutputIsTerminal();
 void WriteStandardOutput(std::string_view bytes);
 void WriteStandardError(std::string_view bytes);
 
+// The line end of the lines the run adds to the log of a scheduled run:
+// CR LF on Windows, LF elsewhere.
+std::string_view LogLineEnd();
+
 // Colours reset, line wrap on, cursor shown: what gives a terminal drawn on
 // with colours back to the shell. A terminal drawn without colours gets only
 // what follows the colour reset at its start. Plain arrays, so that the

@@ -18,7 +18,9 @@ std::vector<std::string> BatchFileLines(std::string_view archive_command, std::s
   return {"CLS", std::string(archive_command) + " " + std::string(archive_name) + " " + std::string(report_file_name)};
 }
 
-std::string BatchCommandLine(std::string_view comspec) { return std::string(comspec) + " /C " + kBatchFileName; }
+std::string BatchArgumentText() { return std::string("/C ") + kBatchFileName; }
+
+std::string BatchCommandLine(std::string_view comspec) { return std::string(comspec) + " " + BatchArgumentText(); }
 
 std::string LoadingMessage(std::string_view archiver_name, std::string_view report_file_name) {
   return "Loading " + std::string(archiver_name) + " to compress " + std::string(report_file_name);

@@ -24,7 +24,11 @@ std::string ArchiveName(std::string_view report_file_name);
 std::vector<std::string> BatchFileLines(std::string_view archive_command, std::string_view archive_name,
                                         std::string_view report_file_name);
 
-// What the command processor is asked to run.
+// What the command processor is given after its own name: "/C FLATOUT.BAT".
+std::string BatchArgumentText();
+// The command line that runs FLATOUT.BAT, as shown: the command processor,
+// a blank and BatchArgumentText. The command processor is started by its
+// whole name, blanks and all; the line is never split to find it.
 std::string BatchCommandLine(std::string_view comspec);
 
 std::string LoadingMessage(std::string_view archiver_name, std::string_view report_file_name);

@@ -1,6 +1,7 @@
 // The mailer's flow file: name, attach line and busy flag.
 #include "outbound/flow_file.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -98,11 +99,25 @@ std::string AttachLine(std::string_view drive, std::string_view directory, std::
   return std::string(drive) + "\\" + std::string(directory) + "\\" + std::string(file_name);
 }
 
-std::string NameOnDisk(const DosFiles& files, const std::string& name) {
-  if (name.empty()) return name;
-  HostName resolved = files.ResolveExisting(name);
-  if (!resolved.ok || !files.file_system().IsOrdinaryFile(resolved.path)) return name;
-  return std::string(host::LastPathComponent(resolved.path));
+std::string AttachLineFor(const DosFiles& files, std::string_view written_path) {
+  // The run names its own files relative to the directory it works in.
+  const std::string shown = files.HostPathShown(written_path);
+  const std::string_view host_path = shown;
+  const auto dos_separators = [](std::string_view path) {
+    std::string dos(path);
+    std::replace_if(dos.begin(), dos.end(), host::IsPathSeparator, '\\');
+    return dos;
+  };
+  const std::string& here = files.host_directory();
+  const bool inside = host_path.starts_with(here) &&
+                      ((!here.empty() && host::IsPathSeparator(here.back())) ||
+                       (host_path.size() > here.size() && host::IsPathSeparator(host_path[here.size()])));
+  if (inside) {
+    std::string_view below = host_path.substr(here.size());
+    while (!below.empty() && host::IsPathSeparator(below.front())) below.remove_prefix(1);
+    return AttachLine(files.CurrentDrive(), files.CurrentDirectory(), dos_separators(below));
+  }
+  return host::DriveOf(host_path) + "\\" + dos_separators(host::PathBelowRoot(host_path));
 }
 
 std::string BusyFlagContents(std::string_view process_id_text) {

@@ -33,10 +33,13 @@ std::string BusyFlagName(long long net, long long node);
 // the directory part is empty, giving "C:\\250-1.QVL".
 std::string AttachLine(std::string_view drive, std::string_view directory, std::string_view file_name);
 
-// The name of a file in the current directory as it stands on disk (the
-// mailer opens it by that name, letter case included); the name as given
-// when no such file exists, and empty for an empty name.
-std::string NameOnDisk(const DosFiles& files, const std::string& name);
+// The attach line for the file at a host path (where the run wrote it, so
+// letter case as it stands on disk): the mailer opens the file by this DOS
+// path. A file in the current directory or below it is the current drive
+// and directory and the rest of its path (AttachLine: "C:\HUB\UP\250-1.QVL"
+// for UP\250-1.QVL); a file anywhere else is its own drive and path
+// ("C:\OTHER\250-1.QVL").
+std::string AttachLineFor(const DosFiles& files, std::string_view host_path);
 
 // What became of an attempt to hold a node's busy flag.
 enum class BusyFlagState {

@@ -22,15 +22,21 @@ constexpr char kNormalFlowExtension[] = "FLO";
 
 }  // namespace
 
-std::optional<std::string> AttachProblem(const ControlSettings& settings, const ReportNames& reports) {
-  if (settings.outbound_dir.empty()) return "You did not specify your outbound area!";
-  if (settings.uplink_address.empty()) return "You did not specify your QVL uplink!";
+std::optional<AttachProblem> FindAttachProblem(const ControlSettings& settings, const ReportNames& reports) {
+  if (settings.outbound_dir.empty()) {
+    return AttachProblem{ExitCause::kNoOutboundArea, "You did not specify your outbound area!"};
+  }
+  if (settings.uplink_address.empty()) {
+    return AttachProblem{ExitCause::kNoUplinkAddress, "You did not specify your QVL uplink!"};
+  }
   if (!ValidNetNode(settings.uplink_net) || !ValidNetNode(settings.uplink_node)) {
-    return "Your QVL uplink address is not a valid net/node!";
+    return AttachProblem{ExitCause::kBadUplinkAddress, "Your QVL uplink address is not a valid net/node!"};
   }
   // No MYNETHUB, so no uplink report: the attach line would name only the
   // hub's directory.
-  if (reports.uplink_report.empty()) return "You did not specify your MYNETHUB address!";
+  if (reports.uplink_report.empty()) {
+    return AttachProblem{ExitCause::kNoUplinkReport, "You did not specify your MYNETHUB address!"};
+  }
   return std::nullopt;
 }
 
@@ -66,12 +72,12 @@ StepOutcome AttachUnderBusyFlag(const ControlSettings& settings, const std::stri
   if (flag.state() == BusyFlagState::kBusy) {
     console.RewriteMessageRow("The outbound for " + settings.uplink_address + " is busy: no file attach was made");
     console.Settle();
-    return StepOutcome::kNotDone;
+    return ExitCause::kOutboundBusy;
   }
   // Created when missing, added to otherwise; the mailer's lines stay as
   // they are, whatever the append meets.
   AppendLine({.files = files, .name = flow_file_path}, attach_line);
-  return StepOutcome::kDone;
+  return kStepDone;
 }
 
 // Runs FLATOUT.BAT through the command processor with the screen page saved
@@ -82,9 +88,11 @@ ProgramOutcome RunBatchFile(const DosEnvironment& environment, ProgramRunner& ru
   const std::optional<TextPage> saved = console.SaveTextPage();
   if (!saved) console.PrintLine(kScreenSaveError);
 
+  // The command processor by its whole name, blanks and all, so that one
+  // installed under C:\Program Files is found.
   const ProgramOutcome outcome =
-      runner.RunProgramWithin(BatchCommandLine(environment.EnvironmentValue("COMSPEC")),
-                              ArchiveTimeLimit(environment.EnvironmentValue(kArchiveSecondsVariable)));
+      runner.RunFileWithin(environment.EnvironmentValue("COMSPEC"), BatchArgumentText(),
+                           ArchiveTimeLimit(environment.EnvironmentValue(kArchiveSecondsVariable)));
 
   // A page that was never saved is not put back: there is nothing to put.
   if (saved) {
@@ -101,10 +109,10 @@ ProgramOutcome RunBatchFile(const DosEnvironment& environment, ProgramRunner& ru
 
 StepOutcome WriteFlowFile(const ControlSettings& settings, const ReportNames& reports, const DosFiles& files,
                           Clock& clock, Console& console) {
-  if (!settings.uplink_given) return StepOutcome::kDone;
-  if (const std::optional<std::string> problem = AttachProblem(settings, reports)) {
-    ShowCheckMessages(console, *problem);
-    return StepOutcome::kNotDone;
+  if (!settings.uplink_given) return kStepDone;
+  if (const std::optional<AttachProblem> problem = FindAttachProblem(settings, reports)) {
+    ShowCheckMessages(console, problem->message);
+    return problem->cause;
   }
 
   const std::string& extension = settings.flow_extension.empty() ? kNormalFlowExtension : settings.flow_extension;
@@ -122,16 +130,15 @@ StepOutcome WriteFlowFile(const ControlSettings& settings, const ReportNames& re
   if (!files.StillInStartDirectory()) {
     console.RewriteMessageRow(kHubMovedMessage);
     console.Settle();
-    return StepOutcome::kHubMoved;
+    return ExitCause::kHubMoved;
   }
-  const std::string attach_line =
-      AttachLine(files.CurrentDrive(), files.CurrentDirectory(), NameOnDisk(files, reports.uplink_report));
+  const std::string attach_line = AttachLineFor(files, reports.uplink_report_path);
   return AttachUnderBusyFlag(settings, flow_file_path, attach_line, files, clock, console);
 }
 
 StepOutcome ArchiveMasterReport(const ControlSettings& settings, const ReportNames& reports, OpenFiles& open_files,
                                 const DosEnvironment& environment, ProgramRunner& runner, Console& console) {
-  if (!settings.archive_given) return StepOutcome::kDone;
+  if (!settings.archive_given) return kStepDone;
 
   console.OpenBox("Create Archive with Julian Date");
   const std::string& report = reports.master_report;
@@ -140,7 +147,7 @@ StepOutcome ArchiveMasterReport(const ControlSettings& settings, const ReportNam
     // empty name could take the whole directory.
     console.ShowMessage(console.boxes().message_row, kNothingToArchiveMessage);
     console.Settle();
-    return StepOutcome::kNotDone;
+    return ExitCause::kNothingToArchive;
   }
   console.ShowMessage(console.boxes().message_row, LoadingMessage(ArchiverName(settings.archive_command), report));
   console.Settle();
@@ -160,16 +167,18 @@ StepOutcome ArchiveMasterReport(const ControlSettings& settings, const ReportNam
   files.DeleteFiles(kBatchFileName);
 
   // What an archiver stopped at the limit left behind is no archive.
-  const bool archived = outcome.finished && outcome.result == 0 && files.Exists(archive_name);
-  if (archived) {
-    console.RewriteMessageRow(ArchivedMessage(report, archive_name));
-  } else if (!outcome.finished) {
+  StepOutcome step = kStepDone;
+  if (!outcome.finished) {
+    step = ExitCause::kArchiverNotFinished;
     console.RewriteMessageRow(NotFinishedMessage(report));
-  } else {
+  } else if (outcome.result != 0 || !files.Exists(archive_name)) {
+    step = outcome.result != 0 ? ExitCause::kArchiverFailed : ExitCause::kNoArchiveLeft;
     console.RewriteMessageRow(NotArchivedMessage(report, outcome.result));
+  } else {
+    console.RewriteMessageRow(ArchivedMessage(report, archive_name));
   }
   console.Settle();
-  return archived ? StepOutcome::kDone : StepOutcome::kNotDone;
+  return step;
 }
 
 }  // namespace quorvane

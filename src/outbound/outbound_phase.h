@@ -3,7 +3,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
 #include "console/console.h"
 #include "control/control_settings.h"
@@ -13,27 +12,31 @@
 #include "dos/text_files.h"
 #include "host/clock.h"
 #include "report/report_phase.h"
+#include "util/run_log.h"
 
 namespace quorvane {
 
-// What became of the outbound or the archive step.
-enum class StepOutcome {
-  kDone,     // done, or nothing was asked of it
-  kNotDone,  // not done: a setting was missing, the outbound was busy, the archiver failed
-  // Not done: the run's directory is no longer the one its start path
-  // names, so an attach would name another hub's report, or none.
-  kHubMoved,
-};
+// What became of the outbound or the archive step: nothing when it was
+// done or nothing was asked of it; otherwise why it was not done, one of
+// the "no attach" or the "no archive" causes.
+using StepOutcome = std::optional<ExitCause>;
+inline constexpr StepOutcome kStepDone = std::nullopt;
 
 // What the outbound box shows, and the run repeats on standard error, when
 // the hub directory was moved while the run worked.
 inline constexpr char kHubMovedMessage[] = "The hub directory was moved during the run: no file attach was made";
 
-// What keeps the attach of the uplink report from being made, as the line
-// the outbound step shows below "Check the control file.": no outbound
-// directory, no uplink address or one that is no net/node, no uplink report
-// (no MYNETHUB address); nothing when the attach can be made.
-std::optional<std::string> AttachProblem(const ControlSettings& settings, const ReportNames& reports);
+// What keeps the attach from being made: the cause and the line the
+// outbound step shows below "Check the control file.".
+struct AttachProblem {
+  ExitCause cause;
+  const char* message;
+};
+
+// What keeps the attach of the uplink report from being made, if anything:
+// no outbound directory, no uplink address or one that is no net/node, no
+// uplink report (no MYNETHUB address).
+std::optional<AttachProblem> FindAttachProblem(const ControlSettings& settings, const ReportNames& reports);
 
 // With an UPLINK line: adds the line that attaches the uplink report to the
 // uplink's flow file in the OUTBOUND directory, holding the mailer's busy

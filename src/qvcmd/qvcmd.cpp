@@ -21,9 +21,9 @@ constexpr std::string_view kClearTerminal = "\x1b[H\x1b[2J";
 }  // namespace
 
 int QvcmdMain(int argc, char** argv) {
-  // Stopping the command processor stops what it runs: quorvane starts
-  // qvcmd as the leader of a group of its own, and the archiver and whatever
-  // that starts are in it.
+  // Stopping the command processor stops what it runs, after the grace to
+  // clean up: quorvane starts qvcmd as the leader of a group of its own, and
+  // the archiver and whatever that starts are in it.
   host::StopGroupWithParent();
   DosFiles files = DosFiles::ForProcess();
   const HostEnvironment environment;

@@ -144,7 +144,7 @@ void WriteReportTrailer(const ControlFile& control, TextOutputFile& master_repor
     if (!found[i].found()) continue;
     const std::int64_t modified = found[i].info.modified;
     if (!last_local || last_local->first != modified) {
-      last_local.emplace(modified, files.file_system().LocalTime(modified));
+      last_local.emplace(modified, clock.LocalTimeOf(modified));
     }
     master_report.PrintLine(AsOfLine(control.report_files[i], last_local->second));
   }
@@ -173,6 +173,7 @@ ReportNames WriteReports(const ControlFile& control, OpenFiles& open_files, Cloc
   work.Open(open_files, kWorkFileName);
   TextOutputFile uplink_report;
   names.uplink_report = OpenUplinkReport(settings, uplink_report, open_files, console);
+  names.uplink_report_path = uplink_report.host_path();
   WriteAreas(settings, work, master_report, uplink_report);
 
   // The uplink report is complete and takes the place of the old one; the

@@ -16,6 +16,9 @@ namespace quorvane {
 struct ReportNames {
   std::string master_report;  // the MYNETNODE report, named by ReportFileName
   std::string uplink_report;  // the MYNETHUB report, the hub address and ".QVL"
+  // Where the uplink report was written: its host path, which the attach
+  // names (in a directory of its own when the hub address names one).
+  std::string uplink_report_path;
 };
 
 // Writes each report in place of the old one, whole: the master report

@@ -21,7 +21,8 @@ constexpr std::uint64_t kLowBits = ~kHighBits;
 // the texts' first eight bytes do, byte by byte.
 inline std::uint64_t LeadingBytes(std::string_view text) {
   unsigned char bytes[sizeof(std::uint64_t)] = {};
-  std::memcpy(bytes, text.data(), text.size() < sizeof bytes ? text.size() : sizeof bytes);
+  // An empty view may hold no pointer at all, which memcpy may not take.
+  if (!text.empty()) std::memcpy(bytes, text.data(), text.size() < sizeof bytes ? text.size() : sizeof bytes);
   std::uint64_t key = 0;
   for (const unsigned char byte : bytes) key = (key << CHAR_BIT) | byte;
   return key;

@@ -79,6 +79,11 @@ std::string TimeText(const DosDateTime& now) {
   return Padded(seconds / 3600, 2) + ":" + Padded(seconds / 60 % 60, 2) + ":" + Padded(seconds % 60, 2);
 }
 
+std::string MinuteStampText(const DosDateTime& when) {
+  return Padded(when.year, 4) + "-" + Padded(when.month, 2) + "-" + Padded(when.day, 2) + " " + Padded(when.hour, 2) +
+         ":" + Padded(when.minute, 2);
+}
+
 float SecondsSinceMidnight(const DosDateTime& now) {
   return static_cast<float>(now.hour * 3600 + now.minute * 60 + now.second) +
          static_cast<float>(now.hundredths) / 100.0f;

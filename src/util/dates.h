@@ -41,7 +41,18 @@ std::string DateText(const DosDateTime& now);
 // carries into minutes and hours (23:59:59.50 gives 00:00:00).
 std::string TimeText(const DosDateTime& now);
 
+// yyyy-mm-dd hh:mm, as operators' tools and logs write a moment.
+std::string MinuteStampText(const DosDateTime& when);
+
 // Hours * 3600 + minutes * 60 + seconds + hundredths / 100, in single precision.
 float SecondsSinceMidnight(const DosDateTime& now);
+
+// One reading of the local date and time with its offset from UTC, in
+// minutes east of it (+60 for Central European Time, -300 for New York in
+// winter).
+struct LocalTimeWithOffset {
+  DosDateTime local;
+  int utc_offset_minutes = 0;
+};
 
 }  // namespace quorvane

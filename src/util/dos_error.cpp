@@ -73,14 +73,4 @@ RunError::RunError(DosError error, std::string subject, std::string reason)
       subject_(std::move(subject)),
       reason_(std::move(reason)) {}
 
-std::string WithHostReason(std::string_view text, std::string_view reason) {
-  std::string line(text);
-  if (!reason.empty()) {
-    line += " (";
-    line += reason;
-    line += ')';
-  }
-  return line;
-}
-
 }  // namespace quorvane

@@ -60,9 +60,4 @@ class RunError : public std::runtime_error {
   std::string reason_;
 };
 
-// A stop's text as standard error gives it: the text the screen shows, then
-// the host's reason in parentheses when there is one ("Path/File access
-// error: QUORVANE.LCK (permission denied: ...)").
-std::string WithHostReason(std::string_view text, std::string_view reason);
-
 }  // namespace quorvane

@@ -60,17 +60,6 @@ std::string Blanks(long long n);
 // "Illegal function call".
 std::string CharOf(long long code);
 
-// text as standard error shows it, where a terminal may read it: each byte
-// that is a control character (C0 and DEL) or no part of a valid UTF-8
-// character (a stray continuation byte, a lead byte without its
-// continuation, an overlong form, a surrogate, a byte of a code point past
-// U+10FFFF, or a single byte of code page 437 above 127) becomes "\x" and
-// its two hexadecimal digits in capitals; so do both bytes of a UTF-8
-// character that is a C1 control (U+0080 to U+009F), which a terminal in
-// UTF-8 mode may obey. Every other byte, valid UTF-8 characters above 127
-// included, stays as it is.
-std::string ErrorStreamText(std::string_view text);
-
 // Byte order: unsigned bytes from the first, a proper prefix first.
 // (std::string's own comparison is this order; the name says so at the call.)
 inline bool ByteLess(std::string_view a, std::string_view b) { return a < b; }

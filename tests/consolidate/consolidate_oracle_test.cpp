@@ -12,6 +12,7 @@
 
 #include "consolidate/consolidate_phase.h"
 #include "consolidate/oracle.h"
+#include "consolidate/work_file_phases.h"
 #include "fakes/fakes.h"
 #include "fakes/screen_recorder.h"
 
@@ -65,9 +66,8 @@ void CompareAllPhases(const std::string& description, const std::vector<std::str
   fast.combined = CombineLikeAreas(fast.sorted.area_lines, area_record_count, fast.open_files, fast.console);
   slow.combined = OracleCombineLikeAreas(slow.sorted.area_lines, area_record_count, slow.open_files, slow.console);
   ExpectSame(fast, slow, description + ", after combining");
-  fast.distribution_records_read = SortDistributionNodes(fast.open_files, fast.combined.records_written, fast.console);
-  slow.distribution_records_read =
-      OracleSortDistributionNodes(slow.open_files, slow.combined.records_written, slow.console);
+  fast.distribution_records_read = SortDistributionNodes(fast.open_files, fast.console);
+  slow.distribution_records_read = OracleSortDistributionNodes(slow.open_files, slow.console);
   ExpectSame(fast, slow, description + ", after the node sort");
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "consolidate/work_file_phases.h"
 #include "fakes/fakes.h"
 
 namespace quorvane::testing {
@@ -200,8 +201,7 @@ TEST_F(ConsolidatePhaseTest, NodeSortWritesDistributionRecords) {
     screen.Clear();
     RowRecorder row14(14);
     screen.SetObserver(&row14);
-    const long long records_read =
-        SortDistributionNodes(open_files, static_cast<long long>(c.combined.size()), console);
+    const long long records_read = SortDistributionNodes(open_files, console);
     screen.SetObserver(nullptr);
 
     EXPECT_EQ(scratch.Read("MASTER.QVL"), Records(c.written)) << c.description;
@@ -230,7 +230,7 @@ TEST_F(ConsolidatePhaseTest, LongAreaNameStaysInsideTheBox) {
   Seed({name + " 1/2 1/1", ""});
   RowRecorder row14(14);
   screen.SetObserver(&row14);
-  SortDistributionNodes(open_files, 2, console);
+  SortDistributionNodes(open_files, console);
   screen.SetObserver(nullptr);
   ASSERT_GE(row14.texts.size(), 3u);
   EXPECT_NE(std::find(row14.texts.begin(), row14.texts.end(), Inside(name + "'s distribution is bein")),
@@ -252,7 +252,7 @@ TEST_F(ConsolidatePhaseTest, SixHundredNodeAreaThroughAllThreePhases) {
   Seed(records);
   SortedAreas sorted = SortAreaLines(open_files, 4, console);
   const CombinedAreas combined = CombineLikeAreas(sorted.area_lines, 4, open_files, console);
-  EXPECT_EQ(SortDistributionNodes(open_files, combined.records_written, console), 5);
+  EXPECT_EQ(SortDistributionNodes(open_files, console), 5);
   EXPECT_EQ(scratch.Read("MASTER.QVL"), Records({"ALPHA 1/1  ", expected + "  "}));
   EXPECT_EQ(combined.records_written, 5);
   EXPECT_EQ(ScreenRow(11), Inside("A total of 2 separate areas were found") + kNoSeconds);

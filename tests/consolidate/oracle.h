@@ -14,6 +14,7 @@
 #include "util/numbers.h"
 #include "util/strings.h"
 #include "util/words.h"
+#include "work_file_phases.h"  // beside this header, also for the benchmarks
 
 namespace quorvane::testing {
 
@@ -102,7 +103,7 @@ inline CombinedAreas OracleCombineLikeAreas(std::vector<std::string>& lines, lon
   return combined;
 }
 
-inline long long OracleSortDistributionNodes(OpenFiles& open_files, long long /*combined_records*/, Console& console) {
+inline long long OracleSortDistributionNodes(OpenFiles& open_files, Console& console) {
   std::vector<std::string> lines = OracleReadRecords(open_files);
   const long long records_read = static_cast<long long>(lines.size());
   // The two empty entries after the records are taken as well.

@@ -16,10 +16,13 @@ TEST(ControlBinaryTest, RunWithoutReportFileStopsCleanly) {
   const std::string command = "cd '" + scratch.path() + "' && '" + QUORVANE_BINARY + "' > screen.txt 2> errors.txt";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << command;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "nothing the control file asks was done";
 
   const std::string stop = "You must have at least one .QVL in the control file. Processing terminated.";
-  EXPECT_EQ(scratch.Read("screen.txt"), stop + "\n");
+  const RunLog log = SplitRunLog(scratch.Read("screen.txt"));
+  EXPECT_EQ(FirstLogLineFault(log.first_line, scratch.path(), "CRUISE.CTL"), "");
+  EXPECT_EQ(log.middle, stop + "\n");
+  EXPECT_EQ(log.last_line, "quorvane: exit code 1: no report file: processing terminated");
   EXPECT_EQ(scratch.Read("errors.txt"), "");
   EXPECT_EQ(scratch.Read("MASTER.QVL"), "");
   const std::string junkyard = scratch.Read("JUNKYARD.QVL");

@@ -201,7 +201,8 @@ TEST_F(RunFixture, NoReportFileEndsTheRunAfterTheControlFile) {
   scratch.Write("CRUISE.CTL", DosLines({"ZONE 1", "250-99.QVL", "FROB"}));
   scratch.Write("MASTER.QVL", "from an earlier run\r\n");
   scratch.Write("JUNKYARD.QVL", "from an earlier run\r\n");
-  EXPECT_EQ(ExecuteRun(), 0);
+  EXPECT_EQ(ExecuteRun(), kIncompleteRunExitCode);
+  EXPECT_EQ(run->causes(), (std::vector<ExitReason>{LinesNotUnderstood(1), ExitReason(ExitCause::kNoReportFile)}));
 
   EXPECT_EQ(ScreenRow(1), kStop);
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(ScreenRow(row), "") << "row " << row;
@@ -222,7 +223,7 @@ TEST_F(RunFixture, NoReportFileEndsTheRunAfterTheControlFile) {
   // The missing report file is noted there; ControlPhaseTest checks the
   // flag the control phase returns with it.
   EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), DosLines(expected));
-  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(errors.str(), "quorvane: CRUISE.CTL line 3 not understood: \"FROB\"\n");
 }
 
 // One reader on a scratch directory, collecting what it junks.
@@ -331,36 +332,51 @@ TEST_F(ReaderTest, ReportNameCarriesTheDayTheLineIsReadOn) {
   EXPECT_EQ(reader.result().settings.report_file_name, "");
 }
 
+// Every unrecognised line but an empty one or one of blanks only is a line
+// the run did not understand, which makes its exit code 1.
 TEST_F(ReaderTest, LinesAreTakenAsTheirKind) {
   scratch.Write("250-12.QVL", "");
   struct Case {
     const char* description;
     const char* line;
     ControlLineKind expected;
+    const char* not_understood;  // as the reader keeps it; nullptr when it is not among them
   } cases[] = {
-      {"comment", "%ZONE 1", ControlLineKind::kComment},
-      {"comment after blanks", "    % note", ControlLineKind::kComment},
-      {"comment with tab after the mark", "%\tnote", ControlLineKind::kComment},
-      {"tab before the mark is part of word 1", "\t%note", ControlLineKind::kUnrecognised},
-      {"keyword", "INCLUDE", ControlLineKind::kKeyword},
-      {"keyword in mixed case", "Include", ControlLineKind::kKeyword},
-      {"keyword inside a longer word", "ZONES 3", ControlLineKind::kUnrecognised},
-      {"keyword as word 2", "NOTES ZONE 3", ControlLineKind::kUnrecognised},
-      {"report file", "250-12.QVL", ControlLineKind::kReportFile},
-      {"report file in lower case", "250-12.qvl", ControlLineKind::kReportFile},
-      {"report file with a trailing blank is another name", "250-12.QVL ", ControlLineKind::kUnrecognised},
-      {"missing .QVL", "250-13.QVL", ControlLineKind::kMissingFile},
-      {"missing .qvl in lower case", "250-13.qvl", ControlLineKind::kMissingFile},
-      {"missing, other extension", "250-13.TXT", ControlLineKind::kUnrecognised},
-      {"missing directory", "NODIR\\250-13.QVL", ControlLineKind::kUnrecognised},
-      {"blank line", "", ControlLineKind::kUnrecognised},
-      {"blanks only", "   ", ControlLineKind::kUnrecognised},
+      {"comment", "%ZONE 1", ControlLineKind::kComment, nullptr},
+      {"comment after blanks", "    % note", ControlLineKind::kComment, nullptr},
+      {"comment with tab after the mark", "%\tnote", ControlLineKind::kComment, nullptr},
+      {"tab before the mark is part of word 1", "\t%note", ControlLineKind::kUnrecognised, "\t%NOTE"},
+      {"keyword", "INCLUDE", ControlLineKind::kKeyword, nullptr},
+      {"keyword in mixed case", "Include", ControlLineKind::kKeyword, nullptr},
+      {"keyword without its value", "UPLINK", ControlLineKind::kKeyword, nullptr},
+      {"keyword inside a longer word", "ZONES 3", ControlLineKind::kUnrecognised, "ZONES 3"},
+      {"keyword misspelt", "uplnk 250/1", ControlLineKind::kUnrecognised, "UPLNK 250/1"},
+      {"keyword as word 2", "NOTES ZONE 3", ControlLineKind::kUnrecognised, "NOTES ZONE 3"},
+      {"report file", "250-12.QVL", ControlLineKind::kReportFile, nullptr},
+      {"report file in lower case", "250-12.qvl", ControlLineKind::kReportFile, nullptr},
+      {"report file with a trailing blank is another name", "250-12.QVL ", ControlLineKind::kUnrecognised,
+       "250-12.QVL "},
+      {"missing .QVL", "250-13.QVL", ControlLineKind::kMissingFile, nullptr},
+      {"missing .qvl in lower case", "250-13.qvl", ControlLineKind::kMissingFile, nullptr},
+      {"missing, other extension", "250-13.TXT", ControlLineKind::kUnrecognised, "250-13.TXT"},
+      {"missing, extension misspelt", "250-14.QLV", ControlLineKind::kUnrecognised, "250-14.QLV"},
+      {"missing directory", "NODIR\\250-13.QVL", ControlLineKind::kUnrecognised, "NODIR\\250-13.QVL"},
+      {"blank line", "", ControlLineKind::kUnrecognised, nullptr},
+      {"blanks only", "   ", ControlLineKind::kUnrecognised, nullptr},
+      {"a tab is no blank", " \t ", ControlLineKind::kUnrecognised, " \t "},
+      {"control bytes", "\x1B[2J\x9B", ControlLineKind::kUnrecognised, "\x1B[2J\x9B"},
   };
   ControlFileReader reader = MakeReader();
-  for (const Case& c : cases) EXPECT_EQ(reader.ReadLine(c.line), c.expected) << c.description;
+  std::vector<std::pair<long long, std::string>> expected;
+  for (const Case& c : cases) {
+    EXPECT_EQ(reader.ReadLine(c.line), c.expected) << c.description;
+    if (c.not_understood != nullptr) expected.emplace_back(reader.line_number(), c.not_understood);
+  }
   EXPECT_EQ(reader.line_number(), static_cast<long long>(std::size(cases)));
+  std::vector<std::pair<long long, std::string>> kept;
+  for (const LineNotUnderstood& line : reader.result().lines_not_understood) kept.emplace_back(line.number, line.text);
+  EXPECT_EQ(kept, expected);
 }
-
 
 // A control file naming thousands of report files (more than are taken at
 // a time), among keywords, comments, missing files and lines of every other
@@ -386,7 +402,6 @@ TEST_P(ManyNamesTest, EachLineGivesWhatItGivesAlone) {
   }
   disk.Write("CRUISE.CTL", DosLines(lines));
   disk.Write("JUNKYARD.QVL", "");  // there from an earlier run: its opening changes no name
-  ASSERT_TRUE(disk.WaitForSettledStamp());
   const DosFiles files(disk.file_system(), disk.path());
   FakeClock clock;
   OpenFiles open_files(files);
@@ -408,6 +423,8 @@ TEST_P(ManyNamesTest, EachLineGivesWhatItGivesAlone) {
   EXPECT_EQ(together.report_files, alone.result().report_files);
   EXPECT_EQ(together.excludes, alone.result().excludes);
   EXPECT_EQ(together.missing_files, alone.result().missing_files);
+  EXPECT_EQ(together.lines_not_understood, alone.result().lines_not_understood);
+  EXPECT_EQ(together.lines_not_understood.size(), 3u) << "HELLO THERE, NODIR\\1000-1.QVL and 1000-1.QVL with its blank";
   EXPECT_EQ(together.settings.report_file_name, alone.result().settings.report_file_name);
   EXPECT_EQ(together.report_files.size(), 9000u - 9000u / 97 + 2) << "and *.QVL and SUB\\250-1.QVL";
   EXPECT_NE(junk.size(), 0u);

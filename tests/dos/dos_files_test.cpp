@@ -262,7 +262,7 @@ TEST_P(DosFilesTest, FindFirstFileCodes) {
   for (const Case& c : cases) {
     DirectoryEntry entry;
     entry.name = "SENTINEL";
-    EXPECT_EQ(files.FindFirstFile(entry, c.pattern, 0), c.code) << c.description;
+    EXPECT_EQ(files.FindFirstFile(entry, c.pattern, 0, scratch.clock()), c.code) << c.description;
     EXPECT_EQ(entry.name, c.code == 0 ? c.name : "SENTINEL") << c.description;
   }
 }
@@ -278,18 +278,17 @@ TEST(DosFilesLinkTest, LookupsThroughAKeptListingFollowLinks) {
   ASSERT_EQ(symlink("target.txt", disk.PathOf("Link.qvl").c_str()), 0);
   ASSERT_EQ(symlink("nowhere.txt", disk.PathOf("Gone.qvl").c_str()), 0);
   ASSERT_EQ(symlink("folder", disk.PathOf("Dir.qvl").c_str()), 0);
-  ASSERT_TRUE(disk.WaitForSettledStamp());
   const DosFiles files(disk.file_system(), disk.path());
   auto z = [](std::string pattern) { return pattern + std::string(1, '\0'); };
   // The first lookup lists the directory; the next ones take the kept listing.
   for (const char* round : {"listed", "kept"}) {
     DirectoryEntry entry;
-    EXPECT_EQ(files.FindFirstFile(entry, z("LINK.QVL"), 0), 0) << round;
+    EXPECT_EQ(files.FindFirstFile(entry, z("LINK.QVL"), 0, disk.clock()), 0) << round;
     EXPECT_EQ(entry.name, "Link.qvl") << round;
     EXPECT_EQ(entry.size, 5u) << round << ": the size of the file linked to";
-    EXPECT_EQ(files.FindFirstFile(entry, z("GONE.QVL"), 0), 18) << round << ": a link to nothing";
-    EXPECT_EQ(files.FindFirstFile(entry, z("DIR.QVL"), 0), 18) << round << ": a link to a directory";
-    EXPECT_EQ(files.FindFirstFile(entry, z("DIR.QVL"), 0x10), 0) << round << ": directories asked for";
+    EXPECT_EQ(files.FindFirstFile(entry, z("GONE.QVL"), 0, disk.clock()), 18) << round << ": a link to nothing";
+    EXPECT_EQ(files.FindFirstFile(entry, z("DIR.QVL"), 0, disk.clock()), 18) << round << ": a link to a directory";
+    EXPECT_EQ(files.FindFirstFile(entry, z("DIR.QVL"), 0x10, disk.clock()), 0) << round << ": directories asked for";
     EXPECT_EQ(files.FileMissing(z("DIR.QVL\\INSIDE.TXT")), 0) << round << ": a link as a directory on the way";
     EXPECT_EQ(Outcome([&] { return ReadAll(files.OpenInput("LINK.QVL", nullptr)); }), "12345") << round;
   }
@@ -302,7 +301,9 @@ std::string LookedUp(const DosFiles& files, const std::string& name) {
   const HostName resolved = files.ResolveExisting(name);
   const std::string resolved_name = resolved.ok ? std::string(host::LastPathComponent(resolved.path)) : "";
   DirectoryEntry entry;
-  const std::string found_name = files.FindFirstFile(entry, name + std::string(1, '\0'), 0) == 0 ? entry.name : "";
+  FakeClock clock;
+  const std::string found_name =
+      files.FindFirstFile(entry, name + std::string(1, '\0'), 0, clock) == 0 ? entry.name : "";
   if (resolved_name == found_name) return resolved_name;
   return "resolved " + resolved_name + ", found " + found_name;
 }
@@ -374,7 +375,6 @@ TEST_P(DosFilesTest, LookupsSeeTheDirectoryAsItIsNow) {
     TestDisk here(GetParam());
     DosFiles dos(here.file_system(), here.path());
     for (const std::string& name : c.present) here.Write(name, "x");
-    ASSERT_TRUE(here.WaitForSettledStamp()) << c.description;
     EXPECT_EQ(LookedUpEveryWay(dos, c.name), c.before) << c.description;
     EXPECT_EQ(LookedUpEveryWay(dos, c.name), c.before) << c.description << ", looked up again";
     c.change(here);
@@ -407,7 +407,8 @@ TEST_P(DosFilesTest, DirectoryEntryFromTheModificationTime) {
   };
   for (const Case& c : cases) {
     DirectoryEntry entry;
-    ASSERT_EQ(files.FindFirstFile(entry, std::string(c.name) + std::string(1, '\0'), 0), 0) << c.description;
+    ASSERT_EQ(files.FindFirstFile(entry, std::string(c.name) + std::string(1, '\0'), 0, scratch.clock()), 0)
+        << c.description;
     EXPECT_EQ(entry.date_text, c.date_text) << c.description;
     EXPECT_EQ(entry.time_text, c.time_text) << c.description;
     EXPECT_EQ(entry.year, c.year) << c.description;

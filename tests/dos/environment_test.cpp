@@ -1,4 +1,4 @@
-// The environment as a DOS program sees it, the command tail, and the clock.
+// The environment as a DOS program sees it, and the command tail.
 #include "dos/environment.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "fakes/fakes.h"
-#include "host/clock.h"
 #include "util/dos_error.h"
 
 namespace quorvane::testing {
@@ -99,23 +98,6 @@ TEST(EnvironmentTest, CommandTailAsRecorded) {
   EXPECT_EQ(CommandTail("   "), "");
   EXPECT_EQ(CommandTailLength(""), 0);
   EXPECT_EQ(CommandTail(""), "");
-}
-
-TEST(ClockTest, SystemClockReadsALocalDateAndTime) {
-  SystemClock clock;
-  const DosDateTime now = clock.Now();
-  EXPECT_GE(now.year, 2000);
-  EXPECT_GE(now.month, 1);
-  EXPECT_LE(now.month, 12);
-  EXPECT_GE(now.day, 1);
-  EXPECT_LE(now.day, 31);
-  EXPECT_EQ(now.weekday, WeekdayOf(now.year, now.month, now.day));
-  EXPECT_GE(now.hour, 0);
-  EXPECT_LE(now.hour, 23);
-  EXPECT_LE(now.minute, 59);
-  EXPECT_LE(now.second, 59);
-  EXPECT_GE(now.hundredths, 0);
-  EXPECT_LE(now.hundredths, 99);
 }
 
 }  // namespace

@@ -219,17 +219,27 @@ TEST_F(NameIndexTest, CostContract) {
   EXPECT_LE(lower.counts().listings, 1);
 }
 
-// What the run makes and removes keeps the index in step, and the index
-// says which other spellings of a name stand beside it.
+// What the run makes and removes keeps the index in step, and the
+// directory's listing says which other spellings of a name stand beside it.
 TEST_F(NameIndexTest, TheRunsOwnFilesAndOtherSpellings) {
   Put("250-1.qvl");
   Put("250-1.QVL");
   Put("250-2.qvl");
-  EXPECT_TRUE(files.OtherSpellings("250-1.QVL").empty()) << "no index yet";
-  EXPECT_EQ(Found("250-3.QVL"), "") << "a miss makes the index";
-  EXPECT_EQ(files.OtherSpellings("250-1.QVL"), std::vector<std::string>{"250-1.qvl"});
-  EXPECT_EQ(files.OtherSpellings("250-1.qvl"), std::vector<std::string>{"250-1.QVL"});
-  EXPECT_TRUE(files.OtherSpellings("250-2.QVL").empty()) << "one spelling only";
+  // The names of the files that stand under a name's spellings, the one it
+  // finds first; a directory whose names were all found as written is
+  // listed for it.
+  auto spellings = [&](const std::string& name) {
+    std::vector<std::string> names;
+    for (const FoundFile& found : files.SpellingsOf(name)) names.emplace_back(host::LastPathComponent(found.path));
+    return names;
+  };
+  EXPECT_EQ(spellings("250-1.QVL"), (std::vector<std::string>{"250-1.QVL", "250-1.qvl"}));
+  EXPECT_EQ(spellings("250-1.qvl"), (std::vector<std::string>{"250-1.qvl", "250-1.QVL"}));
+  EXPECT_EQ(spellings("250-1.Qvl"), (std::vector<std::string>{"250-1.QVL", "250-1.qvl"})) << "neither exact";
+  EXPECT_EQ(spellings("250-2.QVL"), std::vector<std::string>{"250-2.qvl"}) << "one spelling only";
+  EXPECT_TRUE(spellings("250-3.QVL").empty()) << "none";
+  disk.MakeDirectory("/hub/250-2.QVL");
+  EXPECT_EQ(spellings("250-2.qvl"), std::vector<std::string>{"250-2.qvl"}) << "a directory is no report file";
 
   {
     const NameIndex::Batch batch = files.StartBatch();

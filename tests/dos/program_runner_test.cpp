@@ -96,6 +96,33 @@ TEST_F(ProgramRunnerTest, ArgumentTextSplitAtBlanks) {
   }
 }
 
+// The command processor is started so: installed under a directory with a
+// blank, it must be found all the same.
+TEST_F(ProgramRunnerTest, ProgramNamedWholeWithTheBlanksInItsPath) {
+  scratch.Write("Program Files/Quorvane/record", scratch.Read("record"));
+  chmod(scratch.PathOf("Program Files/Quorvane/record").c_str(), 0755);
+  struct Case {
+    const char* description;
+    std::string program;
+    std::string argument_text;
+    int expected;
+    std::string expected_arguments;
+  } cases[] = {
+      {"a host path", scratch.PathOf("Program Files/Quorvane/record"), "/C  FLATOUT.BAT", 0, "/C\nFLATOUT.BAT\n"},
+      {"a DOS name", "PROGRAM FILES\\QUORVANE\\RECORD", "/C FLATOUT.BAT", 0, "/C\nFLATOUT.BAT\n"},
+      {"no argument text", scratch.PathOf("Program Files/Quorvane/record"), "", 0, "\n"},
+      {"an empty name names no program", "", "/C FLATOUT.BAT", -254, ""},
+  };
+  for (const Case& c : cases) {
+    scratch.Write("args.txt", "");
+    EXPECT_EQ(runner.RunFileWithin(c.program, c.argument_text, ProgramRunner::kNoTimeLimit).result, c.expected)
+        << c.description;
+    EXPECT_EQ(scratch.Read("args.txt"), c.expected_arguments) << c.description;
+  }
+  // A command line is split at its first blank, as DOS splits it.
+  EXPECT_EQ(runner.RunProgram(scratch.PathOf("Program Files/Quorvane/record") + " x"), -254);
+}
+
 TEST_F(ProgramRunnerTest, ChildRunsInTheDosCurrentDirectoryWithOurEnvironment) {
   ASSERT_NE(std::string(QUORVANE_SOURCE_DIR), scratch.path());
   ASSERT_EQ(runner.RunProgram("RECORD"), 0);
@@ -157,12 +184,41 @@ TEST_F(SupervisedRunTest, ReadsNothingAndRunsInAGroupOfItsOwn) {
   EXPECT_NE(std::atoll(output.c_str()), static_cast<long long>(getpgrp()));
 }
 
+// At the limit the group gets SIGTERM, and a program that cleans up is
+// waited for, also when it is not the program the run started; what does
+// not end within the grace is killed.
 TEST_F(SupervisedRunTest, StoppedWithWhatItStartedAtTheTimeLimit) {
-  Script("hang", "sleep 60 & echo $! > '" + scratch.PathOf("sleeper.pid") + "'; wait");
-  const ProgramOutcome outcome = captured.RunProgramWithin("HANG", 1);
-  EXPECT_FALSE(outcome.finished);
-  EXPECT_EQ(outcome.result, 128 + SIGKILL);
-  EXPECT_TRUE(WaitUntil([&] { return ProcessGone(NumberIn("sleeper.pid")); }, 10)) << "the whole group was killed";
+  const std::string sleeper = "sleep 60 & echo $! > '" + scratch.PathOf("sleeper.pid") + "'; ";
+  const std::string temporary = "'" + scratch.PathOf("zi12345") + "'";
+  struct Case {
+    const char* description;
+    std::string body;
+    int result;
+    std::string output;
+  } cases[] = {
+      {"ended by SIGTERM", sleeper + "wait", 128 + SIGTERM, ""},
+      {"removes its temporary file on SIGTERM",
+       ": > " + temporary + "; trap 'rm -f " + temporary + "; echo cleaned; exit 3' TERM; " + sleeper + "wait", 3,
+       "cleaned\n"},
+      {"a program it started cleans up after it ended",
+       "(trap 'sleep 1; rm -f " + temporary + "; echo late; exit' TERM; : > " + temporary +
+           "; while :; do sleep 1; done) & trap 'exit 4' TERM; " + sleeper + "wait",
+       4, "late\n"},
+      {"ignores SIGTERM: killed after the grace", "trap '' TERM; " + sleeper + "while :; do wait; done", 128 + SIGKILL,
+       ""},
+  };
+  for (const Case& c : cases) {
+    Script("hang", c.body);
+    scratch.Write("sleeper.pid", "");
+    output.clear();
+    const ProgramOutcome outcome = captured.RunProgramWithin("HANG", 1);
+    EXPECT_FALSE(outcome.finished) << c.description;
+    EXPECT_EQ(outcome.result, c.result) << c.description;
+    EXPECT_EQ(output, c.output) << c.description;
+    EXPECT_FALSE(scratch.Exists("zi12345")) << c.description << ": the temporary file was left";
+    EXPECT_TRUE(WaitUntil([&] { return ProcessGone(NumberIn("sleeper.pid")); }, 10))
+        << c.description << ": the whole group was stopped";
+  }
 }
 
 TEST_F(SupervisedRunTest, WhatItLeavesRunningGoesWhenItEnds) {
@@ -203,6 +259,46 @@ TEST_F(SupervisedRunTest, OutputBeyondTheBoundIsCountedAndLeftOut) {
     EXPECT_EQ(errors.find_first_not_of('e'), std::string::npos) << c.description;
   }
   EXPECT_EQ(LeftOutLine(134464), "quorvane: 134464 more bytes of the program's output were left out\n");
+}
+
+// What the program prints reaches the terminal and the log as everything
+// the run shows does: no control byte and no byte that is not UTF-8 raw,
+// line ends kept, whichever stream and however its pipe cuts it.
+TEST_F(SupervisedRunTest, OutputIsShownWithoutControlBytes) {
+  struct Case {
+    const char* description;
+    std::string body;
+    std::string output;
+    std::string errors;
+  } cases[] = {
+      {"CSI by ESC and in its C1 forms", "printf 'a\\033[2J\\233b\\302\\2332J\\r\\n'",
+       "a\\x1B[2J\\x9Bb\\xC2\\x9B2J\r\n", ""},
+      {"BEL and a lone CR on standard error", "printf 'ding\\007\\r50%%\\n' >&2", "", "ding\\x07\\x0D50%\n"},
+      {"valid UTF-8 passes", "printf 'Z\\303\\274rich \\342\\202\\254\\n'", "Z\xC3\xBCrich \xE2\x82\xAC\n", ""},
+      {"bytes that are no UTF-8", "printf 'R\\216SUM \\377\\n'", "R\\x8ESUM \\xFF\n", ""},
+      {"a sequence cut between two writes", "printf '\\342\\202'; sleep 1; printf '\\254\\n'", "\xE2\x82\xAC\n", ""},
+      {"a CR LF cut between two writes", "printf 'a\\r'; sleep 1; printf '\\nb'", "a\r\nb", ""},
+      {"a sequence the program never ends", "printf 'x\\342\\202'", "x\\xE2\\x82", ""},
+      {"each stream on its own: no sequence joins across them", "printf '\\342'; printf '\\202\\254' >&2", "\\xE2",
+       "\\x82\\xAC"},
+  };
+  for (const Case& c : cases) {
+    Script("printer", c.body);
+    output.clear();
+    errors.clear();
+    EXPECT_EQ(captured.RunProgramWithin("PRINTER", 30).result, 0) << c.description;
+    EXPECT_EQ(output, c.output) << c.description;
+    EXPECT_EQ(errors, c.errors) << c.description;
+  }
+}
+
+TEST_F(SupervisedRunTest, TheBoundCountsTheProgramsBytesNotTheirShownForm) {
+  Script("escapes", "head -c 70000 /dev/zero | tr '\\0' '\\033'");
+  EXPECT_EQ(captured.RunProgramWithin("ESCAPES", 30).result, 0);
+  std::string expected;
+  for (std::size_t k = 0; k < kChildOutputLimit; ++k) expected += "\\x1B";
+  expected += "\n" + LeftOutLine(70000 - kChildOutputLimit);
+  EXPECT_EQ(output, expected);
 }
 
 TEST_F(SupervisedRunTest, NoLimitWaitsForTheEnd) {

@@ -545,20 +545,12 @@ TEST(OpenStartUpFilesTest, ANameAddedAfterTheLockIsSeen) {
   EXPECT_FALSE(disk.Exists("/hub/.quorvane-250-2.QVL.4711.tmp"));
 }
 
-// A host on which the directory has always just changed, as the hub has
-// while a run makes its files: no stamp is settled, so a lookup of a name
-// with few spellings looks at each instead of listing.
-class JustChangedFileSystem : public MemoryFileSystem {
- public:
-  std::optional<host::DirectoryStamp> SettledStamp(const std::string&) override { return std::nullopt; }
-};
-
 // Once start-up has cleared the hub of a killed run's temporaries, a report
 // replaced there lists nothing to look for more of them; without start-up a
 // replacement still removes the leftovers of its own name.
 TEST(OpenStartUpFilesTest, AReplacementAfterStartUpListsNothingForLeftovers) {
   for (const bool started : {true, false}) {
-    JustChangedFileSystem disk;
+    MemoryFileSystem disk;
     disk.MakeDirectory("/hub");
     for (int node = 1; node <= 50; ++node) disk.WriteFile("/hub/250-" + std::to_string(node) + ".qvl", "x\r\n");
     const DosFiles files(disk, "/hub");

@@ -76,7 +76,8 @@ std::vector<std::string> LinesOf(const std::string& text) {
 // A hub on the watched disk, and what a check of it works with.
 class CheckedHub {
  public:
-  CheckedHub() : clock(MakeDateTime(2027, 2, 14, 22, 30)) { disk.MakeDirectory(kHub); }
+  // The memory disk's file times have no time zone.
+  CheckedHub() : clock(MakeDateTime(2027, 2, 14, 22, 30), FileTimes::kMemory) { disk.MakeDirectory(kHub); }
 
   static std::string PathOf(const std::string& name) { return host::JoinPath(kHub, name); }
   void Put(const std::string& name, const std::vector<std::string>& lines) {
@@ -161,7 +162,8 @@ TEST(CheckTest, ASmallHubLineByLine) {
       "report 250-12.QVL: 1 area record kept, 1 area line dropped by EXCLUDE",
       "report 250-12.QVL: towed to the junkyard: 1 point/boss line, 1 comment line",
       "report 250-13.QVL: 250-13.QVL, " + std::to_string(DosLines(node_13).size()) + " bytes, 2027-02-13 23:59",
-      "report 250-13.QVL: another spelling stands beside it: 250-13.qvl, 2027-02-14 02:00; the run reads 250-13.QVL",
+      "report 250-13.QVL: two spellings of one report file: read 250-13.QVL (2027-02-13 23:59), not 250-13.qvl "
+      "(2027-02-14 02:00)",
       "report 250-13.QVL: form FOUR DOG (the area name, E and ^1)",
       "report 250-13.QVL: 1 area record kept, 0 area lines dropped by EXCLUDE",
       "report 250-13.QVL: towed to the junkyard: 1 blank line, 1 line without a node address",
@@ -224,8 +226,8 @@ TEST(CheckTest, ExitCodesAndTheLinesThatSayWhy) {
          t.disk.SetModified(t.PathOf("IN/250-13.qvl"), MakeDateTime(2027, 2, 14, 2, 0));
        },
        0,
-       {"report IN\\250-13.QVL: another spelling stands beside it: 250-13.qvl, 2027-02-14 02:00; the run reads "
-        "250-13.QVL"}},
+       {"report IN\\250-13.QVL: two spellings of one report file: read 250-13.QVL (1990-03-07 14:05), not "
+        "250-13.qvl (2027-02-14 02:00)"}},
       {"a report file missing: the node sent nothing",
        [](CheckedHub& t) { t.PutSample({"250-99.QVL"}); },
        0,
@@ -246,13 +248,13 @@ TEST(CheckTest, ExitCodesAndTheLinesThatSayWhy) {
        kIncompleteRunExitCode,
        {"setting: no report file exists: the run stops after its control file, with \"You must have at least one "
         ".QVL in the control file. Processing terminated.\"",
-        "check: tonight's run would not do all that its control file asks: no report file"}},
+        "check: tonight's run would not do all that its control file asks: no report file: processing terminated"}},
       {"without a report file the run never reaches a missing outbound directory",
        [](CheckedHub& t) {
          t.Put("CRUISE.CTL", {"MYNETHUB 250/10", "UPLINK 250/1", "OUTBOUND NOWHERE"});
        },
        kIncompleteRunExitCode,
-       {"check: tonight's run would not do all that its control file asks: no report file"}},
+       {"check: tonight's run would not do all that its control file asks: no report file: processing terminated"}},
       {"UPLINK without OUTBOUND",
        [](CheckedHub& t) {
          t.PutSample();
@@ -260,8 +262,7 @@ TEST(CheckTest, ExitCodesAndTheLinesThatSayWhy) {
        },
        kIncompleteRunExitCode,
        {"outbound: Check the control file. You did not specify your outbound area! No file attach is made",
-        "check: tonight's run would not do all that its control file asks: no attach: You did not specify your "
-        "outbound area!"}},
+        "check: tonight's run would not do all that its control file asks: no attach: no outbound area"}},
       {"UPLINK without MYNETHUB",
        [](CheckedHub& t) {
          t.PutSample();

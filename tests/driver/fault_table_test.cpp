@@ -87,6 +87,7 @@ class FaultTableTest : public RunFixture {
  protected:
   FaultTableTest() {
     NewHub();
+    clock.SetFileTimes(FileTimes::kMemory);
     // The archiver stands in: it makes the archive from the master report.
     runner.on_run = [this](const std::string&) { disk->WriteFile(kArchive, "archive"); };
   }

@@ -81,7 +81,7 @@ TEST_F(HubLockTest, LockFileInOtherLettersIsUsedAndTheControlFileComesFirst) {
 
   scratch.Write("CRUISE.CTL", "");
   scratch.Write("quorvane.lck", "1\n");
-  EXPECT_EQ(ExecuteRun(), 0) << errors.str();
+  EXPECT_EQ(ExecuteRun(), kIncompleteRunExitCode) << "no report file: " << errors.str();
   EXPECT_EQ(scratch.Read("quorvane.lck"), std::to_string(host::CurrentProcessId()) + "\n");
   EXPECT_FALSE(scratch.Exists("QUORVANE.LCK")) << "no second lock file beside it";
 }

@@ -154,6 +154,9 @@ TEST_F(RootRunBinaryTest, ARootRunLeavesTheHubTheMailersAndTheNextNightWorks) {
   const Ending root_run = Run();
   ASSERT_EQ(root_run.exit_code, 0) << root_run.out << root_run.err;
   EXPECT_EQ(root_run.err, "");
+  // The log's first line says whom the run became.
+  const std::string first_line = root_run.out.substr(0, root_run.out.find('\n'));
+  EXPECT_TRUE(first_line.ends_with(", as user " + std::string(getpwuid(mailer.user)->pw_name))) << first_line;
   const std::map<std::string, Owned> after = OwnersBelow(hub());
   // The lock, the work file, the junkyard, both reports, the flow file and
   // the archive: each the mailer's, and open to its group under umask 007.
@@ -178,6 +181,7 @@ TEST_F(RootRunBinaryTest, ARootRunLeavesTheHubTheMailersAndTheNextNightWorks) {
   const Ending next = Run(007, mailer);
   EXPECT_EQ(next.exit_code, 0) << next.out << next.err;
   EXPECT_EQ(next.err, "");
+  EXPECT_EQ(next.out.substr(0, next.out.find('\n')).find(", as user "), std::string::npos) << "no switch, no word";
   for (const auto& [name, owned] : OwnersBelow(hub())) EXPECT_EQ(owned.user, mailer.user) << name;
 }
 

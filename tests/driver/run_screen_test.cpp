@@ -3,6 +3,7 @@
 // of them may reach the terminal as a control byte or sequence.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
@@ -102,14 +103,15 @@ TEST_F(RunScreenTest, FinalScreenTextOfAStoppedRunHoldsOnlyGlyphs) {
   renderer.Finish(screen);
   screen.SetObserver(nullptr);
   EXPECT_EQ(output, "File not found: A←[2J•¢.CTL\n");
-  EXPECT_EQ(errors.str(), "quorvane: File not found: A\\x1B[2J\\x07\\x9B.CTL\n");
+  EXPECT_EQ(errors.str(), "quorvane: File not found: A\\x1B[2J\\x07\\x9B.CTL (in " + scratch.path() + ")\n");
 }
 
 // Report files and an ADDINFO file of seeded random bytes, weighted towards
 // the bytes that give a report line its structure (blanks, slashes, quotes,
-// commas, line ends, Ctrl-Z, NUL, "!", ESC): every run reaches its end with
-// exit code 0, writes its reports, and sends the terminal nothing but glyphs
-// and the renderer's own sequences. (The fixed clock stands on 7 March 1990, day 66.)
+// commas, line ends, Ctrl-Z, NUL, "!", ESC): every run reaches its end,
+// writes its reports, and sends the terminal nothing but glyphs
+// and the renderer's own sequences; only its random control-file line may
+// make its exit code 1. (The fixed clock stands on 7 March 1990, day 66.)
 TEST_F(RunScreenTest, RandomReportBytesNeitherStopTheRunNorReachTheTerminal) {
   const std::string structure = std::string(" /\"\",;!#%-:^E1234\t\r\n\r\n\x1A\x1B\x9B\x7F", 24) + std::string(1, '\0');
   for (unsigned seed = 1; seed <= 40; ++seed) {
@@ -124,8 +126,12 @@ TEST_F(RunScreenTest, RandomReportBytesNeitherStopTheRunNorReachTheTerminal) {
     const char* names[] = {"250-12.QVL", "250-13.QVL", "260-5.QVL"};
     for (const char* name : names) scratch.Write(name, bytes(random() % 3000));
     scratch.Write("NEWS.TXT", bytes(random() % 500));
+    // The report files are named before the random lines, whose Ctrl-Z
+    // would end the control file; each seed's reports are its own.
     scratch.Write("CRUISE.CTL", DosLines({"ZONE 1", "MYNETNODE 250/10", "MYNETHUB 250/1", "INCLUDE", "ADDINFO NEWS.TXT",
-                                          "EXCLUDE " + bytes(3), bytes(40), names[0], names[1], names[2]}));
+                                          names[0], names[1], names[2], "EXCLUDE " + bytes(3), bytes(40)}));
+    std::remove(scratch.PathOf("250-10.066").c_str());
+    std::remove(scratch.PathOf("250-1.QVL").c_str());
     std::string output;
     double ticks = 0;
     TerminalRenderer renderer(
@@ -134,7 +140,14 @@ TEST_F(RunScreenTest, RandomReportBytesNeitherStopTheRunNorReachTheTerminal) {
     const int exit_code = ExecuteRun();
     renderer.Finish(screen);
     screen.SetObserver(nullptr);
-    ASSERT_EQ(exit_code, 0) << "seed " << seed << ": " << errors.str();
+    // The random control-file line is all that may keep the run from doing
+    // everything.
+    const std::vector<ExitReason>& causes = run->causes();
+    const bool junk_line = causes.size() == 1 && (causes[0].cause == ExitCause::kLineNotUnderstood ||
+                                                  causes[0].cause == ExitCause::kLinesNotUnderstood);
+    ASSERT_EQ(exit_code, junk_line ? kIncompleteRunExitCode : kCompleteRunExitCode)
+        << "seed " << seed << ": " << ExitLine(exit_code, causes) << "\n"
+        << errors.str();
     ASSERT_EQ(TerminalFault(output), "") << "seed " << seed;
     EXPECT_TRUE(scratch.Exists("250-10.066")) << "seed " << seed << ": the master report";
     EXPECT_TRUE(scratch.Exists("250-1.QVL")) << "seed " << seed << ": the uplink report";

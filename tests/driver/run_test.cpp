@@ -19,13 +19,15 @@ TEST_F(RunDriverTest, MissingControlFileStopsBeforeTouchingTheWorkFiles) {
   EXPECT_EQ(scratch.Read("MASTER.QVL"), "earlier run\r\n");
   EXPECT_FALSE(scratch.Exists("JUNKYARD.QVL"));
   EXPECT_EQ(ScreenRow(1), "File not found: CRUISE.CTL");
-  EXPECT_EQ(errors.str(), "quorvane: File not found: CRUISE.CTL\n");
+  EXPECT_EQ(errors.str(), "quorvane: File not found: CRUISE.CTL (in " + scratch.path() + ")\n");
 }
 
-TEST_F(RunDriverTest, NoReportFileStopsWithTheMessageAndExitCodeZero) {
+// Nothing the control file asks is done: the exit code says so.
+TEST_F(RunDriverTest, NoReportFileStopsWithTheMessageAndExitCodeOne) {
   scratch.Write("CRUISE.CTL", DosLines({"ZONE 1"}));
   scratch.Write("MASTER.QVL", "earlier run\r\n");
-  EXPECT_EQ(ExecuteRun(), 0);
+  EXPECT_EQ(ExecuteRun(), kIncompleteRunExitCode);
+  EXPECT_EQ(run->causes(), std::vector<ExitReason>{ExitReason(ExitCause::kNoReportFile)});
   const std::string stop = "You must have at least one .QVL in the control file. Processing terminated.";
   EXPECT_EQ(ScreenRow(1), stop);
   EXPECT_EQ(scratch.Read("MASTER.QVL"), "");
@@ -36,6 +38,85 @@ TEST_F(RunDriverTest, NoReportFileStopsWithTheMessageAndExitCodeZero) {
   EXPECT_EQ(screen.column(), 1);
   EXPECT_EQ(errors.str(), "");
 }
+
+// Exit code 0 only when the run did all its control file asks; a line of it
+// not understood is told on standard error with its number and text, and
+// counted among the causes the log's last line gives.
+TEST_F(RunDriverTest, ExitCodeCausesAndLinesNotUnderstood) {
+  const std::vector<std::string> kHub = {"ZONE 2", "MYNETNODE 250/10", "250-12.QVL"};
+  const auto with = [&](std::vector<std::string> lines) {
+    lines.insert(lines.begin(), kHub.begin(), kHub.end());
+    return lines;
+  };
+  struct Case {
+    const char* description;
+    std::vector<std::string> control;
+    int exit_code;
+    std::vector<ExitReason> causes;
+    std::string errors;
+  } cases[] = {
+      {"everything done", with({}), 0, {ExitReason(ExitCause::kEverythingDone)}, ""},
+      {"empty lines, blanks only and comments ask nothing",
+       with({"", "   ", "% a comment", "  %another"}),
+       0,
+       {ExitReason(ExitCause::kEverythingDone)},
+       ""},
+      {"a missing report file is a normal night",
+       with({"250-99.QVL"}),
+       0,
+       {ExitReason(ExitCause::kEverythingDone)},
+       ""},
+      {"a keyword misspelt",
+       with({"UPLNK 250/1"}),
+       kIncompleteRunExitCode,
+       {LinesNotUnderstood(1)},
+       "quorvane: CRUISE.CTL line 4 not understood: \"UPLNK 250/1\"\n"},
+      {"a report file misspelt, a tab, control bytes",
+       with({"250-14.QLV", "", "\t", "ZONE\x1B[2J\x9B"}),
+       kIncompleteRunExitCode,
+       {LinesNotUnderstood(3)},
+       "quorvane: CRUISE.CTL line 4 not understood: \"250-14.QLV\"\n"
+       "quorvane: CRUISE.CTL line 6 not understood: \"\\x09\"\n"
+       "quorvane: CRUISE.CTL line 7 not understood: \"ZONE\\x1B[2J\\x9B\"\n"},
+      {"no report file", {"ZONE 2", "250-99.QVL"}, kIncompleteRunExitCode, {ExitReason(ExitCause::kNoReportFile)}, ""},
+      {"a line not understood and no report file",
+       {"FROB", "ZONE 2"},
+       kIncompleteRunExitCode,
+       {LinesNotUnderstood(1), ExitReason(ExitCause::kNoReportFile)},
+       "quorvane: CRUISE.CTL line 1 not understood: \"FROB\"\n"},
+      {"no attach, no archive",
+       with({"UPLINK 250/1", "ARCHIVE PACKER A"}),
+       kIncompleteRunExitCode,
+       {ExitReason(ExitCause::kNoOutboundArea), ExitReason(ExitCause::kArchiverFailed)},
+       ""},
+      {"a stop after a line not understood",
+       with({"FROB", "MYNETHUB 250/10", "UPLINK 250/1", "OUTBOUND NODIR"}),
+       DosErrorExitCode(DosError::kPathNotFound),
+       {LinesNotUnderstood(1), ExitReason(ExitCause::kStoppedByError, "Path not found")},
+       "quorvane: CRUISE.CTL line 4 not understood: \"FROB\"\n"
+       "quorvane: Path not found: NODIR\\00FA0001.FLO\n"},
+  };
+  scratch.Write("250-12.QVL", DosLines({"7 FIDO 250/12"}));
+  runner.result = 3;
+  for (const Case& c : cases) {
+    scratch.Write("CRUISE.CTL", DosLines(c.control));
+    errors.str("");
+    EXPECT_EQ(ExecuteRun(), c.exit_code) << c.description << ": " << errors.str();
+    EXPECT_EQ(run->causes(), c.causes) << c.description;
+    EXPECT_EQ(errors.str(), c.errors) << c.description;
+  }
+}
+
+// The control file's own name, as the command line gave it, begins each
+// line; control bytes in it are shown as \xNN too. (Windows takes no control
+// character in a file name.)
+#ifndef _WIN32
+TEST_F(RunDriverTest, LineNotUnderstoodNamesTheControlFile) {
+  scratch.Write("NIGHT\x1B.CTL", DosLines({"FROB"}));
+  EXPECT_EQ(ExecuteRun(" night\x1B.ctl"), kIncompleteRunExitCode);
+  EXPECT_EQ(errors.str(), "quorvane: night\\x1B.ctl line 1 not understood: \"FROB\"\n");
+}
+#endif  // _WIN32
 
 TEST_F(RunDriverTest, CommandTailNamesTheControlFile) {
   struct Case {
@@ -53,7 +134,9 @@ TEST_F(RunDriverTest, CommandTailNamesTheControlFile) {
     // No such file is there: the run stops naming the one it looked for.
     errors.str("");
     EXPECT_EQ(ExecuteRun(c.tail), DosErrorExitCode(DosError::kFileNotFound)) << c.description;
-    EXPECT_EQ(errors.str(), "quorvane: File not found: " + std::string(c.expected_name) + "\n") << c.description;
+    EXPECT_EQ(errors.str(),
+              "quorvane: File not found: " + std::string(c.expected_name) + " (in " + scratch.path() + ")\n")
+        << c.description;
   }
 }
 
@@ -193,6 +276,30 @@ TEST_F(RunDriverTest, BlankTailGivesBadFileName) {
   EXPECT_EQ(ExecuteRun("   "), DosErrorExitCode(DosError::kBadFileName));
   EXPECT_EQ(ScreenRow(1), "Bad file name");
 }
+
+#ifndef _WIN32  // two names told apart by letter case alone
+// A mailer that starts writing 250-13.qvl beside last month's 250-13.QVL:
+// the run reads the file it always found, and says on standard error that
+// the other stands beside it, with both files' dates; the junkyard and the
+// reports are those of the one file.
+TEST_F(RunDriverTest, TwoSpellingsOfAReportFileAreNamed) {
+  scratch.Write("CRUISE.CTL", DosLines({"MYNETNODE 250/10", "250-13.QVL"}));
+  scratch.Write("250-13.QVL", DosLines({"ECHO 250/13 14"}));
+  scratch.SetModified("250-13.QVL", MakeDateTime(2026, 12, 1, 3, 0, 12));
+  EXPECT_EQ(ExecuteRun(), 0);
+  EXPECT_EQ(errors.str(), "") << "one spelling: nothing to say";
+  const std::string junkyard = scratch.Read("JUNKYARD.QVL");
+
+  scratch.Write("250-13.qvl", DosLines({"FISHING 250/13 15"}));
+  scratch.SetModified("250-13.qvl", MakeDateTime(2027, 1, 4, 2, 10, 0));
+  errors.str("");
+  EXPECT_EQ(ExecuteRun(), 0);
+  EXPECT_EQ(errors.str(),
+            "quorvane: two spellings of one report file: read 250-13.QVL (2026-12-01 03:00), not 250-13.qvl "
+            "(2027-01-04 02:10)\n");
+  EXPECT_EQ(scratch.Read("JUNKYARD.QVL"), junkyard) << "the junkyard does not change";
+}
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace quorvane::testing

@@ -306,9 +306,16 @@ TEST_F(RealTerminalTest, StoppedRunGivesTheTerminalBack) {
   EXPECT_EQ(code, DosErrorExitCode(DosError::kFileNotFound));
   const std::vector<std::string> rows = SplitRows(Capture(false));
   EXPECT_EQ(rows[0], "File not found: A←[2J•¢.CTL") << "the screen, in glyphs";
-  EXPECT_EQ(rows[1], "quorvane: File not found: A\\x1B[2J\\x07\\x9B.CTL") << "standard error, below it";
-  for (std::size_t row = 2; row < 25; ++row) EXPECT_EQ(rows[row], "") << "row " << row + 1;
-  EXPECT_EQ(Cursor(), "1 0 2\n") << "cursor shown again, below the report";
+  // Standard error below it, with where the name was looked for; a line
+  // longer than the screen goes on in the next row.
+  const std::string error_line = "quorvane: File not found: A\\x1B[2J\\x07\\x9B.CTL (in " + scratch.PathOf("hub") + ")";
+  std::size_t row = 1;
+  for (std::size_t at = 0; at < error_line.size(); at += 80, ++row) {
+    EXPECT_EQ(rows[row], error_line.substr(at, 80)) << "standard error, row " << row + 1;
+  }
+  const std::size_t below = row;
+  for (; row < 25; ++row) EXPECT_EQ(rows[row], "") << "row " << row + 1;
+  EXPECT_EQ(Cursor(), "1 0 " + std::to_string(below) + "\n") << "cursor shown again, below the report";
 }
 
 struct Outcome {
@@ -383,8 +390,12 @@ TEST(ScreenBinaryTest, LogGetsTheFinalScreenOnceAsPlainText) {
   ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos) << "no sequence in a log";
+  // The run's own first and last lines around the final screen.
+  const RunLog log = SplitRunLog(outcome.out);
+  EXPECT_EQ(FirstLogLineFault(log.first_line, hub.path(), "CRUISE.CTL"), "");
+  EXPECT_EQ(log.last_line, "quorvane: exit code 0: everything done");
   const ExpectedScreen expected = OneAreaHubScreen();
-  ExpectRows(SplitRows(outcome.out), expected, outcome.out);
+  ExpectRows(SplitRows(log.middle), expected, outcome.out);
   EXPECT_EQ(outcome.out.back(), '\n');
   EXPECT_EQ(outcome.out.find("\n\n"), std::string::npos) << "no empty rows at the end:\n" << outcome.out;
 }
@@ -397,9 +408,13 @@ TEST(ScreenBinaryTest, LogKeepsEveryPageWithAPageBreakBetween) {
   hub.MakeDirectory("OUT");
   const Outcome outcome = RunQuorvane(hub.path(), {}, false);
   ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
-  const std::size_t page_break = outcome.out.find("\f\n");
+  const RunLog log = SplitRunLog(outcome.out);
+  EXPECT_EQ(FirstLogLineFault(log.first_line, hub.path(), "CRUISE.CTL"), "") << "before the first page";
+  EXPECT_EQ(log.last_line, "quorvane: exit code 0: everything done") << "after the last page";
+  const std::string& pages = log.middle;
+  const std::size_t page_break = pages.find("\f\n");
   ASSERT_NE(page_break, std::string::npos) << outcome.out;
-  EXPECT_EQ(outcome.out.find('\f', page_break + 1), std::string::npos) << "two pages:\n" << outcome.out;
+  EXPECT_EQ(pages.find('\f', page_break + 1), std::string::npos) << "two pages:\n" << outcome.out;
 
   // The page the outbound step cleared: every phase up to the output box
   // with the uplink report's line.
@@ -408,13 +423,13 @@ TEST(ScreenBinaryTest, LogKeepsEveryPageWithAPageBreakBetween) {
   first.rows[17] = "║ " + uplink_message + std::string(65 - uplink_message.size(), ' ') + "║";
   first.seconds[17] = false;
   first.rows[18] = "╚" + Repeat("═", 66) + "╝";
-  const std::string first_page = outcome.out.substr(0, page_break);
+  const std::string first_page = pages.substr(0, page_break);
   ExpectRows(SplitRows(first_page), first, first_page);
 
   const std::string flow_message = "Creating OUT\\00FA0001.FLO flow file to 250/1";
-  EXPECT_EQ(outcome.out.substr(page_break + 2), "╔═ Create Outbound File Attach " + Repeat("═", 36) + "╗\n" + "║ " +
-                                                    flow_message + std::string(65 - flow_message.size(), ' ') + "║\n" +
-                                                    "╚" + Repeat("═", 66) + "╝\n");
+  EXPECT_EQ(pages.substr(page_break + 2), "╔═ Create Outbound File Attach " + Repeat("═", 36) + "╗\n" + "║ " +
+                                              flow_message + std::string(65 - flow_message.size(), ' ') + "║\n" + "╚" +
+                                              Repeat("═", 66) + "╝\n");
 }
 
 // The sample hub's whole run: the screen the operator finds in the morning

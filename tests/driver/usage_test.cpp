@@ -61,7 +61,7 @@ TEST(UsageTest, OnlyASingleExactOptionAsks) {
 TEST(UsageTest, ListsEveryExitCodeOnALineOfItsOwn) {
   const std::string usage = UsageText();
   EXPECT_NE(usage.find("\n   0  the run reached its end and did all it was asked"), std::string::npos);
-  EXPECT_NE(usage.find("\n   1  the run reached its end, but the file attach or the archive"), std::string::npos);
+  EXPECT_NE(usage.find("\n   1  the run reached its end without doing all it was asked"), std::string::npos);
   for (DosError error : kDosErrors) {
     const std::string code = std::to_string(DosErrorExitCode(error));
     const std::string line = std::string(4 - code.size(), ' ') + code + "  " + std::string(DosErrorName(error)) + "\n";

@@ -17,9 +17,12 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <regex>
 
+#include "fakes/memory_file_system.h"
 #include "host/path.h"
 #include "util/dates.h"
+#include "util/product.h"
 
 namespace quorvane::testing {
 
@@ -69,6 +72,11 @@ DosDateTime FakeClock::Now() {
   DosDateTime reading = now_;
   if (step_ != 0) Advance(step_ / 100.0);
   return reading;
+}
+
+DosDateTime FakeClock::LocalTimeOf(std::int64_t seconds) {
+  if (file_times_ == FileTimes::kMemory) return MemoryLocalTime(seconds);
+  return SystemClock().LocalTimeOf(seconds);
 }
 
 void FakeClock::Advance(double seconds) {
@@ -221,6 +229,35 @@ std::string RunFixture::ScreenRow(int row) const {
   std::string text = screen.RowText(row);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
+}
+
+RunLog SplitRunLog(const std::string& log) {
+  RunLog parts;
+  const std::size_t first_end = log.find('\n');
+  if (first_end == std::string::npos) {
+    parts.first_line = log;
+    return parts;
+  }
+  parts.first_line = log.substr(0, first_end);
+  std::string rest = log.substr(first_end + 1);
+  if (!rest.empty() && rest.back() == '\n') rest.pop_back();
+  const std::size_t last_start = rest.rfind('\n');
+  parts.last_line = last_start == std::string::npos ? rest : rest.substr(last_start + 1);
+  parts.middle = last_start == std::string::npos ? std::string() : rest.substr(0, last_start + 1);
+  return parts;
+}
+
+std::string FirstLogLineFault(const std::string& line, const std::string& hub_directory,
+                              const std::string& control_file) {
+  static const std::regex kTime("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [+-][0-9]{4}");
+  const std::string head = std::string("quorvane ") + kVersion + ": ";
+  const std::string tail = ", hub " + hub_directory + ", control file " + control_file;
+  constexpr std::size_t kTimeLength = 25;
+  if (line.size() != head.size() + kTimeLength + tail.size()) return "not as long as it should be: " + line;
+  if (line.compare(0, head.size(), head) != 0) return "does not begin with the version: " + line;
+  if (!std::regex_match(line.substr(head.size(), kTimeLength), kTime)) return "no time of the form: " + line;
+  if (line.compare(head.size() + kTimeLength, tail.size(), tail) != 0) return "another hub or control file: " + line;
+  return "";
 }
 
 std::vector<std::string> DosLinesOf(const std::string& bytes) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,26 +21,42 @@
 #include "host/clock.h"
 #include "host/environment.h"
 #include "screen/text_screen.h"
+#include "util/run_log.h"
 
 namespace quorvane::testing {
 
-// Stands still unless advanced; Sleep advances it.
+// How a fake clock shows a file's modification time as local time.
+enum class FileTimes {
+  kHost,    // in the host's time zone, as files on the real disk (set in local time) need
+  kMemory,  // with no time zone, as MemoryFileSystem counts its times
+};
+
+// Stands still unless advanced; Sleep advances it. File times are shown as
+// the host shows them unless it is told they come from MemoryFileSystem.
 class FakeClock : public Clock {
  public:
   FakeClock();
-  explicit FakeClock(const DosDateTime& start) : now_(start) {}
+  explicit FakeClock(const DosDateTime& start, FileTimes file_times = FileTimes::kHost)
+      : now_(start), file_times_(file_times) {}
   DosDateTime Now() override;
+  // Now() with the offset SetUtcOffset gave (0 at first).
+  LocalTimeWithOffset NowWithOffset() override { return {Now(), utc_offset_minutes_}; }
+  DosDateTime LocalTimeOf(std::int64_t seconds) override;
+  void SetFileTimes(FileTimes file_times) { file_times_ = file_times; }
   void Sleep(double seconds) override { Advance(seconds); }
   // Moves the clock on; carries into minutes, hours and days.
   void Advance(double seconds);
   void Set(const DosDateTime& now) { now_ = now; }
   // Each Now() moves the clock on by this many hundredths afterwards.
   void SetStep(int hundredths) { step_ = hundredths; }
+  void SetUtcOffset(int minutes) { utc_offset_minutes_ = minutes; }
   double slept() const { return slept_; }
 
  private:
   DosDateTime now_;
+  FileTimes file_times_ = FileTimes::kHost;
   int step_ = 0;
+  int utc_offset_minutes_ = 0;
   double slept_ = 0;
 };
 
@@ -52,16 +69,22 @@ class MapEnvironment : public Environment {
   std::map<std::string, std::string> values;
 };
 
-// Records every command line and its time limit and answers with a fixed
-// result; with finished false, as a program stopped at the limit.
+// Records every program started, its argument text and its time limit, and
+// answers with a fixed result; with finished false, as a program stopped at
+// the limit. command_lines joins each program and its argument text as a
+// command line shows them.
 class RecordingRunner : public ProgramRunner {
  public:
-  ProgramOutcome RunProgramWithin(const std::string& command_line, int time_limit_seconds) override {
+  ProgramOutcome RunFileWithin(const std::string& program, const std::string& argument_text,
+                               int time_limit_seconds) override {
+    const std::string command_line = argument_text.empty() ? program : program + " " + argument_text;
+    programs.push_back(program);
     command_lines.push_back(command_line);
     time_limits.push_back(time_limit_seconds);
     if (on_run) on_run(command_line);
     return {result, finished};
   }
+  std::vector<std::string> programs;
   std::vector<std::string> command_lines;
   std::vector<int> time_limits;
   int result = 0;
@@ -103,6 +126,22 @@ std::string DosLines(const std::vector<std::string>& lines);
 // The lines of a DOS text file, each without its CR LF; bytes after the last
 // CR LF are not a line.
 std::vector<std::string> DosLinesOf(const std::string& bytes);
+
+// The log of a run off a terminal taken apart at its first and its last
+// line, each without its line end; between them what the screen and
+// standard error wrote. All empty for an empty log.
+struct RunLog {
+  std::string first_line;
+  std::string middle;
+  std::string last_line;
+};
+RunLog SplitRunLog(const std::string& log);
+
+// What is wrong with a log's first line for a run in hub_directory (a host
+// path) with the named control file: "" when it is the version, a time of
+// the form YYYY-MM-DD HH:MM:SS +ZZZZ, the hub and the control file.
+std::string FirstLogLineFault(const std::string& line, const std::string& hub_directory,
+                              const std::string& control_file);
 
 // "error: <name>" when the call stops the run, else "".
 std::string Outcome(const std::function<void()>& call);
@@ -147,3 +186,11 @@ class RunFixture : public ::testing::Test {
 };
 
 }  // namespace quorvane::testing
+
+namespace quorvane {
+
+// A cause of a run's end as the log's last line gives it, for the tests'
+// messages.
+inline void PrintTo(const ExitReason& reason, std::ostream* out) { *out << ExitReasonText(reason); }
+
+}  // namespace quorvane

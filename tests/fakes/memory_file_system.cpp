@@ -19,8 +19,6 @@ struct MemoryFileSystem::Node {
   std::uint32_t group = 0;
   std::int64_t modified = 0;
   std::uint64_t number = 0;
-  std::int64_t entries_changed = 0;  // of a directory: the count of changes at its last one
-  std::vector<std::weak_ptr<MemoryFileSystem::WatchQueue>> watches;  // of a directory
   std::optional<host::FileError> read_fault;
   const void* lock_holder = nullptr;  // the open file that holds the advisory lock
 };
@@ -193,6 +191,8 @@ std::int64_t MemorySeconds(const DosDateTime& when) {
          when.second;
 }
 
+DosDateTime MemoryLocalTime(std::int64_t seconds) { return CivilFromSeconds(seconds); }
+
 MemoryFileSystem::MemoryFileSystem() : current_directory_(host::RootPath()) {
   SetNow(DosDateTime{1990, 3, 7, WeekdayOf(1990, 3, 7), 14, 5, 0, 0});
   root_ = NewNode(host::FileKind::kDirectory, kDirectoryPermissions);
@@ -263,7 +263,6 @@ MemoryFileSystem::Place MemoryFileSystem::SetUp(const std::string& path, host::F
     place.value().node =
         NewNode(kind, kind == host::FileKind::kDirectory ? kDirectoryPermissions : host::kReadWriteForAll);
     place.value().directory->entries[place.value().name] = place.value().node;
-    EntriesChanged(*place.value().directory, place.value().name, true);
   }
   EXPECT_EQ(place.value().node->kind, kind) << path << " is already something else";
   return place.value();
@@ -320,7 +319,6 @@ void MemoryFileSystem::FailSync(int nth, host::FileError error) { sync_fault_ = 
 void MemoryFileSystem::FailRename(int nth, host::FileError error) { rename_fault_ = std::make_pair(nth, error); }
 
 void MemoryFileSystem::ClearFaults() {
-  refuse_watches_ = false;
   space_left_.reset();
   write_fault_.reset();
   sync_fault_.reset();
@@ -410,93 +408,14 @@ bool MemoryFileSystem::Writable(const std::string& path) {
   return info && (info->permissions & kOwnerWrite) != 0;
 }
 
-void MemoryFileSystem::EntriesChanged(Node& directory, const std::string& name, bool added) {
-  directory.entries_changed = ++changes_;
-  for (const std::weak_ptr<WatchQueue>& watch : directory.watches) {
-    if (const std::shared_ptr<WatchQueue> queue = watch.lock()) {
-      queue->changes.push_back({.name = name, .added = added});
-    }
-  }
-}
-
-void MemoryFileSystem::LoseWatches(Node& directory) {
-  for (const std::weak_ptr<WatchQueue>& watch : directory.watches) {
-    if (const std::shared_ptr<WatchQueue> queue = watch.lock()) queue->lost = true;
-  }
-}
-
-void MemoryFileSystem::OverflowWatches() {
-  for (const std::weak_ptr<WatchQueue>& watch : watches_) {
-    if (const std::shared_ptr<WatchQueue> queue = watch.lock()) queue->lost = true;
-  }
-}
-
-int MemoryFileSystem::OpenWatches() const {
-  return static_cast<int>(std::count_if(watches_.begin(), watches_.end(),
-                                        [](const std::weak_ptr<WatchQueue>& watch) { return !watch.expired(); }));
-}
-
-namespace {
-
-// The changes of one directory as the memory file system hands them over.
-class MemoryDirectoryWatch : public host::DirectoryWatch {
- public:
-  MemoryDirectoryWatch(std::shared_ptr<MemoryFileSystem::WatchQueue> queue, const host::FileIdentity& identity)
-      : queue_(std::move(queue)), identity_(identity) {}
-  const host::FileIdentity& identity() const override { return identity_; }
-  bool TakeChanges(std::vector<host::DirectoryChange>& changes) override {
-    if (queue_->lost) return false;
-    changes.insert(changes.end(), queue_->changes.begin(), queue_->changes.end());
-    queue_->changes.clear();
-    return true;
-  }
-
- private:
-  std::shared_ptr<MemoryFileSystem::WatchQueue> queue_;
-  host::FileIdentity identity_;
-};
-
-}  // namespace
-
-std::unique_ptr<host::DirectoryWatch> MemoryFileSystem::WatchDirectory(const std::string& path) {
-  host::FileResult<std::shared_ptr<Node>> node = Find(path);
-  if (refuse_watches_ || !node.ok() || node.value()->kind != host::FileKind::kDirectory) return nullptr;
-  auto queue = std::make_shared<WatchQueue>();
-  auto gone = [](const std::weak_ptr<WatchQueue>& watch) { return watch.expired(); };
-  std::erase_if(node.value()->watches, gone);
-  std::erase_if(watches_, gone);
-  node.value()->watches.push_back(queue);
-  watches_.push_back(queue);
-  return std::make_unique<MemoryDirectoryWatch>(std::move(queue), host::FileIdentity{kDevice, node.value()->number});
-}
-
-std::optional<host::DirectoryStamp> MemoryFileSystem::SettledStamp(const std::string& path) {
-  if (stamps_unsettled_) return std::nullopt;
-  host::FileResult<std::shared_ptr<Node>> node = Find(path);
-  if (!node.ok() || node.value()->kind != host::FileKind::kDirectory) return std::nullopt;
-  host::DirectoryStamp stamp;
-  stamp.identity = host::FileIdentity{kDevice, node.value()->number};
-  stamp.marks[0] = node.value()->entries_changed;
-  return stamp;
-}
-
 std::vector<std::string> MemoryFileSystem::ListDirectory(const std::string& path) {
-  return std::move(ListDirectoryWithKinds(path).names);
-}
-
-host::ListedNames MemoryFileSystem::ListDirectoryWithKinds(const std::string& path) {
   ++counts_.listings;
-  host::ListedNames listed;
+  std::vector<std::string> names;
   host::FileResult<std::shared_ptr<Node>> node = Find(path);
-  if (!node.ok() || node.value()->kind != host::FileKind::kDirectory) return listed;
-  for (const auto& [name, entry] : node.value()->entries) {
-    listed.names.push_back(name);
-    listed.kinds.emplace_back(entry->kind);
-  }
-  return listed;
+  if (!node.ok() || node.value()->kind != host::FileKind::kDirectory) return names;
+  for (const auto& entry : node.value()->entries) names.push_back(entry.first);
+  return names;
 }
-
-DosDateTime MemoryFileSystem::LocalTime(std::int64_t seconds) { return CivilFromSeconds(seconds); }
 
 host::FileResult<std::unique_ptr<host::InputFile>> MemoryFileSystem::OpenForReading(const std::string& path) {
   host::FileResult<std::shared_ptr<Node>> node = Find(path);
@@ -512,7 +431,6 @@ host::FileResult<std::unique_ptr<host::OutputFile>> MemoryFileSystem::CreateOrTr
   if (node == nullptr) {
     node = NewNode(host::FileKind::kOrdinary, host::kReadWriteForAll);
     place.value().directory->entries[place.value().name] = node;
-    EntriesChanged(*place.value().directory, place.value().name, true);
   } else if (node->kind == host::FileKind::kDirectory) {
     return host::FileError::kAccessDenied;
   } else if (node->kind != host::FileKind::kOrdinary) {
@@ -532,7 +450,6 @@ host::FileResult<std::unique_ptr<host::OutputFile>> MemoryFileSystem::CreateExcl
   if (place.value().node != nullptr) return host::FileError::kExists;
   std::shared_ptr<Node> node = NewNode(host::FileKind::kOrdinary, permissions);
   place.value().directory->entries[place.value().name] = node;
-  EntriesChanged(*place.value().directory, place.value().name, true);
   return std::unique_ptr<host::OutputFile>(std::make_unique<MemoryOutputFile>(*this, node));
 }
 
@@ -546,7 +463,6 @@ host::FileResult<std::unique_ptr<host::UpdateFile>> MemoryFileSystem::OpenForUpd
     if (how == host::UpdateOpen::kExisting) return host::FileError::kNotFound;
     node = NewNode(host::FileKind::kOrdinary, permissions);
     place.value().directory->entries[place.value().name] = node;
-    EntriesChanged(*place.value().directory, place.value().name, true);
   } else if (how == host::UpdateOpen::kNew) {
     return host::FileError::kExists;
   } else if (node->kind == host::FileKind::kDirectory) {
@@ -573,12 +489,8 @@ host::FileStatus MemoryFileSystem::Rename(const std::string& from, const std::st
   if (target.value().node != nullptr && target.value().node->kind == host::FileKind::kDirectory) {
     return host::FileError::kAccessDenied;
   }
-  // A watch of the directory renamed loses it, as the host's does.
-  if (source.value().node->kind == host::FileKind::kDirectory) LoseWatches(*source.value().node);
   source.value().directory->entries.erase(source.value().name);
-  EntriesChanged(*source.value().directory, source.value().name, false);
   target.value().directory->entries[target.value().name] = source.value().node;
-  EntriesChanged(*target.value().directory, target.value().name, true);
   return {};
 }
 
@@ -588,7 +500,6 @@ host::FileStatus MemoryFileSystem::Remove(const std::string& path) {
   if (place.value().node == nullptr) return host::FileError::kNotFound;
   if (place.value().node->kind == host::FileKind::kDirectory) return host::FileError::kAccessDenied;
   place.value().directory->entries.erase(place.value().name);
-  EntriesChanged(*place.value().directory, place.value().name, false);
   return {};
 }
 
@@ -600,7 +511,6 @@ host::FileStatus MemoryFileSystem::Link(const std::string& existing, const std::
   if (!place.ok()) return place.error();
   if (place.value().node != nullptr) return host::FileError::kExists;
   place.value().directory->entries[place.value().name] = node.value();
-  EntriesChanged(*place.value().directory, place.value().name, true);
   return {};
 }
 

@@ -80,38 +80,18 @@ class MemoryFileSystem : public host::FileSystem {
   void FailSync(int nth, host::FileError error = host::FileError::kOther);
   // The nth rename from now fails with error, changing nothing.
   void FailRename(int nth, host::FileError error = host::FileError::kOther);
-  // WatchDirectory gives no watch.
-  void RefuseWatches() { refuse_watches_ = true; }
-  // Every watch open now cannot say it saw every change from now on, as
-  // when the host's queue of changes overflows.
-  void OverflowWatches();
-  // SettledStamp gives no stamp (nor LookAtDirectory a settled one), as a
-  // host whose clock cannot tell a change now from the last one (unsettled:
-  // false to give stamps again).
-  void UnsettleStamps(bool unsettled = true) { stamps_unsettled_ = unsettled; }
   // No more faults: the disk has room again, every read, sync and rename
-  // works, watches are given.
+  // works.
   void ClearFaults();
 
   const Counts& counts() const { return counts_; }
-  // The watches given and not yet gone.
-  int OpenWatches() const;
   void ResetCounts() { counts_ = Counts{}; }
 
   // host::FileSystem.
   std::optional<host::FileInfo> Stat(const std::string& path) override;
   std::optional<host::FileInfo> StatLink(const std::string& path) override;
   bool Writable(const std::string& path) override;
-  // Counts every change of a directory's entries, so that no two changes
-  // share a stamp: every stamp is settled (unless UnsettleStamps says not).
-  std::optional<host::DirectoryStamp> SettledStamp(const std::string& path) override;
-  // A watch hands over the changes of the directory's entries as they are
-  // made; renamed, the directory leaves it unable to say.
-  std::unique_ptr<host::DirectoryWatch> WatchDirectory(const std::string& path) override;
   std::vector<std::string> ListDirectory(const std::string& path) override;
-  // Every kind is given.
-  host::ListedNames ListDirectoryWithKinds(const std::string& path) override;
-  DosDateTime LocalTime(std::int64_t seconds) override;
   std::string CurrentDirectory() override { return current_directory_; }
   host::FileResult<std::unique_ptr<host::InputFile>> OpenForReading(const std::string& path) override;
   host::FileResult<std::unique_ptr<host::OutputFile>> CreateOrTruncate(const std::string& path) override;
@@ -127,11 +107,6 @@ class MemoryFileSystem : public host::FileSystem {
 
   // The handles' side, used by the files this file system opens.
   struct Node;
-  // The changes a watch has not handed over yet.
-  struct WatchQueue {
-    std::vector<host::DirectoryChange> changes;
-    bool lost = false;  // a change may have been missed
-  };
   // Writes what the disk takes of bytes at offset; written: how many.
   host::FileStatus WriteInto(Node& node, std::uint64_t offset, std::string_view bytes, std::size_t& written);
   // Cuts or lengthens a file, giving back the room it no longer takes.
@@ -154,30 +129,21 @@ class MemoryFileSystem : public host::FileSystem {
   // The place of a name to set up, made when missing.
   Place SetUp(const std::string& path, host::FileKind kind);
   std::shared_ptr<Node> NewNode(host::FileKind kind, std::uint32_t permissions);
-  // A name was added to the directory (or made to name another file) or
-  // taken from it.
-  void EntriesChanged(Node& directory, const std::string& name, bool added);
-  // The directory's watches cannot say any more.
-  static void LoseWatches(Node& directory);
-
   std::shared_ptr<Node> root_;
   std::string current_directory_;
   std::uint32_t creation_mask_ = 022;
   std::int64_t now_ = 0;
   std::uint64_t next_number_ = 1;
-  std::int64_t changes_ = 0;  // of directories' entries
   std::optional<std::uint64_t> space_left_;
   std::optional<int> write_fault_;  // writes to go
   std::optional<std::pair<int, host::FileError>> sync_fault_;    // calls to go, error
   std::optional<std::pair<int, host::FileError>> rename_fault_;  // calls to go, error
   Counts counts_;
-  bool refuse_watches_ = false;
-  bool stamps_unsettled_ = false;
-  std::vector<std::weak_ptr<WatchQueue>> watches_;  // every watch given
 };
 
 // Seconds since 1970 for a date and time, as the memory file system's clock
-// counts them (with no time zone).
+// counts them (with no time zone), and back.
 std::int64_t MemorySeconds(const DosDateTime& when);
+DosDateTime MemoryLocalTime(std::int64_t seconds);
 
 }  // namespace quorvane::testing

@@ -1,9 +1,6 @@
 // A directory for file tests on the real disk or in memory.
 #include "fakes/test_disk.h"
 
-#include <chrono>
-#include <thread>
-
 #include "host/path.h"
 
 namespace quorvane::testing {
@@ -12,10 +9,6 @@ namespace {
 // Where the tests' directory stands in memory: two levels down, as a
 // scratch directory does, so that names from the root walk directories.
 constexpr char kMemoryDirectory[] = "/srv/hub";
-
-// How long a directory's stamp may take to settle, and how often to look.
-constexpr auto kMostSettlingTime = std::chrono::seconds(5);
-constexpr auto kSettlingStep = std::chrono::milliseconds(20);
 
 }  // namespace
 
@@ -30,6 +23,7 @@ TestDisk::TestDisk(DiskKind kind) {
     path_ = kMemoryDirectory;
     memory_->MakeDirectory(path_);
     memory_->SetCurrentDirectory(path_);
+    clock_.SetFileTimes(FileTimes::kMemory);
   }
 }
 
@@ -73,16 +67,6 @@ void TestDisk::SetModified(const std::string& relative, const DosDateTime& when)
 
 std::vector<std::string> TestDisk::Listing(const std::string& relative) {
   return file_system().ListDirectory(relative.empty() ? path_ : PathOf(relative));
-}
-
-bool TestDisk::WaitForSettledStamp(const std::string& relative) {
-  const std::string directory = relative.empty() ? path_ : PathOf(relative);
-  const auto deadline = std::chrono::steady_clock::now() + kMostSettlingTime;
-  while (!file_system().SettledStamp(directory)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(kSettlingStep);
-  }
-  return true;
 }
 
 }  // namespace quorvane::testing

@@ -25,6 +25,8 @@ class TestDisk {
   host::FileSystem& file_system();
   // The in-memory file system, for its faults and counts; null on the real disk.
   MemoryFileSystem* memory() { return memory_.get(); }
+  // A fake clock that shows the disk's file times as local time.
+  FakeClock& clock() { return clock_; }
   // The directory, an absolute host path.
   const std::string& path() const { return path_; }
   std::string PathOf(const std::string& relative) const;
@@ -39,15 +41,12 @@ class TestDisk {
   void SetModified(const std::string& relative, const DosDateTime& when);
   // The host names in the directory or one below it, sorted.
   std::vector<std::string> Listing(const std::string& relative = "");
-  // Waits until the file system gives the directory (or one below it) a
-  // settled stamp, as it does a moment after its last change; false when
-  // none came within a few seconds.
-  bool WaitForSettledStamp(const std::string& relative = "");
 
  private:
   std::unique_ptr<ScratchDirectory> scratch_;  // on the real disk
   std::unique_ptr<MemoryFileSystem> memory_;   // in memory
   std::string path_;
+  FakeClock clock_;
 };
 
 }  // namespace quorvane::testing

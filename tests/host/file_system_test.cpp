@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -324,7 +322,7 @@ TEST_P(FileSystemTest, BothAnswerAlike) {
        [](host::FileSystem& fs, TestDisk& d) {
          const std::optional<host::FileInfo> info = fs.Stat(d.PathOf("a"));
          if (!info) return std::string("none");
-         const DosDateTime when = fs.LocalTime(info->modified);
+         const DosDateTime when = d.clock().LocalTimeOf(info->modified);
          char text[32];
          std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d weekday %d", when.year, when.month, when.day,
                        when.hour, when.minute, when.second, when.weekday);
@@ -345,189 +343,6 @@ TEST_P(FileSystemTest, BothAnswerAlike) {
     c.set_up(disk);
     EXPECT_EQ(c.probe(disk.file_system(), disk), c.expected) << c.description;
   }
-}
-
-// A listing kept under a directory's stamp is as good as the stamp: every
-// change of the entries must move it, however soon it follows, and writing
-// into a file (as a run does all the time) must not.
-TEST_P(FileSystemTest, ADirectorysStampMovesWithEveryChangeOfItsEntries) {
-  struct Case {
-    const char* description;
-    std::function<host::FileStatus(host::FileSystem&, TestDisk&)> change;
-    bool moves;
-  } cases[] = {
-      {"a file created",
-       [](host::FileSystem& fs, TestDisk& disk) {
-         host::FileResult<std::unique_ptr<host::OutputFile>> made = fs.CreateOrTruncate(disk.PathOf("new.qvl"));
-         return made.ok() ? made.value()->Close() : made.error();
-       },
-       true},
-      {"a file removed", [](host::FileSystem& fs, TestDisk& disk) { return fs.Remove(disk.PathOf("250-1.qvl")); },
-       true},
-      {"a file renamed in another case",
-       [](host::FileSystem& fs, TestDisk& disk) {
-         return fs.Rename(disk.PathOf("250-1.qvl"), disk.PathOf("250-1.QVL"));
-       },
-       true},
-      {"a file renamed in from below",
-       [](host::FileSystem& fs, TestDisk& disk) { return fs.Rename(disk.PathOf("sub/x"), disk.PathOf("x")); }, true},
-      {"a second name made",
-       [](host::FileSystem& fs, TestDisk& disk) { return fs.Link(disk.PathOf("250-1.qvl"), disk.PathOf("250-2.qvl")); },
-       true},
-      {"bytes written into a file",
-       [](host::FileSystem& fs, TestDisk& disk) {
-         host::FileResult<std::unique_ptr<host::OutputFile>> opened = fs.CreateOrTruncate(disk.PathOf("250-1.qvl"));
-         if (!opened.ok()) return host::FileStatus(opened.error());
-         const host::FileStatus written = opened.value()->Write("more bytes");
-         return written.ok() ? opened.value()->Close() : written;
-       },
-       false},
-  };
-  for (const Case& c : cases) {
-    TestDisk disk(GetParam());
-    host::FileSystem& fs = disk.file_system();
-    disk.Write("250-1.qvl", "x");
-    disk.Write("sub/x", "x");
-    EXPECT_FALSE(fs.SettledStamp(disk.PathOf("250-1.qvl"))) << "a file has no stamp";
-    EXPECT_FALSE(fs.SettledStamp(disk.PathOf("none"))) << "nor has a missing name";
-    ASSERT_TRUE(disk.WaitForSettledStamp()) << c.description;
-    const std::optional<host::DirectoryStamp> before = fs.SettledStamp(disk.path());
-    ASSERT_TRUE(c.change(fs, disk).ok()) << c.description;
-    const std::optional<host::DirectoryStamp> at_once = fs.SettledStamp(disk.path());
-    EXPECT_EQ(at_once == before, !c.moves) << c.description << ", at once";
-    ASSERT_TRUE(disk.WaitForSettledStamp()) << c.description;
-    EXPECT_EQ(fs.SettledStamp(disk.path()) == before, !c.moves) << c.description << ", settled";
-  }
-}
-
-// The changes a watch hands over, "+name" for a name added and "-name" for
-// one taken, comma-separated; "cannot say" when the watch cannot.
-std::string Taken(host::DirectoryWatch& watch) {
-  std::vector<host::DirectoryChange> changes;
-  if (!watch.TakeChanges(changes)) return "cannot say";
-  std::string text;
-  for (const host::DirectoryChange& change : changes) {
-    text += (text.empty() ? "" : ",") + std::string(change.added ? "+" : "-") + change.name;
-  }
-  return text;
-}
-
-// A kept listing takes in what the watch hands over instead of listing the
-// directory again: every change of a name must come, in order, and nothing
-// else.
-TEST_P(FileSystemTest, AWatchGivesEachChangeOfTheEntriesInOrder) {
-  struct Case {
-    const char* description;
-    std::function<host::FileStatus(host::FileSystem&, TestDisk&)> change;
-    const char* changes;
-  } cases[] = {
-      {"a file created",
-       [](host::FileSystem& fs, TestDisk& disk) {
-         host::FileResult<std::unique_ptr<host::OutputFile>> made = fs.CreateExclusive(disk.PathOf("new.qvl"), 0644);
-         return made.ok() ? made.value()->Close() : made.error();
-       },
-       "+new.qvl"},
-      {"a file removed", [](host::FileSystem& fs, TestDisk& disk) { return fs.Remove(disk.PathOf("250-1.qvl")); },
-       "-250-1.qvl"},
-      {"a file renamed in another case",
-       [](host::FileSystem& fs, TestDisk& disk) {
-         return fs.Rename(disk.PathOf("250-1.qvl"), disk.PathOf("250-1.QVL"));
-       },
-       "-250-1.qvl,+250-1.QVL"},
-      {"a file renamed over another",
-       [](host::FileSystem& fs, TestDisk& disk) {
-         return fs.Rename(disk.PathOf("250-1.qvl"), disk.PathOf("250-2.qvl"));
-       },
-       "-250-1.qvl,+250-2.qvl"},
-      {"a file renamed in from below",
-       [](host::FileSystem& fs, TestDisk& disk) { return fs.Rename(disk.PathOf("sub/x"), disk.PathOf("x")); }, "+x"},
-      {"a file renamed away below",
-       [](host::FileSystem& fs, TestDisk& disk) { return fs.Rename(disk.PathOf("250-1.qvl"), disk.PathOf("sub/y")); },
-       "-250-1.qvl"},
-      {"a second name made",
-       [](host::FileSystem& fs, TestDisk& disk) { return fs.Link(disk.PathOf("250-1.qvl"), disk.PathOf("250-2.qvl")); },
-       "+250-2.qvl"},
-      {"a directory made",
-       [](host::FileSystem&, TestDisk& disk) {
-         disk.MakeDirectory("Sub2");
-         return host::FileStatus{};
-       },
-       "+Sub2"},
-      {"a file made and removed again",
-       [](host::FileSystem& fs, TestDisk& disk) {
-         disk.Write("tmp", "x");
-         return fs.Remove(disk.PathOf("tmp"));
-       },
-       "+tmp,-tmp"},
-      {"bytes written into a file and a file below made",
-       [](host::FileSystem& fs, TestDisk& disk) {
-         disk.Write("sub/z", "x");
-         host::FileResult<std::unique_ptr<host::OutputFile>> opened = fs.CreateOrTruncate(disk.PathOf("250-1.qvl"));
-         if (!opened.ok()) return host::FileStatus(opened.error());
-         const host::FileStatus written = opened.value()->Write("more bytes");
-         return written.ok() ? opened.value()->Close() : written;
-       },
-       ""},
-  };
-  for (const Case& c : cases) {
-    TestDisk disk(GetParam());
-    host::FileSystem& fs = disk.file_system();
-    disk.Write("250-1.qvl", "x");
-    disk.Write("sub/x", "x");
-    const std::unique_ptr<host::DirectoryWatch> watch = fs.WatchDirectory(disk.path());
-    ASSERT_NE(watch, nullptr) << c.description << ": no watch of the scratch directory (on a local file system?)";
-    EXPECT_EQ(watch->identity(), fs.Stat(disk.path())->identity) << c.description;
-    EXPECT_EQ(Taken(*watch), "") << c.description << ": before the change";
-    ASSERT_TRUE(c.change(fs, disk).ok()) << c.description;
-    // At once: no waiting for the change to reach the watch.
-    EXPECT_EQ(Taken(*watch), c.changes) << c.description;
-    EXPECT_EQ(Taken(*watch), "") << c.description << ": handed over once";
-  }
-}
-
-TEST_P(FileSystemTest, AWatchCannotSayOnceItsDirectoryIsRenamed) {
-  TestDisk disk(GetParam());
-  host::FileSystem& fs = disk.file_system();
-  disk.Write("hub/250-1.qvl", "x");
-  EXPECT_EQ(fs.WatchDirectory(disk.PathOf("hub/250-1.qvl")), nullptr) << "a file is not watched";
-  EXPECT_EQ(fs.WatchDirectory(disk.PathOf("none")), nullptr) << "nor is a missing name";
-  const std::unique_ptr<host::DirectoryWatch> watch = fs.WatchDirectory(disk.PathOf("hub"));
-  ASSERT_NE(watch, nullptr);
-  ASSERT_TRUE(fs.Rename(disk.PathOf("hub"), disk.PathOf("hub2")).ok());
-  disk.Write("hub2/250-2.qvl", "x");
-  EXPECT_EQ(Taken(*watch), "cannot say");
-  disk.Write("hub2/250-3.qvl", "x");
-  EXPECT_EQ(Taken(*watch), "cannot say") << "from then on";
-}
-
-// Only a file system whose every change passes through this host's kernel
-// is watched: another host's change of a network file system would reach
-// no watch here. /proc stands in for one such.
-TEST(RealFileSystemTest, AWatchIsGivenOnlyWhereEveryChangeIsSeen) {
-  TestDisk disk(DiskKind::kReal);
-  EXPECT_NE(disk.file_system().WatchDirectory(disk.path()), nullptr) << "the scratch directory's disk is local";
-  EXPECT_EQ(disk.file_system().WatchDirectory("/proc"), nullptr);
-}
-
-// The host's queue of changes holds so many; past them it cannot say.
-TEST(RealFileSystemTest, AWatchWhoseQueueOverflowsCannotSay) {
-  std::ifstream limit_file("/proc/sys/fs/inotify/max_queued_events");
-  long limit = 0;
-  ASSERT_TRUE(limit_file >> limit) << "the host's limit of queued changes cannot be read";
-  constexpr long kMostToMake = 200000;
-  ASSERT_LE(limit, kMostToMake) << "the host queues too many changes to overflow in a test";
-  TestDisk disk(DiskKind::kReal);
-  host::FileSystem& fs = disk.file_system();
-  disk.Write("a", "x");
-  const std::unique_ptr<host::DirectoryWatch> watch = fs.WatchDirectory(disk.path());
-  ASSERT_NE(watch, nullptr);
-  // Each link and its removal are two changes.
-  for (long i = 0; i <= limit / 2; ++i) {
-    const std::string name = disk.PathOf("b" + std::to_string(i));
-    ASSERT_TRUE(fs.Link(disk.PathOf("a"), name).ok());
-    ASSERT_TRUE(fs.Remove(name).ok());
-  }
-  EXPECT_EQ(Taken(*watch), "cannot say");
 }
 
 TEST(MemoryFileSystemTest, FaultsOnDemand) {
@@ -680,8 +495,8 @@ TEST(MemoryFileSystemTest, NewFilesTakeTheMaskTheClockAndSpecialFilesRefuse) {
   const std::optional<host::FileInfo> made = memory.Stat("/hub/new");
   ASSERT_TRUE(made);
   EXPECT_EQ(made->permissions, 0640u);
-  EXPECT_EQ(memory.LocalTime(made->modified).year, 1999);
-  EXPECT_EQ(memory.LocalTime(made->modified).second, 59);
+  EXPECT_EQ(MemoryLocalTime(made->modified).year, 1999);
+  EXPECT_EQ(MemoryLocalTime(made->modified).second, 59);
   EXPECT_EQ(KindOf(memory.Stat("/hub/FIFO.QVL")), "other");
   EXPECT_EQ(Said(memory.OpenForReading("/hub/FIFO.QVL")), "not an ordinary file");
   EXPECT_EQ(Said(memory.CreateOrTruncate("/hub/FIFO.QVL")), "other") << "as a FIFO nobody reads";
@@ -692,34 +507,6 @@ TEST(MemoryFileSystemTest, NewFilesTakeTheMaskTheClockAndSpecialFilesRefuse) {
   memory.SetCurrentDirectory("/hub/");
   EXPECT_EQ(memory.CurrentDirectory(), "/hub");
   EXPECT_TRUE(memory.IsOrdinaryFile("new")) << "relative to the current directory";
-}
-
-}  // namespace
-}  // namespace quorvane::testing
-
-namespace quorvane::testing {
-namespace {
-
-// Names that share their first eight bytes, end within them, differ only
-// past them or only in bytes above 0x7F sort exactly as strings do.
-TEST(SortNamesBytewiseTest, OrdersAsTheStringsCompare) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"ONLY.QVL"},
-      {"1000-9.qvl", "1000-10.qvl", "1000-100.qvl", "1000-1.qvl", "1000-1.QVL"},
-      {"abcdefgh", "abcdefg", "abcdefghi", "abcdefgha", "abcdefgh0", "b", "a"},
-      {"longname-number-2.qvl", "longname-number-10.qvl", "longname-number-1.qvl", "longname"},
-      {"\xE9t\xE9.qvl", "zeta.qvl", "\x7F", "\x80", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01",
-       "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"},
-      {".hidden", "..x", "-", " blank", "~"},
-  };
-  for (const std::vector<std::string>& names : cases) {
-    std::vector<std::string> expected = names;
-    std::sort(expected.begin(), expected.end());
-    std::vector<std::string> sorted = names;
-    host::SortNamesBytewise(sorted);
-    EXPECT_EQ(sorted, expected);
-  }
 }
 
 }  // namespace

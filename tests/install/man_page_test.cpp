@@ -1,6 +1,7 @@
 // The manual pages: groff renders them without a single warning, and the
-// quorvane page lists every exit code and every control-file keyword the
-// program knows, taken from the program's own tables.
+// quorvane page lists every exit code, every cause a log's last line gives
+// and every control-file keyword the program knows, taken from the
+// program's own tables.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "outbound/child_process.h"
 #include "util/dos_error.h"
 #include "util/product.h"
+#include "util/run_log.h"
 
 namespace quorvane::testing {
 namespace {
@@ -118,6 +120,19 @@ TEST(ManPageTest, EveryExitCodeHasItsEntry) {
     ASSERT_EQ(tags.count(code), 1u) << code << " (" << name << ") has no entry";
     EXPECT_EQ(tags.at(code).rfind(name, 0), 0u) << code << " is explained as \"" << tags.at(code) << "\", not " << name;
   }
+}
+
+// The causes that a scheduled run's last log line gives are the program's
+// table, each as the tag of an entry of its own, in the table's order.
+TEST(ManPageTest, EveryExitCauseHasItsEntry) {
+  const std::vector<std::string> section = Section(PageLines("quorvane.1"), "LOG");
+  std::vector<std::string> listed;
+  for (std::size_t i = 0; i + 1 < section.size(); ++i) {
+    if (section[i] == ".TP" && section[i + 1].rfind(".B ", 0) == 0) listed.push_back(section[i + 1].substr(3));
+  }
+  std::vector<std::string> causes;
+  for (const ExitCauseText& entry : kExitCauses) causes.emplace_back(entry.text);
+  EXPECT_EQ(listed, causes);
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
-// The archiver in the real program under its time limit: one that never
-// ends is stopped with everything it started, what it prints reaches the log
-// only up to a bound, and the test library that makes sleeps instant never
-// reaches it.
+// The archiver in the real program under its time limit and stopped by a
+// signal to the run: one that never ends is stopped with everything it
+// started, given the grace to remove its temporary file first (a second
+// signal allows none), what it prints reaches the log only up to a bound,
+// and the test library that makes sleeps instant never reaches it.
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
 
 #include "dos/host_programs.h"
 #include "fakes/fakes.h"
 #include "outbound/real_hub.h"
+#include "util/product.h"
 
 namespace quorvane::testing {
 namespace {
@@ -38,9 +43,11 @@ class ArchiverLimitTest : public ::testing::Test {
   }
   void ExpectBoundedLog() {
     const std::string log = real.Log();
-    // The archiver's first 64 KiB, one line for the rest, the final screen.
+    // The archiver's first 64 KiB, one line for the rest, the final screen,
+    // and the log's first and last lines.
     constexpr std::size_t kFinalScreenAtMost = 25 * 81 * 3;
-    EXPECT_LE(log.size(), kChildOutputLimit + kFinalScreenAtMost);
+    constexpr std::size_t kRunLogLinesAtMost = 2 * 300;
+    EXPECT_LE(log.size(), kChildOutputLimit + kFinalScreenAtMost + kRunLogLinesAtMost);
     const std::size_t note = log.find(" more bytes of the program's output were left out\n");
     ASSERT_NE(note, std::string::npos);
     const std::size_t start = log.rfind("\nquorvane: ", note);
@@ -58,7 +65,10 @@ TEST_F(ArchiverLimitTest, ArchiverPrintingForEverIsStoppedWithItsLogBounded) {
                RecordInLog(real, "$$", "archiver.pids") + "\nwhile :; do echo '  Truncate to 250-10.04 (y/n)?'; done");
   ExpectStopped(RunWithLimit());
   ExpectBoundedLog();
-  EXPECT_EQ(real.Log().rfind("  Truncate to 250-10.04 (y/n)?\n", 0), 0u) << "the archiver's output comes first";
+  const std::string log = real.Log();
+  EXPECT_EQ(log.rfind(std::string("quorvane ") + kVersion + ": ", 0), 0u) << "the line that names the run comes first";
+  const std::string question = "  Truncate to 250-10.04 (y/n)?\n";
+  EXPECT_EQ(log.compare(log.find('\n') + 1, question.size(), question), 0) << "the archiver's output comes next";
   const std::vector<long long> pids = real.Numbers("archiver.pids", 0);
   ASSERT_EQ(pids.size(), 1u);
   EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pids[0]); }, 10));
@@ -95,6 +105,94 @@ TEST_F(ArchiverLimitTest, SleepingArchiverSleepsForRealUnderTheInstantSleepLibra
   for (long long pid : real.Numbers("archiver.pids", 0)) {
     EXPECT_TRUE(WaitUntil([pid] { return ProcessGone(pid); }, 10)) << pid;
   }
+}
+
+// A stand-in for zip: it makes its temporary file zi<pid> in the hub, notes
+// its process, and removes the file when SIGTERM comes, saying so, after
+// the given pause (within the grace).
+std::string CleaningArchiver(const RealHub& real, const std::string& pause = "0") {
+  return "tmp=zi$$; : > \"$tmp\"; trap 'echo term > \"" + real.logs.PathOf("term.seen") + "\"; sleep " + pause +
+         "; rm -f \"$tmp\"; echo \"zip error: Interrupted (aborting)\"; exit 1' TERM\n" +
+         RecordInLog(real, "$$", "archiver.pids") + "\nwhile :; do sleep 1; done";
+}
+
+// The zip temporaries in the hub.
+std::vector<std::string> Temporaries(const RealHub& real) {
+  std::vector<std::string> found;
+  for (const auto& [name, bytes] : real.Snapshot()) {
+    if (name.rfind("zi", 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+TEST_F(ArchiverLimitTest, ArchiverStoppedAtTheLimitRemovesItsTemporaryFile) {
+  SetUpHub("250/10", "ARCHIVE PACKER A");
+  real.StandIn("packer", CleaningArchiver(real));
+  ExpectStopped(RunWithLimit());
+  EXPECT_EQ(Temporaries(real), std::vector<std::string>{}) << real.Log();
+  EXPECT_NE(real.Log().find("zip error: Interrupted (aborting)\n"), std::string::npos)
+      << "what it said while it cleaned up reached the log: " << real.Log();
+  const std::vector<long long> pids = real.Numbers("archiver.pids", 0);
+  ASSERT_EQ(pids.size(), 1u);
+  EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pids[0]); }, 10));
+}
+
+const struct {
+  int number;
+  const char* name;
+} kStopSignals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+
+TEST_F(ArchiverLimitTest, SignalToTheRunLetsTheArchiverRemoveItsTemporaryFile) {
+  for (const auto& signal : kStopSignals) {
+    SCOPED_TRACE(signal.name);
+    SetUpHub("250/10", "ARCHIVE PACKER A");
+    real.StandIn("packer", CleaningArchiver(real, "1"));
+    std::filesystem::remove(real.logs.PathOf("archiver.pids"));
+    const pid_t pid = real.Start({"QUORVANE_ARCHIVE_SECONDS=120"});
+    const std::vector<long long> pids = real.Numbers("archiver.pids");
+    ASSERT_EQ(pids.size(), 1u) << real.Log();
+    ASSERT_EQ(Temporaries(real).size(), 1u) << "the archiver is at work";
+    kill(pid, signal.number);
+    const Ending ended = WaitForEnding(pid, 30);
+    EXPECT_TRUE(ended.in_time && ended.signaled && ended.value == signal.number) << real.Log();
+    EXPECT_EQ(Temporaries(real), std::vector<std::string>{}) << "the archiver had its grace: " << real.Log();
+    EXPECT_NE(real.Log().find("zip error: Interrupted (aborting)\n"), std::string::npos) << real.Log();
+    EXPECT_FALSE(real.hub.Exists("FLATOUT.BAT"));
+    EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pids[0]); }, 10));
+  }
+}
+
+TEST_F(ArchiverLimitTest, SecondSignalToTheRunKillsTheArchiverAtOnce) {
+  SetUpHub("250/10", "ARCHIVE PACKER A");
+  // Its clean-up would take longer than the test waits for the run.
+  real.StandIn("packer", CleaningArchiver(real, "60"));
+  const pid_t pid = real.Start({"QUORVANE_ARCHIVE_SECONDS=120"});
+  const std::vector<long long> pids = real.Numbers("archiver.pids");
+  ASSERT_EQ(pids.size(), 1u) << real.Log();
+  kill(pid, SIGTERM);
+  ASSERT_TRUE(WaitUntil([&] { return real.logs.Exists("term.seen"); }, 10)) << "the archiver got the first SIGTERM";
+  kill(pid, SIGINT);
+  // Ended by the second signal, not by the first after the grace.
+  const Ending ended = WaitForEnding(pid, 30);
+  EXPECT_TRUE(ended.in_time && ended.signaled && ended.value == SIGINT) << real.Log();
+  EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pids[0]); }, 10)) << "the archiver was killed with the run";
+  EXPECT_EQ(Temporaries(real).size(), 1u) << "killed in the middle of its clean-up";
+  EXPECT_FALSE(real.hub.Exists("FLATOUT.BAT"));
+}
+
+// Killed outright, the run can give the archiver nothing; qvcmd, told by the
+// kernel, gives it the grace instead.
+TEST_F(ArchiverLimitTest, QvcmdLetsTheArchiverCleanUpWhenTheRunIsKilledOutright) {
+  SetUpHub("250/10", "ARCHIVE PACKER A");
+  real.StandIn("packer", CleaningArchiver(real, "1"));
+  const pid_t pid = real.Start({"QUORVANE_ARCHIVE_SECONDS=120"});
+  const std::vector<long long> pids = real.Numbers("archiver.pids");
+  ASSERT_EQ(pids.size(), 1u) << real.Log();
+  kill(pid, SIGKILL);
+  EXPECT_TRUE(WaitForEnding(pid, 10).in_time);
+  EXPECT_TRUE(WaitUntil([&] { return ProcessGone(pids[0]); }, 30)) << "the archiver outlived the run";
+  EXPECT_TRUE(real.logs.Exists("term.seen")) << "qvcmd passed SIGTERM on";
+  EXPECT_EQ(Temporaries(real), std::vector<std::string>{}) << "the archiver had its grace";
 }
 
 // Another command processor than qvcmd passes nothing on, but it still dies

@@ -1,8 +1,11 @@
 // The dated archive made by real archivers: the real program writes
 // FLATOUT.BAT and runs it through qvcmd, which calls arc or zip.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
+#include <utility>
 
 #include "fakes/fakes.h"
 #include "outbound/child_process.h"
@@ -68,6 +71,58 @@ TEST_F(ArchiverTest, ZipAddsTheMasterReport) {
   EXPECT_FALSE(scratch.Exists("FLATOUT.BAT"));
   EXPECT_NE(scratch.Read("run.out").find(report + " was archived into " + archive), std::string::npos)
       << scratch.Read("run.out");
+}
+
+// Installed in a directory whose path holds a blank, the command processor
+// is started by its whole path: qvcmd found beside quorvane, or named by
+// QUORVANE_COMSPEC.
+TEST_F(ArchiverTest, ZipThroughAQvcmdWhosePathHoldsABlank) {
+  const std::string unzip = FindTool("unzip");
+  ASSERT_FALSE(FindTool("zip").empty())
+      << "zip is not installed: this test needs the real archiver (apt-get install zip)";
+  ASSERT_FALSE(unzip.empty()) << "unzip is not installed (apt-get install unzip)";
+  ScratchDirectory programs;
+  const std::string installed = programs.PathOf("Quorvane Programs");
+  programs.MakeDirectory("Quorvane Programs");
+  for (const auto& [from, to] : {std::pair{QUORVANE_BINARY, "quorvane"}, std::pair{QVCMD_BINARY, "qvcmd"}}) {
+    std::filesystem::copy_file(from, installed + "/" + to);
+    chmod((installed + "/" + to).c_str(), 0755);
+  }
+  struct Case {
+    const char* description;
+    std::string quorvane;
+    std::vector<std::string> environment;
+  } cases[] = {
+      {"qvcmd beside quorvane", installed + "/quorvane", {}},
+      {"QUORVANE_COMSPEC", QUORVANE_BINARY, {"QUORVANE_COMSPEC=" + installed + "/qvcmd"}},
+  };
+  for (const Case& c : cases) {
+    SetUpHub("ARCHIVE ZIP");
+    std::filesystem::remove(scratch.PathOf(archive));
+    const pid_t pid = StartProcess({c.quorvane}, scratch.path(), scratch.PathOf("run.out"), c.environment);
+    ASSERT_EQ(WaitForProcess(pid, 60), 0) << c.description << ":\n" << scratch.Read("run.out");
+    EXPECT_NE(scratch.Read("run.out").find(report + " was archived into " + archive), std::string::npos)
+        << c.description << ":\n"
+        << scratch.Read("run.out");
+    EXPECT_EQ(Output({unzip, "-p", archive, report}), scratch.Read(report)) << c.description;
+  }
+}
+
+// A master report named after a MYNETNODE value that holds a C1 CSI: zip
+// names it as it adds it, and what reaches the log shows the byte instead
+// of passing it to a terminal.
+TEST_F(ArchiverTest, ZipNamingAReportWithAControlByteReachesTheLogShown) {
+  ASSERT_FALSE(FindTool("zip").empty())
+      << "zip is not installed: this test needs the real archiver (apt-get install zip)";
+  day = DayOfYearDigits();
+  scratch.Write("CRUISE.CTL",
+                DosLines({"ZONE 2", std::string("MYNETNODE 250/10\x9B") + "2J", "ARCHIVE ZIP", "250-12.QVL"}));
+  scratch.Write("250-12.QVL", DosLines({"7 ECHO 250/12 13"}));
+  ASSERT_EQ(RunQuorvane(), 0) << scratch.Read("run.out");
+  ASSERT_TRUE(scratch.Exists(std::string("250-10\x9B") + "2J.A" + day.substr(1))) << scratch.Read("run.out");
+  const std::string log = scratch.Read("run.out");
+  EXPECT_NE(log.find("adding: 250-10\\x9B2J." + day), std::string::npos) << log;
+  EXPECT_EQ(log.find_first_of("\x1B\x9B"), std::string::npos) << log;
 }
 
 TEST_F(ArchiverTest, MissingArchiverIsNotReportedAsSuccess) {

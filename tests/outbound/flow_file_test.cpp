@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
 #include "fakes/fakes.h"
+#include "fakes/memory_file_system.h"
+#include "host/path.h"
 
 namespace quorvane::testing {
 namespace {
@@ -54,15 +57,38 @@ TEST(FlowFileNameTest, AttachLineJoinsDriveDirectoryAndName) {
   EXPECT_EQ(AttachLine("C:", "HUB\\FIDO", ""), "C:\\HUB\\FIDO\\");
 }
 
-TEST(FlowFileNameTest, NameOnDiskKeepsTheHostCase) {
-  ScratchDirectory scratch;
-  DosFiles files(scratch.path());
-  scratch.Write("250-1.qvl", "x");
-  scratch.MakeDirectory("DIR.QVL");
-  EXPECT_EQ(NameOnDisk(files, "250-1.QVL"), "250-1.qvl");
-  EXPECT_EQ(NameOnDisk(files, "260-1.QVL"), "260-1.QVL") << "missing file: the name as given";
-  EXPECT_EQ(NameOnDisk(files, "dir.qvl"), "dir.qvl") << "a directory is not the report";
-  EXPECT_EQ(NameOnDisk(files, ""), "");
+// The mailer opens the attached file by the line's DOS path: the file where
+// it stands, below the hub directory or anywhere else.
+TEST(FlowFileNameTest, AttachLineNamesTheFileWhereItStands) {
+  MemoryFileSystem memory;
+  const std::string root = host::RootPath();
+  const auto at = [&root](std::initializer_list<const char*> components) {
+    std::string path = root;
+    for (const char* component : components) path = host::JoinPath(path, component);
+    return path;
+  };
+  const std::string drive = host::DriveOf(root);
+  struct Case {
+    const char* description;
+    std::string hub;
+    std::string file;
+    std::string expected;
+  } cases[] = {
+      {"in the hub directory", at({"home", "hub"}), at({"home", "hub", "250-1.qvl"}), drive + "\\home\\hub\\250-1.qvl"},
+      {"in a directory below it", at({"home", "hub"}), at({"home", "hub", "Up", "250-1.QVL"}),
+       drive + "\\home\\hub\\Up\\250-1.QVL"},
+      {"two directories below it", at({"home", "hub"}), at({"home", "hub", "a", "b", "250-1.QVL"}),
+       drive + "\\home\\hub\\a\\b\\250-1.QVL"},
+      {"beside it", at({"home", "hub"}), at({"home", "other", "250-1.QVL"}), drive + "\\home\\other\\250-1.QVL"},
+      {"a directory whose name begins alike", at({"home", "hub"}), at({"home", "hubs", "250-1.QVL"}),
+       drive + "\\home\\hubs\\250-1.QVL"},
+      {"the hub in the root", root, at({"250-1.QVL"}), drive + "\\\\250-1.QVL"},
+      {"below the hub in the root", root, at({"up", "250-1.QVL"}), drive + "\\\\up\\250-1.QVL"},
+  };
+  for (const Case& c : cases) {
+    const DosFiles files(memory, c.hub);
+    EXPECT_EQ(AttachLineFor(files, c.file), c.expected) << c.description;
+  }
 }
 
 // A clock whose Sleep runs a callback, so a test can act while the step waits.

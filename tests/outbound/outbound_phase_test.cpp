@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "fakes/fakes.h"
 #include "host/path.h"
@@ -67,6 +68,7 @@ class OutboundPhaseTest : public OutboundFixture {
     settings.outbound_dir = "OUT\\";
     reports = ReportNames{};
     reports.uplink_report = "250-1.QVL";
+    reports.uplink_report_path = scratch.PathOf("250-1.QVL");
   }
   std::string AttachLineHere(const std::string& name) { return DosDirectoryOf(scratch.path()) + "\\" + name; }
 };
@@ -76,9 +78,10 @@ TEST_F(OutboundPhaseTest, WritesTheAttachInANewFlowFile) {
   scratch.Write("250-1.qvl", "report\r\n");
   screen.Print({"left by the output phase"});
   Uplink();
-  EXPECT_EQ(WriteFlowFile(), StepOutcome::kDone);
+  reports.uplink_report_path = scratch.PathOf("250-1.qvl");
+  EXPECT_EQ(WriteFlowFile(), kStepDone);
   EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), AttachLineHere("250-1.qvl") + "\r\n")
-      << "default extension, and the report's name as it stands on disk";
+      << "default extension, and the report where the output phase wrote it";
   EXPECT_FALSE(scratch.Exists("out/00fa0001.bsy"));
   EXPECT_EQ(ScreenRow(1), kTopFlow);
   EXPECT_EQ(ScreenRow(2), SideWith("Creating OUT\\00FA0001.FLO flow file to 250/1"));
@@ -121,15 +124,20 @@ TEST_F(OutboundPhaseTest, MissingOrBadSettingsAreReported) {
     long long node;
     const char* hub_file;
     const char* message;
+    ExitCause cause;
   } cases[] = {
-      {"no outbound", "", "250/1", 250, 1, "250-1.QVL", "You did not specify your outbound area!"},
-      {"no uplink address", "OUT\\", "", 0, 0, "250-1.QVL", "You did not specify your QVL uplink!"},
-      {"net too large", "OUT\\", "65536/1", 65536, 1, "250-1.QVL", "Your QVL uplink address is not a valid net/node!"},
+      {"no outbound", "", "250/1", 250, 1, "250-1.QVL", "You did not specify your outbound area!",
+       ExitCause::kNoOutboundArea},
+      {"no uplink address", "OUT\\", "", 0, 0, "250-1.QVL", "You did not specify your QVL uplink!",
+       ExitCause::kNoUplinkAddress},
+      {"net too large", "OUT\\", "65536/1", 65536, 1, "250-1.QVL", "Your QVL uplink address is not a valid net/node!",
+       ExitCause::kBadUplinkAddress},
       {"node too small", "OUT\\", "250/-32769", 250, -32769, "250-1.QVL",
-       "Your QVL uplink address is not a valid net/node!"},
+       "Your QVL uplink address is not a valid net/node!", ExitCause::kBadUplinkAddress},
       // Without MYNETHUB no uplink report was written: an attach line would
       // name the hub's directory, which the mailer drops without a word.
-      {"no uplink report", "OUT\\", "250/1", 250, 1, "", "You did not specify your MYNETHUB address!"},
+      {"no uplink report", "OUT\\", "250/1", 250, 1, "", "You did not specify your MYNETHUB address!",
+       ExitCause::kNoUplinkReport},
   };
   for (bool extended : {true, false}) {
     for (const Case& c : cases) {
@@ -149,7 +157,7 @@ TEST_F(OutboundPhaseTest, MissingOrBadSettingsAreReported) {
         console->boxes().message_row = 18;
         console->boxes().message_row_set = true;
       }
-      EXPECT_EQ(WriteFlowFile(), StepOutcome::kNotDone) << name;
+      EXPECT_EQ(WriteFlowFile(), c.cause) << name;
       const int first = extended ? 18 : 19;
       EXPECT_EQ(ScreenRow(first), "  Check the control file.") << name;
       EXPECT_EQ(ScreenRow(first + 1), std::string("  ") + c.message) << name;
@@ -167,7 +175,7 @@ TEST_F(OutboundPhaseTest, BusyOutboundLeavesTheFlowFileAlone) {
   scratch.Write("out/00FA0001.FLO", "~C:\\HUB\\SENT.QVL\r\n");
   scratch.Write("out/00fa0001.bsy", "4711\n");
   Uplink();
-  EXPECT_EQ(WriteFlowFile(), StepOutcome::kNotDone);
+  EXPECT_EQ(WriteFlowFile(), ExitCause::kOutboundBusy);
   EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), "~C:\\HUB\\SENT.QVL\r\n");
   EXPECT_EQ(scratch.Read("out/00fa0001.bsy"), "4711\n");
   EXPECT_EQ(clock.slept(), 60);
@@ -183,7 +191,7 @@ TEST_F(OutboundPhaseTest, StaleFlagOfOursIsRemovedAndTheAttachMade) {
   const long long gone = DeadProcessId();
   scratch.Write("out/00fa0001.bsy", std::to_string(gone) + "\nquorvane\n");
   Uplink();
-  EXPECT_EQ(WriteFlowFile(), StepOutcome::kDone);
+  EXPECT_EQ(WriteFlowFile(), kStepDone);
   EXPECT_EQ(scratch.Read("out/00FA0001.FLO"), AttachLineHere("250-1.QVL") + "\r\n");
   EXPECT_FALSE(scratch.Exists("out/00fa0001.bsy"));
   EXPECT_EQ(clock.slept(), 0) << "no wait for a flag nobody holds";
@@ -247,7 +255,7 @@ TEST_F(ArchivePhaseTest, RunsTheBatchFileThroughTheCommandProcessor) {
   ArchiverMakes("250-12.A45");
   screen.Clear();
   screen.Print({"outbound box"});
-  EXPECT_EQ(ArchiveMasterReport(), StepOutcome::kDone);
+  EXPECT_EQ(ArchiveMasterReport(), kStepDone);
   EXPECT_EQ(runner.time_limits, std::vector<int>{300}) << "five minutes unless the environment says otherwise";
 
   EXPECT_EQ(batch_seen, "CLS\r\n PACKER A 250-12.A45 250-12.045\r\n");
@@ -273,6 +281,38 @@ TEST_F(ArchivePhaseTest, CommandProcessorFromTheEnvironment) {
   ArchiverMakes("250-12.A45");
   ArchiveMasterReport();
   EXPECT_EQ(runner.command_lines, std::vector<std::string>{"C:\\DOS\\COMMAND.COM /C FLATOUT.BAT"});
+}
+
+// Installed where Windows installs programs, the command processor's path
+// holds a blank: it is started by its whole name, never split there.
+TEST_F(ArchivePhaseTest, CommandProcessorStartedByItsWholeName) {
+  const std::string installed = "C:\\PROGRAM FILES\\QUORVANE\\QVCMD.EXE";
+  const std::string chosen = "D:\\MY TOOLS\\4DOS\\4DOS.COM";
+  struct Case {
+    const char* description;
+    std::string default_comspec;
+    std::optional<std::string> operator_comspec;
+    std::string program;
+  } cases[] = {
+      {"qvcmd beside quorvane", installed, std::nullopt, installed},
+      {"QUORVANE_COMSPEC", "C:\\QVCMD", chosen, chosen},
+  };
+  for (const Case& c : cases) {
+    if (c.operator_comspec) {
+      environment.values["QUORVANE_COMSPEC"] = *c.operator_comspec;
+    } else {
+      environment.values.erase("QUORVANE_COMSPEC");
+    }
+    const DosEnvironment dos(environment, c.default_comspec);
+    runner.programs.clear();
+    runner.command_lines.clear();
+    Archive();
+    ArchiverMakes("250-12.A45");
+    EXPECT_EQ(quorvane::ArchiveMasterReport(settings, reports, open_files, dos, runner, *console), kStepDone)
+        << c.description;
+    EXPECT_EQ(runner.programs, std::vector<std::string>{c.program}) << c.description;
+    EXPECT_EQ(runner.command_lines, std::vector<std::string>{c.program + " /C FLATOUT.BAT"}) << c.description;
+  }
 }
 
 TEST_F(ArchivePhaseTest, TimeLimitFromTheEnvironment) {
@@ -301,13 +341,19 @@ TEST_F(ArchivePhaseTest, FailureIsNotReportedAsSuccess) {
     bool finished;
     bool makes_archive;
     const char* message;
+    ExitCause cause;
   } cases[] = {
-      {"archiver failed", 12, true, true, "250-12.045 was NOT archived (archiver result 12)"},
-      {"exit 0 but no archive", 0, true, false, "250-12.045 was NOT archived (archiver result 0)"},
-      {"program not found", -254, true, false, "250-12.045 was NOT archived (archiver result -254)"},
+      {"archiver failed", 12, true, true, "250-12.045 was NOT archived (archiver result 12)",
+       ExitCause::kArchiverFailed},
+      {"exit 0 but no archive", 0, true, false, "250-12.045 was NOT archived (archiver result 0)",
+       ExitCause::kNoArchiveLeft},
+      {"program not found", -254, true, false, "250-12.045 was NOT archived (archiver result -254)",
+       ExitCause::kArchiverFailed},
       // Whatever an archiver stopped halfway left is no archive.
-      {"stopped at the time limit", 137, false, true, "250-12.045 was NOT archived: the archiver did not finish"},
-      {"stopped at the limit, result 0", 0, false, true, "250-12.045 was NOT archived: the archiver did not finish"},
+      {"stopped at the time limit", 137, false, true, "250-12.045 was NOT archived: the archiver did not finish",
+       ExitCause::kArchiverNotFinished},
+      {"stopped at the limit, result 0", 0, false, true, "250-12.045 was NOT archived: the archiver did not finish",
+       ExitCause::kArchiverNotFinished},
   };
   for (const Case& c : cases) {
     scratch.Write("250-12.A45", "");
@@ -316,7 +362,7 @@ TEST_F(ArchivePhaseTest, FailureIsNotReportedAsSuccess) {
     ArchiverMakes(c.makes_archive ? "250-12.A45" : "");
     runner.result = c.result;
     runner.finished = c.finished;
-    EXPECT_EQ(ArchiveMasterReport(), StepOutcome::kNotDone) << c.description;
+    EXPECT_EQ(ArchiveMasterReport(), c.cause) << c.description;
     EXPECT_EQ(ScreenRow(5), SideWith(c.message)) << c.description;
     EXPECT_FALSE(scratch.Exists("FLATOUT.BAT")) << c.description;
   }
@@ -336,7 +382,7 @@ TEST_F(ArchivePhaseTest, NoMasterReportRunsNothing) {
   Archive();
   settings.report_file_name.clear();
   reports.master_report.clear();
-  EXPECT_EQ(ArchiveMasterReport(), StepOutcome::kNotDone);
+  EXPECT_EQ(ArchiveMasterReport(), ExitCause::kNothingToArchive);
   EXPECT_TRUE(runner.command_lines.empty());
   EXPECT_FALSE(scratch.Exists("FLATOUT.BAT"));
   EXPECT_EQ(ScreenRow(4), kTopArchive);
@@ -348,7 +394,7 @@ TEST_F(ArchivePhaseTest, WithoutArchiveNothingIsRun) {
   NewConsole();
   reports.master_report = "250-12.045";
   scratch.Write("250-12.045", "the master report\r\n");
-  EXPECT_EQ(ArchiveMasterReport(), StepOutcome::kDone) << "nothing was asked of it";
+  EXPECT_EQ(ArchiveMasterReport(), kStepDone) << "nothing was asked of it";
   EXPECT_EQ(open_files.size(), 0u);
   EXPECT_EQ(scratch.Read("250-12.045"), "the master report\r\n");
   EXPECT_FALSE(scratch.Exists("FLATOUT.BAT"));
@@ -395,6 +441,20 @@ TEST_F(OutboundRunTest, AttachThenArchiveOfTheClosedReportsThenTheEnd) {
   for (int row = 7; row <= 25; ++row) EXPECT_EQ(ScreenRow(row), "") << "row " << row;
   EXPECT_EQ(screen.row(), 24);
   EXPECT_EQ(screen.column(), 1);
+}
+
+// A hub address that names a directory puts the uplink report there; the
+// attach names it there, as the directory stands on disk, and not in the
+// hub directory, where the mailer would find no such file.
+TEST_F(OutboundRunTest, AttachNamesTheUplinkReportWhereItWasWritten) {
+  scratch.MakeDirectory("OUT");
+  scratch.MakeDirectory("Up");
+  scratch.Write("CRUISE.CTL", DosLines({"ZONE 2", "MYNETNODE 250/10", "MYNETHUB UP\\250/10", "UPLINK 250/1",
+                                        "OUTBOUND OUT", "250-12.QVL"}));
+  ASSERT_EQ(ExecuteRun(), 0) << errors.str();
+  ASSERT_TRUE(scratch.Exists("Up/250-10.QVL"));
+  EXPECT_FALSE(scratch.Exists("250-10.QVL"));
+  EXPECT_EQ(scratch.Read("OUT/00FA0001.FLO"), DosDirectoryOf(scratch.path()) + "\\Up\\250-10.QVL\r\n");
 }
 
 TEST_F(OutboundRunTest, CheckMessagesBelowAnUnextendedOutputBoxThenTheArchive) {

@@ -3,7 +3,9 @@
 // an earlier run of ours left is removed, and a run that could not attach or
 // archive tells cron so by its exit code. Output goes to a file, as under
 // cron.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,7 +76,36 @@ TEST_F(SignalRunTest, SignalWhileTheRunHoldsTheFlagRemovesIt) {
     EXPECT_EQ(ended.value, signal.number) << "ended by the signal, as the shell expects";
     EXPECT_EQ(Outbound(), std::vector<std::string>{"00FA0001.FLO"}) << "the flag is gone, nothing else was left";
     EXPECT_EQ(real.hub.Read("OUTBOUND/00FA0001.FLO"), kQueued);
+    // The log still ends with the exit code, as the shell shows it, and why.
+    const RunLog log = SplitRunLog(real.Log());
+    EXPECT_EQ(FirstLogLineFault(log.first_line, real.hub.path(), "CRUISE.CTL"), "");
+    EXPECT_EQ(log.last_line,
+              "quorvane: exit code " + std::to_string(128 + signal.number) + ": stopped by " + signal.name);
+    EXPECT_EQ(real.Log().back(), '\n');
   }
+}
+
+// A log that is a pipe whose reader has gone loses the last line, and the
+// run still ends by the signal that stopped it, not by SIGPIPE.
+TEST_F(SignalRunTest, SignalWithAClosedLogEndsTheRunByThatSignal) {
+  const std::string fifo = real.logs.PathOf("log.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Open for reading first, so that the run's opening of it for writing
+  // does not wait; the run must not inherit the reading end.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::vector<std::string> env = PreloadEnvironment(QUORVANE_STALL_OPEN);
+  env.push_back("QUORVANE_STALL_NAME=00FA0001.FLO");
+  env.push_back("QUORVANE_STALL_COUNT=1");
+  env.push_back("QUORVANE_STALL_LOG=" + real.logs.PathOf("stall.log"));
+  const pid_t pid = real.Start(env, "log.fifo");
+  ASSERT_TRUE(Stalled("00FA0001.FLO"));
+  close(reader);
+  kill(pid, SIGTERM);
+  const Ending ended = WaitForEnding(pid, 10);
+  EXPECT_TRUE(ended.in_time && ended.signaled) << "ended by a signal";
+  EXPECT_EQ(ended.value, SIGTERM) << "and not by SIGPIPE (" << SIGPIPE << ")";
+  EXPECT_EQ(Outbound(), std::vector<std::string>{}) << "the flag is gone";
 }
 
 TEST_F(SignalRunTest, SignalWhileTheMailerHoldsTheFlagLeavesIt) {

@@ -306,5 +306,26 @@ TEST(QvcmdBinaryTest, RunsTheArchiveStepsBatchFileWithTheRealZip) {
   EXPECT_EQ(runner.RunProgram(std::string(QVCMD_BINARY) + " /C NOSUCH.BAT"), 127);
 }
 
+// Stopped as the run stops the archiver, qvcmd gives the program it runs
+// the grace to clean up before it ends the group, itself with it.
+TEST(QvcmdBinaryTest, StoppedAfterTheProgramItRunsHasCleanedUp) {
+  ScratchDirectory scratch;
+  DosFiles files(scratch.path());
+  const std::string temporary = "'" + scratch.PathOf("zi4711") + "'";
+  scratch.Write("bin/packer", "#!/bin/sh\n: > " + temporary + "; trap 'sleep 1; rm -f " + temporary +
+                                  "; echo cleaned; exit 1' TERM\nwhile :; do sleep 1; done\n");
+  chmod(scratch.PathOf("bin/packer").c_str(), 0755);
+  scratch.Write("FLATOUT.BAT", DosLines({"CLS", " " + scratch.PathOf("bin/packer") + " A 250-12.A45 250-12.045"}));
+  TextScreen screen;
+  std::string output;
+  HostProgramRunner runner(
+      files, &screen, [&](std::string_view bytes) { output += bytes; },
+      [&](std::string_view bytes) { output += bytes; });
+  const ProgramOutcome outcome = runner.RunProgramWithin(std::string(QVCMD_BINARY) + " /C FLATOUT.BAT", 2);
+  EXPECT_FALSE(outcome.finished);
+  EXPECT_FALSE(scratch.Exists("zi4711")) << "the program had its grace: " << output;
+  EXPECT_NE(output.find("cleaned\n"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace quorvane::testing

@@ -154,7 +154,7 @@ TEST_F(ReportBinaryTest, SignalInTheOutputPhaseLeavesWholeReports) {
     // The next run removes it at once, also when it stops for want of a
     // report file and never writes a report.
     hub.Write("CRUISE.CTL", DosLines({"ZONE 2"}));
-    EXPECT_EQ(RunIn(hub), 0) << Output();
+    EXPECT_EQ(RunIn(hub), kIncompleteRunExitCode) << "no report file: " << Output();
     EXPECT_TRUE(Temporaries(hub.path()).empty()) << description;
     EXPECT_EQ(hub.Read("250-10.QVL"), uplink) << description << ": and touches nothing else";
     EXPECT_EQ(hub.Read(MasterReportName()), master) << description;

@@ -256,6 +256,37 @@ TEST_F(ReportPhaseTest, WithoutHubNoUplinkReport) {
   EXPECT_FALSE(scratch.Exists("250-1.QVL"));
   EXPECT_FALSE(scratch.Exists(".QVL"));
   EXPECT_EQ(names.uplink_report, "");
+  EXPECT_EQ(names.uplink_report_path, "");
+}
+
+// The attach names the file by the host path the phase hands on: where the
+// report was written, in the directory the hub address names and in the
+// letter case it stands in on disk.
+TEST_F(ReportPhaseTest, UplinkReportPathIsWhereItWasWritten) {
+  scratch.MakeDirectory("up");
+  scratch.Write("up/250-1.qvl", "yesterday's uplink report\r\n");
+  std::string hub_from_root(host::PathBelowRoot(scratch.path()));
+  std::replace(hub_from_root.begin(), hub_from_root.end(), '/', '\\');
+  struct Case {
+    std::string description;
+    std::string my_hub;
+    std::string written;  // relative to the hub
+  } cases[] = {
+      {"in the hub directory", "250-1", "250-1.QVL"},
+      {"in a directory the hub address names", "UP\\250-1", "up/250-1.qvl"},
+      {"by its whole path", "C:\\" + hub_from_root + "\\UP\\250-2", "up/250-2.QVL"},
+  };
+  for (const Case& c : cases) {
+    control.settings.hub_given = true;
+    control.settings.my_hub = c.my_hub;
+    SeedMaster({"FIDO 260/1  "});
+    WriteReports();
+    EXPECT_EQ(names.uplink_report, c.my_hub + ".QVL") << c.description;
+    EXPECT_EQ(names.uplink_report_path, scratch.PathOf(c.written)) << c.description;
+    EXPECT_EQ(scratch.Read(c.written), DosLines({"This is a consolidated file passed on from " + c.my_hub + "!",
+                                                 "Hub:" + c.my_hub + " FIDO 260/1 "}))
+        << c.description;
+  }
 }
 
 TEST_F(ReportPhaseTest, TrailerEntries) {

@@ -70,6 +70,7 @@ TEST(ByteChunksTest, LeadingBytesOrderAsTheTextsDo) {
     EXPECT_LT(chunks::LeadingBytes(c.a), chunks::LeadingBytes(c.b)) << c.description;
   }
   EXPECT_EQ(chunks::LeadingBytes("ABCDEFGHIJ"), chunks::LeadingBytes("ABCDEFGH")) << "only eight bytes count";
+  EXPECT_EQ(chunks::LeadingBytes(std::string_view()), 0u) << "a view of nothing at all";
 }
 
 TEST(ByteChunksTest, BytesBeforeFlagCountsFromTheFirstByteInMemory) {

@@ -144,55 +144,6 @@ TEST(StringsTest, ByteOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"A", "A1", "B", "a", "b", "\xE9"}));
 }
 
-TEST(StringsTest, ErrorStreamTextShowsNoRawControlOrBrokenCharacter) {
-  struct Case {
-    const char* description;
-    std::string text;
-    std::string shown;
-  } cases[] = {
-      {"plain text", "File not found: CRUISE.CTL", "File not found: CRUISE.CTL"},
-      {"empty", "", ""},
-      {"C0 controls", "A\x1B[2J\x07\t\r\n", "A\\x1B[2J\\x07\\x09\\x0D\\x0A"},
-      {"NUL", std::string("A\0B", 3), "A\\x00B"},
-      {"DEL", "A\x7F", "A\\x7F"},
-      {"C1 bytes alone",
-       "\x9B"
-       "2J\x80\x9F",
-       "\\x9B2J\\x80\\x9F"},
-      {"code page 437 letters above 127", "\x82\x90\xA0\xE9\xFF", "\\x82\\x90\\xA0\\xE9\\xFF"},
-      // Code page 437 bytes that happen to make a UTF-8 character are
-      // shown as that character.
-      {"box drawing bytes of code page 437", "\xC9\xCD\xBB", "\\xC9\xCD\xBB"},
-      {"UTF-8 of two bytes", "caf\xC3\xA9", "caf\xC3\xA9"},
-      {"UTF-8 of three bytes", "\xE2\x95\x94\xE2\x82\xAC", "\xE2\x95\x94\xE2\x82\xAC"},
-      {"UTF-8 of four bytes", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-      {"the highest code point", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
-      {"no-break space, the first after the C1 controls", "\xC2\xA0", "\xC2\xA0"},
-      {"a C1 control in UTF-8",
-       "\xC2\x9B"
-       "2J",
-       "\\xC2\\x9B2J"},
-      {"the first C1 control in UTF-8", "\xC2\x80", "\\xC2\\x80"},
-      {"a lead byte at the end", "A\xC3", "A\\xC3"},
-      {"a lead byte before a plain byte",
-       "\xC3"
-       "A",
-       "\\xC3A"},
-      {"three-byte character cut short", "\xE2\x95", "\\xE2\\x95"},
-      {"cut short, then a whole character", "\xE2\xC3\xA9", "\\xE2\xC3\xA9"},
-      {"a stray continuation byte", "\xA9", "\\xA9"},
-      {"overlong two bytes", "\xC0\xAF\xC1\xBF", "\\xC0\\xAF\\xC1\\xBF"},
-      {"overlong three bytes", "\xE0\x80\xAF", "\\xE0\\x80\\xAF"},
-      {"overlong four bytes", "\xF0\x8F\xBF\xBF", "\\xF0\\x8F\\xBF\\xBF"},
-      {"a surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
-      {"the last before the surrogates", "\xED\x9F\xBF", "\xED\x9F\xBF"},
-      {"past U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
-      {"bytes that begin no character", "\xF5\xF8\xFE", "\\xF5\\xF8\\xFE"},
-      {"a backslash stays", "NODIR\\WEEKLY.CTL", "NODIR\\WEEKLY.CTL"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ErrorStreamText(c.text), c.shown) << c.description;
-}
-
 TEST(StringsTest, IllegalFunctionCalls) {
   struct Case {
     const char* description;

@@ -1,23 +1,16 @@
-// The host's file system on POSIX: stat, directories, stdio streams for
-// buffered reading and writing, descriptors for positioned updates and flock.
+// The host's file system on POSIX: stat, directory listings, descriptors
+// read straight and written through a buffer of our own, positioned updates
+// and flock.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#if defined(__linux__)
-#include <linux/magic.h>
-#include <sys/inotify.h>
-#include <sys/vfs.h>
-#endif
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -86,44 +79,6 @@ FileInfo InfoOf(const struct stat& status) {
   return info;
 }
 
-// A file system stamps a change with the time of its clock, which may lag
-// the real-time clock by a tick (10 ms at most) and keeps a whole second or
-// two on some file systems (which then show no nanoseconds). A stamp older
-// than the moment it is taken by more than that grain differs from that of
-// any change to come; a younger one could be shared by a change in the same
-// grain. Until a stamp settles every lookup of a name in another letter case
-// lists the directory, so the grain is kept small.
-constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
-constexpr std::int64_t kFineStampGrain = kNanosecondsPerSecond / 20;
-constexpr std::int64_t kCoarseStampGrain = 3 * kNanosecondsPerSecond;
-
-std::int64_t Nanoseconds(const timespec& moment) {
-  return static_cast<std::int64_t>(moment.tv_sec) * kNanosecondsPerSecond + moment.tv_nsec;
-}
-
-// Whether a change stamped at changed lies far enough before now.
-bool SettledBefore(const timespec& changed, const timespec& now) {
-  const std::int64_t grain = changed.tv_nsec != 0 ? kFineStampGrain : kCoarseStampGrain;
-  return Nanoseconds(changed) + grain < Nanoseconds(now);
-}
-
-// What a directory entry's type says the file is; nothing where the file
-// system leaves it unknown.
-std::optional<FileKind> KindOfEntry(unsigned char type) {
-  switch (type) {
-    case DT_REG:
-      return FileKind::kOrdinary;
-    case DT_DIR:
-      return FileKind::kDirectory;
-    case DT_LNK:
-      return FileKind::kSymbolicLink;
-    case DT_UNKNOWN:
-      return std::nullopt;
-    default:
-      return FileKind::kOther;
-  }
-}
-
 // Opens, trying again when a signal interrupts the call.
 int OpenRetrying(const std::string& path, int flags, mode_t permissions = 0) {
   int fd = -1;
@@ -177,128 +132,6 @@ FileResult<int> OpenToWrite(const std::string& path, int flags) {
   return fd;
 }
 
-// The directory at path from one stat: its identity, and its stamp when
-// the last change of its entries lies far enough back.
-std::optional<DirectoryLook> LookedAt(const std::string& path) {
-  // The clock is read before the directory: a change after the stat is
-  // stamped no earlier than this moment less one tick.
-  timespec now{};
-  const bool timed = clock_gettime(CLOCK_REALTIME, &now) == 0;
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
-  DirectoryLook look{.identity = IdentityOf(status), .settled = std::nullopt};
-  // The status-change time moves with every change of the entries and,
-  // unlike the modification time, cannot be set back by anyone.
-  if (!timed || !SettledBefore(status.st_ctim, now)) return look;
-  DirectoryStamp stamp;
-  stamp.identity = look.identity;
-  stamp.marks = {status.st_ctim.tv_sec, status.st_ctim.tv_nsec, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
-  look.settled = stamp;
-  return look;
-}
-
-#if defined(__linux__)
-
-// A directory watched by an inotify instance of its own, so that the watch
-// and its queue go with the one descriptor. The kernel queues the event of
-// a change before the call that makes it returns: once a change is done,
-// the next read of the queue shows it.
-class InotifyWatch : public DirectoryWatch {
- public:
-  InotifyWatch(int fd, const FileIdentity& identity) : fd_(fd), identity_(identity) {}
-  ~InotifyWatch() override { close(fd_); }
-  InotifyWatch(const InotifyWatch&) = delete;
-  InotifyWatch& operator=(const InotifyWatch&) = delete;
-
-  const FileIdentity& identity() const override { return identity_; }
-
-  bool TakeChanges(std::vector<DirectoryChange>& changes) override {
-    // The largest event: its header and a name of NAME_MAX bytes with its NUL.
-    constexpr std::size_t kLargestEvent = sizeof(inotify_event) + NAME_MAX + 1;
-    constexpr std::size_t kBufferSize = 16 * kLargestEvent;
-    alignas(inotify_event) char buffer[kBufferSize];
-    while (!lost_) {
-      const ssize_t n = read(fd_, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-      if (n <= 0 || !Parse(std::string_view(buffer, static_cast<std::size_t>(n)), changes)) {
-        lost_ = true;
-        break;
-      }
-      // A read hands out every queued event that fits: room left for the
-      // largest means the queue was empty.
-      if (sizeof buffer - static_cast<std::size_t>(n) >= kLargestEvent) break;
-    }
-    return !lost_;
-  }
-
- private:
-  // Appends the changes the events name; false at an event that is no
-  // change of a name (the queue overflowed, the directory itself went) or
-  // that is not understood.
-  static bool Parse(std::string_view events, std::vector<DirectoryChange>& changes) {
-    while (!events.empty()) {
-      inotify_event event{};
-      if (events.size() < sizeof event) return false;
-      std::memcpy(&event, events.data(), sizeof event);
-      events.remove_prefix(sizeof event);
-      if (event.len > events.size()) return false;
-      const std::string_view padded = events.substr(0, event.len);
-      events.remove_prefix(event.len);
-      const std::string_view name = padded.substr(0, padded.find('\0'));
-      const std::uint32_t what = event.mask & ~static_cast<std::uint32_t>(IN_ISDIR);
-      const bool added = what == IN_CREATE || what == IN_MOVED_TO;
-      const bool taken = what == IN_DELETE || what == IN_MOVED_FROM;
-      if (name.empty() || (!added && !taken)) return false;
-      changes.push_back(DirectoryChange{.name = std::string(name), .added = added});
-    }
-    return true;
-  }
-
-  int fd_;
-  FileIdentity identity_;
-  bool lost_ = false;
-};
-
-// Whether every change of the open directory's entries passes through this
-// host's kernel, which alone tells its watches: a file system of a local
-// disk or of memory, or an overlay of them (a container's), whose layers
-// are changed through it alone. Another host's change of a network file
-// system would reach no watch here; a file system not known to be local
-// is taken as one.
-bool ChangedHereOnly(int directory) {
-  struct statfs about {};
-  if (fstatfs(directory, &about) != 0) return false;
-  constexpr std::uint32_t kLocal[] = {EXT4_SUPER_MAGIC,  XFS_SUPER_MAGIC,   BTRFS_SUPER_MAGIC,    TMPFS_MAGIC,
-                                      RAMFS_MAGIC,       F2FS_SUPER_MAGIC,  REISERFS_SUPER_MAGIC, NILFS_SUPER_MAGIC,
-                                      MSDOS_SUPER_MAGIC, EXFAT_SUPER_MAGIC, OVERLAYFS_SUPER_MAGIC};
-  const auto type = static_cast<std::uint32_t>(about.f_type);
-  return std::find(std::begin(kLocal), std::end(kLocal), type) != std::end(kLocal);
-}
-
-// Sets a watch on the directory at path: opened first and watched through
-// its descriptor, so that the watch and the identity are of one directory
-// whatever the path names meanwhile.
-std::unique_ptr<DirectoryWatch> InotifyWatchOf(const std::string& path) {
-  const int directory = OpenRetrying(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (directory < 0) return nullptr;
-  struct stat status {};
-  const bool looked = fstat(directory, &status) == 0 && ChangedHereOnly(directory);
-  const int fd = looked ? inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
-  constexpr std::uint32_t kEvents =
-      IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-  const std::string through = "/proc/self/fd/" + std::to_string(directory);
-  const bool watched = fd >= 0 && inotify_add_watch(fd, through.c_str(), kEvents) >= 0;
-  close(directory);
-  if (!watched) {
-    if (fd >= 0) close(fd);
-    return nullptr;
-  }
-  return std::make_unique<InotifyWatch>(fd, IdentityOf(status));
-}
-
-#endif
-
 // The open descriptor's information when it is an ordinary file.
 std::optional<FileInfo> OrdinaryFileInfo(int fd) {
   struct stat status {};
@@ -346,14 +179,6 @@ class PosixInputFile : public InputFile {
   FileInfo info_;
 };
 
-// Whether a file's bytes are sent to the disk while it is written.
-enum class WriteBehind {
-  kNo,
-  // The file is synced when complete: the disk starts on it every few
-  // megabytes, so that the sync at the end waits for the last of them only.
-  kYes,
-};
-
 // Whether a file opened for writing still holds its old bytes.
 enum class OldBytes {
   kNone,  // made or emptied when opened
@@ -379,8 +204,8 @@ FileStatus WriteAll(int fd, std::string_view bytes) {
 
 class PosixOutputFile : public OutputFile {
  public:
-  explicit PosixOutputFile(int fd, WriteBehind write_behind = WriteBehind::kNo, OldBytes old_bytes = OldBytes::kNone)
-      : buffer_(std::make_unique<char[]>(kBufferSize)), fd_(fd), write_behind_(write_behind) {
+  explicit PosixOutputFile(int fd, OldBytes old_bytes = OldBytes::kNone)
+      : buffer_(std::make_unique<char[]>(kBufferSize)), fd_(fd) {
     if (old_bytes == OldBytes::kOverwritten) {
       cut_slot_ = CutOnSignal(fd_);
       // Without a slot a signal could leave old bytes behind: emptied now.
@@ -474,10 +299,6 @@ class PosixOutputFile : public OutputFile {
       (void)CutWhereWritten();
       return written;
     }
-    if (write_behind_ == WriteBehind::kYes) {
-      unsent_ += bytes.size();
-      if (unsent_ >= kWriteBehindBytes) SendToDisk();
-    }
     return {};
   }
   // Writing goes in order from the start, so the descriptor's offset is
@@ -488,25 +309,11 @@ class PosixOutputFile : public OutputFile {
     if (written < 0 || ftruncate(fd_, written) != 0) return LastError();
     return {};
   }
-  // Starts the disk on what was written since the last start, without
-  // waiting for it: a hint only, whose failure the sync at the end reports.
-  void SendToDisk() {
-#if defined(__linux__)
-    (void)sync_file_range(fd_, static_cast<off_t>(sent_), static_cast<off_t>(unsent_), SYNC_FILE_RANGE_WRITE);
-#endif
-    sent_ += unsent_;
-    unsent_ = 0;
-  }
-
   static constexpr std::size_t kBufferSize = 1 << 16;
-  static constexpr std::uint64_t kWriteBehindBytes = std::uint64_t{8} << 20;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;  // bytes in the buffer
   int fd_;
-  WriteBehind write_behind_;
   int cut_slot_ = kNoRemovalSlot;  // while the file is written over in place
-  std::uint64_t sent_ = 0;         // bytes the disk was started on
-  std::uint64_t unsent_ = 0;       // bytes written after them
 };
 
 class PosixUpdateFile : public UpdateFile {
@@ -591,53 +398,16 @@ class PosixFileSystem : public FileSystem {
   bool Writable(const std::string& path) override { return access(path.c_str(), W_OK) == 0; }
 
   std::vector<std::string> ListDirectory(const std::string& path) override {
-    return std::move(ListDirectoryWithKinds(path).names);
-  }
-
-  ListedNames ListDirectoryWithKinds(const std::string& path) override {
-    ListedNames listed;
+    std::vector<std::string> names;
     DIR* directory = opendir(path.c_str());
-    if (directory == nullptr) return listed;
-    while (dirent* entry = readdir(directory)) {
+    if (directory == nullptr) return names;
+    while (const dirent* entry = readdir(directory)) {
       const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      listed.names.emplace_back(name);
-      listed.kinds.push_back(KindOfEntry(entry->d_type));
+      if (name != "." && name != "..") names.emplace_back(name);
     }
     closedir(directory);
-    SortNamesBytewise(listed);
-    return listed;
-  }
-
-  std::optional<DirectoryStamp> SettledStamp(const std::string& path) override {
-    const std::optional<DirectoryLook> look = LookedAt(path);
-    return look ? look->settled : std::nullopt;
-  }
-
-  std::optional<DirectoryLook> LookAtDirectory(const std::string& path) override { return LookedAt(path); }
-
-  std::unique_ptr<DirectoryWatch> WatchDirectory(const std::string& path) override {
-#if defined(__linux__)
-    return InotifyWatchOf(path);
-#else
-    return FileSystem::WatchDirectory(path);
-#endif
-  }
-
-  DosDateTime LocalTime(std::int64_t seconds) override {
-    tm local{};
-    const time_t moment = static_cast<time_t>(seconds);
-    localtime_r(&moment, &local);
-    DosDateTime when;
-    when.year = local.tm_year + 1900;
-    when.month = local.tm_mon + 1;
-    when.day = local.tm_mday;
-    when.weekday = local.tm_wday;
-    when.hour = local.tm_hour;
-    when.minute = local.tm_min;
-    when.second = local.tm_sec;
-    when.hundredths = 0;
-    return when;
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   std::string CurrentDirectory() override {
@@ -680,14 +450,14 @@ class PosixFileSystem : public FileSystem {
     // A FIFO or a device has no bytes to keep or to cut.
     const OldBytes old_bytes = OrdinaryFileInfo(fd) ? OldBytes::kOverwritten : OldBytes::kNone;
     if (!Blocking(fd)) return LastError();
-    return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(fd, WriteBehind::kNo, old_bytes));
+    return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(fd, old_bytes));
   }
 
   FileResult<std::unique_ptr<OutputFile>> CreateExclusive(const std::string& path, std::uint32_t permissions) override {
     const int fd =
         OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(permissions));
     if (fd < 0) return LastError();
-    return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(fd, WriteBehind::kYes));
+    return std::unique_ptr<OutputFile>(std::make_unique<PosixOutputFile>(fd));
   }
 
   FileResult<std::unique_ptr<UpdateFile>> OpenForUpdate(const std::string& path, UpdateOpen how,

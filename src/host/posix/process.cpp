@@ -1,6 +1,7 @@
 // Running another program on POSIX: fork, exec and wait; for the archiver
-// also its own process group, /dev/null as input, a time limit and bounded
-// output read through pipes; and the command processor's tie to its parent.
+// also its own process group, /dev/null as input, a time limit, a grace to
+// clean up when it is stopped, and bounded output read through pipes; and
+// the command processor's tie to its parent.
 #include "host/process.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/posix/signal_stop_posix.h"
 #include "host/signals.h"
 
 namespace quorvane::host {
@@ -175,6 +178,8 @@ class OutputPump {
   }
 
   unsigned long long left_out() const { return left_out_; }
+  // Whether both pipes have reached their end: no process holds them open.
+  bool closed() const { return fds_[0] < 0 && fds_[1] < 0; }
 
  private:
   // False when nothing more came (end of the pipe, or empty for now).
@@ -220,6 +225,8 @@ struct ChildSetup {
   int input;
   int output;
   int errors;
+  int output_read;  // the reading ends, which we keep
+  int errors_read;
   int report;
   pid_t parent;
 };
@@ -240,32 +247,113 @@ struct ChildSetup {
       dup2(output_copy, STDOUT_FILENO) < 0 || dup2(errors_copy, STDERR_FILENO) < 0) {
     ReportFailure(setup.report, StartError::kNoResources);
   }
+  // The group also holds a reading end of each pipe, never read: when the
+  // run is killed outright, what the archiver writes while it cleans up in
+  // the grace qvcmd gives it waits in the pipe instead of ending it by
+  // SIGPIPE before its temporary file is removed.
+  if (fcntl(setup.output_read, F_DUPFD, STDERR_FILENO + 1) < 0 ||
+      fcntl(setup.errors_read, F_DUPFD, STDERR_FILENO + 1) < 0) {
+    ReportFailure(setup.report, StartError::kNoResources);
+  }
   if (!directory.empty() && chdir(directory.c_str()) != 0) ReportFailure(setup.report, StartError::kBadPath);
   execv(path.c_str(), argv);
   ReportFailure(setup.report, StartErrorOfExec(errno));
 }
 
-// Passes the child's output on until it ends (true) or the time limit is
-// reached first (false); a limit of 0 or less never is.
-bool PumpUntilEnd(pid_t child, OutputPump& pump, int time_limit_seconds) {
+// Why the supervised wait ended.
+enum class WaitEnd {
+  kEnded,       // the program ended by itself
+  kTimeLimit,   // it was still running at the limit
+  kStopSignal,  // a signal asked the run to end (signal_stop_posix.h)
+};
+
+// Passes the child's output on until it ends, the time limit is reached (a
+// limit of 0 or less never is), or a signal asks the run to end.
+WaitEnd PumpUntilEnd(pid_t child, OutputPump& pump, int time_limit_seconds) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(time_limit_seconds);
   while (!ChildEnded(child)) {
+    if (PendingStopSignal() != 0) return WaitEnd::kStopSignal;
     int timeout_ms = kExitCheckMilliseconds;
     if (time_limit_seconds > 0) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) return false;
+      if (left <= 0) return WaitEnd::kTimeLimit;
       timeout_ms = static_cast<int>(std::min<long long>(timeout_ms, left));
     }
     pump.Pump(timeout_ms);
   }
-  return true;
+  return WaitEnd::kEnded;
 }
 
-// qvcmd's SIGTERM: the whole group goes when we lead it, then we end as the
-// signal would have ended us.
-void StopGroup(int signal_number) {
-  if (getpgrp() == getpid()) kill(0, SIGKILL);
+// Passes the output on while a group sent SIGTERM cleans up: until its
+// leader has ended and no member holds the output pipes open any more (a
+// member that closed them is not waited for), for kStopGraceSeconds at
+// most.
+void PumpWhileStopping(pid_t child, OutputPump& pump) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kStopGraceSeconds);
+  while (!(ChildEnded(child) && pump.closed())) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return;
+    pump.Pump(static_cast<int>(std::min<long long>(kExitCheckMilliseconds, left)));
+  }
+}
+
+// After the wait: stops the program when it did not end by itself (at the
+// limit, or for a signal that ends the run), kills what is left of its
+// group and reaps it into status. A signal that asked the run to end ends
+// it here, once the group is gone.
+void StopAndReap(pid_t child, OutputPump& pump, WaitEnd end, int& status) {
+  if (end == WaitEnd::kTimeLimit) TerminateRegisteredGroup();
+  // Stopped, the program may clean up (zip removes its temporary file); a
+  // signal that came at its end gives what it left running the same chance.
+  if (end != WaitEnd::kEnded || PendingStopSignal() != 0) PumpWhileStopping(child, pump);
+  // What is left now: of a stopped program, what outlived its grace; after
+  // its end, whatever it left running in its group.
+  kill(-child, SIGKILL);
+  pump.Drain();
+  KillGroupOnSignal(0);
+  WaitFor(child, status);
+  if (PendingStopSignal() != 0) EndByPendingSignal();
+}
+
+// Async-signal-safe: the steady clock in milliseconds.
+long long SteadyMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Async-signal-safe: reaps our children as they end, until none is left or
+// the grace has passed.
+void WaitForChildrenWithinGrace() {
+  const long long deadline = SteadyMilliseconds() + kStopGraceSeconds * 1000LL;
+  for (;;) {
+    int status = 0;
+    const pid_t reaped = waitpid(-1, &status, WNOHANG);
+    if (reaped > 0) continue;
+    if (reaped < 0 && errno != EINTR) return;  // no child left
+    const long long left = deadline - SteadyMilliseconds();
+    if (left <= 0) return;
+    const timespec pause{0, std::min<long long>(left, kExitCheckMilliseconds) * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+// qvcmd's SIGTERM. Leading the group of what it runs, it passes the signal
+// on to that group (unless the run that started it sent it to the whole
+// group already), gives what it runs the grace to end, and then kills
+// whatever is left of the group, itself with it. Otherwise it ends as the
+// signal would have ended it.
+void StopGroup(int signal_number, siginfo_t* info, void* /*context*/) {
+  if (getpgrp() == getpid()) {
+    // Our own share of the group's SIGTERM is no second signal.
+    std::signal(SIGTERM, SIG_IGN);
+    const bool from_the_run = info != nullptr && info->si_code == SI_USER && info->si_pid == getppid();
+    if (!from_the_run) kill(0, SIGTERM);
+    WaitForChildrenWithinGrace();
+    kill(0, SIGKILL);
+  }
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
@@ -341,7 +429,8 @@ ChildResult RunSupervised(const std::string& path, const std::vector<std::string
     SignalsHeld held;
     child = fork();
     if (child == 0) {
-      ExecSupervised({nothing, output[1], errors[1], report[1], parent}, directory, path, argv.data());
+      ExecSupervised({nothing, output[1], errors[1], output[0], errors[0], report[1], parent}, directory, path,
+                     argv.data());
     }
     if (child > 0) {
       // Also here, so that the group exists whichever side runs first.
@@ -358,26 +447,22 @@ ChildResult RunSupervised(const std::string& path, const std::vector<std::string
   std::optional<StartError> failure = StartFailure(report[0]);
   OutputPump pump(output[0], errors[0], supervision);
   output[0] = errors[0] = -1;  // the pump owns them now
-  const bool finished = failure.has_value() || PumpUntilEnd(child, pump, supervision.time_limit_seconds);
-  // At the limit this stops the program; after its end, whatever it left
-  // running in its group.
-  kill(-child, SIGKILL);
-  pump.Drain();
-  KillGroupOnSignal(0);
+  const WaitEnd end = failure ? WaitEnd::kEnded : PumpUntilEnd(child, pump, supervision.time_limit_seconds);
   int status = 0;
-  WaitFor(child, status);
+  StopAndReap(child, pump, end, status);
   if (failure) return {*failure};
 
   ChildResult result;
   result.exit_code = ExitCodeOf(status);
-  result.finished = finished;
+  result.finished = end != WaitEnd::kTimeLimit;
   result.left_out = pump.left_out();
   return result;
 }
 
 void StopGroupWithParent() {
   struct sigaction action {};
-  action.sa_handler = StopGroup;
+  action.sa_sigaction = StopGroup;
+  action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
   struct sigaction previous {};
   if (sigaction(SIGTERM, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) return;

@@ -5,14 +5,19 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "host/posix/signal_cut_posix.h"
+#include "host/posix/signal_stop_posix.h"
 #include "host/terminal_io.h"
+#include "util/run_log.h"
 
 namespace quorvane::host {
 namespace {
@@ -22,6 +27,7 @@ namespace {
 // memory, so each path is copied into a fixed buffer before its slot is
 // marked used.
 constexpr int kSlotCount = 8;
+constexpr int kSignalExitBase = 128;
 constexpr std::size_t kPathCapacity = 4096;
 
 struct Slot {
@@ -35,10 +41,52 @@ constexpr int kCutSlotCount = 4;
 std::array<volatile std::sig_atomic_t, kCutSlotCount> cut_descriptors = {-1, -1, -1, -1};
 volatile std::sig_atomic_t terminal_setting = 0;  // a SignalTerminal value
 volatile pid_t child_group = 0;
+// Whether the registered group was sent SIGTERM already.
+volatile std::sig_atomic_t group_terminated = 0;
+// The signal that began the stop of the registered group; 0 when none came.
+volatile std::sig_atomic_t pending_stop = 0;
 
-void Cleanup(int signal_number) {
-  // Only async-signal-safe calls here: kill, unlink, lseek, ftruncate,
-  // write, signal, raise.
+// The last line of a scheduled run's log for each signal handled, made
+// before any can come (the handler only copies bytes); written once
+// exit_lines_ready is set.
+constexpr std::size_t kExitLineCapacity = 128;
+struct SignalExitLine {
+  int signal_number = 0;
+  std::size_t size = 0;
+  char text[kExitLineCapacity] = {};
+};
+constexpr struct {
+  int number;
+  const char* name;
+} kExitSignals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+std::array<SignalExitLine, std::size(kExitSignals)> exit_lines;
+volatile std::sig_atomic_t exit_lines_ready = 0;
+
+void WriteExitLine(int signal_number) {
+  if (exit_lines_ready == 0) return;
+  for (const SignalExitLine& line : exit_lines) {
+    if (line.signal_number != signal_number) continue;
+    // A log that is a pipe whose reader has gone must not end the process
+    // with SIGPIPE instead of the signal that ends it: the process is
+    // ending, so the SIGPIPE is dropped (held, it would come first when
+    // the handler returns, being of a lower number).
+    std::signal(SIGPIPE, SIG_IGN);
+    const char* bytes = line.text;
+    std::size_t left = line.size;
+    while (left > 0) {
+      const ssize_t written = write(STDOUT_FILENO, bytes, left);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) break;
+      bytes += written;
+      left -= static_cast<std::size_t>(written);
+    }
+  }
+}
+
+// Undoes what the run must not leave behind and ends it as the signal would
+// have. Only async-signal-safe calls here: kill, unlink, lseek, ftruncate,
+// write, signal, raise.
+void EndRun(int signal_number) {
   const pid_t group = child_group;
   if (group > 0) kill(-group, SIGKILL);
   for (Slot& slot : slots) {
@@ -61,8 +109,28 @@ void Cleanup(int signal_number) {
     ignored = write(STDOUT_FILENO, kCursorBelowWindow, sizeof kCursorBelowWindow - 1);
     (void)ignored;
   }
+  WriteExitLine(signal_number);
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
+}
+
+void SendTermOnce(pid_t group) {
+  if (group <= 0 || group_terminated != 0) return;
+  group_terminated = 1;
+  kill(-group, SIGTERM);
+}
+
+void Cleanup(int signal_number) {
+  // The first signal while the archiver runs gives it the chance to clean
+  // up: its group gets SIGTERM, and RunSupervised ends the run after the
+  // grace. Any other signal ends the run now, the group killed outright.
+  const pid_t group = child_group;
+  if (group > 0 && pending_stop == 0) {
+    SendTermOnce(group);
+    pending_stop = signal_number;
+    return;
+  }
+  EndRun(signal_number);
 }
 
 bool installed = false;
@@ -78,15 +146,30 @@ void InstallSignalCleanup(SignalTerminal terminal) {
     if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = Cleanup;
-    // While one of the three is handled, the other two wait: the clean-up
-    // runs once, and the process ends with the first signal.
+    // While one of the three is handled, the other two wait. The handler
+    // stays in place after the first: a second signal while the archiver
+    // is given its grace must still clean up.
     sigemptyset(&action.sa_mask);
     sigaddset(&action.sa_mask, SIGINT);
     sigaddset(&action.sa_mask, SIGTERM);
     sigaddset(&action.sa_mask, SIGHUP);
-    action.sa_flags = SA_RESETHAND;
     sigaction(signal_number, &action, nullptr);
   }
+}
+
+void WriteExitLineOnSignal() {
+  for (std::size_t index = 0; index < exit_lines.size(); ++index) {
+    const std::string text = ExitLine(kSignalExitBase + kExitSignals[index].number,
+                                      {ExitReason(ExitCause::kStoppedBySignal, kExitSignals[index].name)}) +
+                             std::string(LogLineEnd());
+    SignalExitLine& line = exit_lines[index];
+    line.size = std::min(text.size(), sizeof line.text);
+    std::memcpy(line.text, text.data(), line.size);
+    line.signal_number = kExitSignals[index].number;
+  }
+  // The lines are complete before the handler can see them as ready.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  exit_lines_ready = 1;
 }
 
 int RemoveOnSignal(std::string_view host_path) {
@@ -153,8 +236,29 @@ SignalsHeld::~SignalsHeld() {
 }
 
 void KillGroupOnSignal(long process_group) {
+  group_terminated = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   child_group = static_cast<pid_t>(process_group);
   std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void TerminateRegisteredGroup() {
+  const SignalsHeld held;  // the handler sends it no second SIGTERM meanwhile
+  SendTermOnce(child_group);
+}
+
+int PendingStopSignal() { return pending_stop; }
+
+void EndByPendingSignal() {
+  const int signal_number = pending_stop;
+  // The handler, met again, ends the run; the signal waits no longer.
+  sigset_t just_it;
+  sigemptyset(&just_it);
+  sigaddset(&just_it, signal_number);
+  sigprocmask(SIG_UNBLOCK, &just_it, nullptr);
+  std::raise(signal_number);
+  // Not reached: the handler ended the run.
+  _exit(kSignalExitBase + signal_number);
 }
 
 }  // namespace quorvane::host

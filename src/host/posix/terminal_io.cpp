@@ -52,4 +52,6 @@ void WriteStandardOutput(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes
 
 void WriteStandardError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
 
+std::string_view LogLineEnd() { return "\n"; }
+
 }  // namespace quorvane::host

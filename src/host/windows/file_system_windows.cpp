@@ -21,10 +21,6 @@ constexpr std::size_t kBufferSize = 1 << 16;
 // all, or by none for writing when it is read-only.
 constexpr std::uint32_t kReadOnlyPermissions = 0444;
 constexpr std::uint32_t kDirectoryPermissions = 0777;
-// FILETIME counts hundreds of nanoseconds since 1601; the host's seconds
-// count from 1970.
-constexpr std::int64_t kFileTimeTicksPerSecond = 10'000'000;
-constexpr std::int64_t kFileTimeTicksTo1970 = 116'444'736'000'000'000;
 // The advisory lock is one byte far beyond any end of file: a lock on
 // Windows keeps others from the bytes it covers, and a second run must still
 // read the holder's number at the start.
@@ -34,23 +30,6 @@ constexpr std::size_t kLongestWrite = 1 << 30;
 // FileRenameInfoEx of Windows 10 (1607), which mingw-w64's headers declare
 // only for a _WIN32_WINNT in another form than the one they take elsewhere.
 constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
-
-// What a found entry's attributes say the file is: a reparse point (a link,
-// a junction, a file kept elsewhere) is left for a look at the file itself.
-std::optional<FileKind> KindOfFound(DWORD attributes) {
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return std::nullopt;
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::kDirectory;
-  return FileKind::kOrdinary;
-}
-
-std::int64_t SecondsOf(const FILETIME& time) {
-  const std::int64_t ticks =
-      static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
-  const std::int64_t since_1970 = ticks - kFileTimeTicksTo1970;
-  // Towards the earlier second, as POSIX times of files before 1970 are.
-  return since_1970 >= 0 ? since_1970 / kFileTimeTicksPerSecond
-                         : -((-since_1970 + kFileTimeTicksPerSecond - 1) / kFileTimeTicksPerSecond);
-}
 
 FileInfo InfoOf(const BY_HANDLE_FILE_INFORMATION& status, DWORD file_type) {
   FileInfo info;
@@ -355,36 +334,17 @@ class WindowsFileSystem : public FileSystem {
   }
 
   std::vector<std::string> ListDirectory(const std::string& path) override {
-    return std::move(ListDirectoryWithKinds(path).names);
-  }
-
-  ListedNames ListDirectoryWithKinds(const std::string& path) override {
-    ListedNames listed;
+    std::vector<std::string> names;
     WIN32_FIND_DATAW found{};
     HANDLE search = FindFirstFileW(WidePath(JoinPath(path, "*")).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return listed;
+    if (search == INVALID_HANDLE_VALUE) return names;
     do {
       const std::wstring_view name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      listed.names.push_back(Narrow(name));
-      listed.kinds.push_back(KindOfFound(found.dwFileAttributes));
+      if (name != L"." && name != L"..") names.push_back(Narrow(name));
     } while (FindNextFileW(search, &found) != 0);
     FindClose(search);
-    SortNamesBytewise(listed);
-    return listed;
-  }
-
-  DosDateTime LocalTime(std::int64_t seconds) override {
-    const std::uint64_t ticks = static_cast<std::uint64_t>(seconds * kFileTimeTicksPerSecond + kFileTimeTicksTo1970);
-    FILETIME universal{static_cast<DWORD>(ticks & 0xFFFFFFFFU), static_cast<DWORD>(ticks >> 32)};
-    SYSTEMTIME utc{};
-    SYSTEMTIME local{};
-    if (FileTimeToSystemTime(&universal, &utc) == 0 || SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local) == 0) {
-      return DosDateTime{};
-    }
-    // File times are shown to the second.
-    local.wMilliseconds = 0;
-    return DosDateTimeOf(local);
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   std::string CurrentDirectory() override {

@@ -12,6 +12,7 @@
 #include "host/terminal_io.h"
 #include "host/windows/process_windows.h"
 #include "host/windows/wide.h"
+#include "util/run_log.h"
 
 namespace quorvane::host {
 namespace {
@@ -38,6 +39,21 @@ struct CleanupState {
   SignalTerminal terminal = SignalTerminal::kNone;
   HANDLE job = nullptr;
   bool installed = false;
+  // The last line of a scheduled run's log for each console event handled,
+  // by the event's number (WriteExitLineOnSignal); empty until then.
+  std::array<std::string, CTRL_SHUTDOWN_EVENT + 1> exit_lines;
+};
+
+// The console events that end the run, as the operator knows them.
+constexpr struct {
+  DWORD event;
+  const char* name;
+} kExitEvents[] = {
+    {CTRL_C_EVENT, "Ctrl-C"},
+    {CTRL_BREAK_EVENT, "Ctrl-Break"},
+    {CTRL_CLOSE_EVENT, "the console's closing"},
+    {CTRL_LOGOFF_EVENT, "the user's logoff"},
+    {CTRL_SHUTDOWN_EVENT, "the system's shutdown"},
 };
 
 CleanupState& State() {
@@ -81,6 +97,7 @@ BOOL WINAPI Cleanup(DWORD event) {
     WriteToConsole(TerminalRestore(state.terminal == SignalTerminal::kColor));
     WriteToConsole(kCursorBelowWindow);
   }
+  if (event < state.exit_lines.size()) WriteToConsole(state.exit_lines[event]);
   ExitProcess(kInterruptedExitCode);
 }
 
@@ -92,6 +109,16 @@ void InstallSignalCleanup(SignalTerminal terminal) {
   if (State().installed) return;
   State().installed = true;
   SetConsoleCtrlHandler(Cleanup, TRUE);
+}
+
+void WriteExitLineOnSignal() {
+  const Locked hold;
+  for (const auto& [event, name] : kExitEvents) {
+    // The code as cmd's ERRORLEVEL and PowerShell's $LASTEXITCODE show it.
+    State().exit_lines[event] =
+        ExitLine(static_cast<int>(kInterruptedExitCode), {ExitReason(ExitCause::kStoppedBySignal, name)}) +
+        std::string(LogLineEnd());
+  }
 }
 
 int RemoveOnSignal(std::string_view host_path) {

@@ -62,4 +62,6 @@ void WriteStandardOutput(std::string_view bytes) { WriteAll(STD_OUTPUT_HANDLE, b
 
 void WriteStandardError(std::string_view bytes) { WriteAll(STD_ERROR_HANDLE, bytes); }
 
+std::string_view LogLineEnd() { return "\r\n"; }
+
 }  // namespace quorvane::host

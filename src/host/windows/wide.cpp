@@ -1,4 +1,4 @@
-// DOS text and Win32 error codes at the Windows host's wall.
+// DOS text, Win32 error codes and file times at the Windows host's wall.
 #include "host/windows/wide.h"
 
 #include <algorithm>
@@ -52,6 +52,27 @@ std::wstring WidePath(std::string_view path) {
     wide += Widen(components[index]);
   }
   return wide;
+}
+
+namespace {
+
+constexpr std::int64_t kFileTimeTicksPerSecond = 10'000'000;
+constexpr std::int64_t kFileTimeTicksTo1970 = 116'444'736'000'000'000;
+
+}  // namespace
+
+std::int64_t SecondsOf(const FILETIME& time) {
+  const std::int64_t ticks =
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+  const std::int64_t since_1970 = ticks - kFileTimeTicksTo1970;
+  // Towards the earlier second, as POSIX times of files before 1970 are.
+  return since_1970 >= 0 ? since_1970 / kFileTimeTicksPerSecond
+                         : -((-since_1970 + kFileTimeTicksPerSecond - 1) / kFileTimeTicksPerSecond);
+}
+
+FILETIME FileTimeOf(std::int64_t seconds) {
+  const auto ticks = static_cast<std::uint64_t>(seconds * kFileTimeTicksPerSecond + kFileTimeTicksTo1970);
+  return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFU), static_cast<DWORD>(ticks >> 32)};
 }
 
 DosDateTime DosDateTimeOf(const SYSTEMTIME& time) {

@@ -1,11 +1,12 @@
 // What the Windows half of the host shares: DOS text (code page 437 bytes)
 // turned into the wide characters of the Win32 calls and back, handles that
-// close themselves, the host error of a Win32 error code, and a Windows
-// date and time as DOS shows it.
+// close themselves, the host error of a Win32 error code, a Windows date
+// and time as DOS shows it, and file times as the host's seconds.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,11 @@ std::wstring WidePath(std::string_view path);
 
 // The date and time to the hundredth of a second.
 DosDateTime DosDateTimeOf(const SYSTEMTIME& time);
+
+// A file time (hundreds of nanoseconds since 1601) as seconds since 1970,
+// towards the earlier second, and back.
+std::int64_t SecondsOf(const FILETIME& time);
+FILETIME FileTimeOf(std::int64_t seconds);
 
 FileError FileErrorFromWin32(DWORD error);
 // The host error of GetLastError().

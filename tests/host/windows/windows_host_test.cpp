@@ -95,7 +95,8 @@ TEST(WindowsDosFilesTest, NamesAreTakenAsWritten) {
   ASSERT_TRUE(master.ok);
   EXPECT_EQ(host::LastPathComponent(master.path), "master.qvl");
   DirectoryEntry entry;
-  ASSERT_EQ(files.FindFirstFile(entry, std::string("MASTER.QVL") + '\0', 0), 0);
+  FakeClock clock;
+  ASSERT_EQ(files.FindFirstFile(entry, std::string("MASTER.QVL") + '\0', 0, clock), 0);
   EXPECT_EQ(entry.name, "master.qvl");
 
   // A trailing blank or point is part of the name, as on DOS.

@@ -1,6 +1,7 @@
 // The Windows programs as an operator runs them, under Wine in CI: a whole
-// run of a hub, and the archive step's command processor, which never runs
-// what a node dropped into the hub directory.
+// run of a hub, the sample hub archived by the programs installed under a
+// path with a blank, and the archive step's command processor, which never
+// runs what a node dropped into the hub directory.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,66 @@ TEST_F(WindowsRunTest, CmdExeRunsWhatTheHubDirectoryHoldsWhenTheOperatorNamesIt)
   ASSERT_TRUE(DeleteFileW(std::filesystem::path(hub.PathOf("ZIP.EXE")).c_str()));
   ran = RunQuorvane(hub.path());
   EXPECT_TRUE(hub.Exists("RAN.TXT")) << "then ZIP.BAT: " << ran.output;
+}
+
+// Installed where Windows installs programs: both programs under a
+// directory whose path holds a blank archive the sample hub, with a Windows
+// archiver on PATH (Wine's cabarc.exe: "CABARC N ARCHIVE FILE").
+TEST(WindowsInstallTest, ProgramsUnderADirectoryWithABlankArchiveTheSampleHub) {
+  ScratchDirectory scratch;
+  std::filesystem::copy(std::filesystem::path(QUORVANE_SOURCE_DIR) / "examples" / "hub", scratch.PathOf("hub"),
+                        std::filesystem::copy_options::recursive);
+  std::string control = scratch.Read("hub/CRUISE.CTL");
+  const std::size_t archive_line = control.find("ARCHIVE ZIP\r\n");
+  ASSERT_NE(archive_line, std::string::npos) << "the sample hub archives with zip";
+  control.replace(archive_line, std::string("ARCHIVE ZIP").size(), "ARCHIVE CABARC N");
+  scratch.Write("hub/CRUISE.CTL", control);
+  scratch.MakeDirectory("Program Files/Quorvane");
+  const std::string installed = scratch.PathOf("Program Files/Quorvane");
+  ASSERT_NE(installed.find(' '), std::string::npos);
+  for (const char* binary : {QUORVANE_BINARY, QVCMD_BINARY}) {
+    const std::filesystem::path from(binary);
+    std::filesystem::copy_file(from, std::filesystem::path(installed) / from.filename());
+  }
+
+  Ran ran;
+  host::Supervision supervision;
+  supervision.time_limit_seconds = 120;
+  supervision.output = [&](std::string_view bytes) { ran.output += bytes; };
+  supervision.errors = supervision.output;
+  const std::string quorvane = installed + "\\quorvane.exe";
+  ran.result = host::RunSupervised(quorvane, {quorvane}, scratch.PathOf("hub"), supervision);
+  ASSERT_TRUE(ran.result.started());
+  EXPECT_EQ(ran.result.exit_code, kCompleteRunExitCode) << ran.output;
+
+  // The report of today and its archive, as the last box names them.
+  const std::string archived = " was archived into ";
+  const std::size_t said = ran.output.find(archived);
+  ASSERT_NE(said, std::string::npos) << ran.output;
+  const std::size_t report_start = ran.output.rfind(' ', said - 1) + 1;
+  const std::string report = ran.output.substr(report_start, said - report_start);
+  const std::string archive = ran.output.substr(said + archived.size(), report.size());
+  ASSERT_EQ(report.rfind("250-10.", 0), 0u) << ran.output;
+  ASSERT_EQ(archive, "250-10.A" + report.substr(8)) << ran.output;
+  EXPECT_EQ(scratch.Read("hub/" + archive).substr(0, 4), "MSCF") << "a cabinet";
+  EXPECT_FALSE(scratch.Exists("hub/FLATOUT.BAT"));
+
+  // What the cabinet holds is the report.
+  wchar_t cabarc[MAX_PATH];
+  ASSERT_NE(SearchPathW(nullptr, L"cabarc.exe", nullptr, MAX_PATH, cabarc, nullptr), 0u);
+  scratch.MakeDirectory("out");
+  std::string listing;
+  host::Supervision extract;
+  extract.time_limit_seconds = 60;
+  extract.output = [&](std::string_view bytes) { listing += bytes; };
+  extract.errors = extract.output;
+  const std::string cabarc_path = std::filesystem::path(cabarc).string();
+  const host::ChildResult extracted = host::RunSupervised(
+      cabarc_path, {cabarc_path, "X", scratch.PathOf("hub/" + archive), scratch.PathOf("out") + "\\"}, scratch.path(),
+      extract);
+  ASSERT_TRUE(extracted.started());
+  EXPECT_EQ(extracted.exit_code, 0) << listing;
+  EXPECT_EQ(scratch.Read("out/" + report), scratch.Read("hub/" + report)) << listing;
 }
 
 TEST(WindowsConsoleEventTest, CtrlCEndsTheArchiversTreeAndTakesTheBatchFileAway) {
