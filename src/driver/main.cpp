@@ -107,12 +107,12 @@ int main(int argc, char** argv) {
   // it opens a file: it leaves the hub the mailer's, and whoever owns the
   // hub cannot make it write, read or run what that user could not.
   const quorvane::host::UserSwitch user_switch = quorvane::host::SwitchToOwnerOf(machine.files().host_directory());
-  // --check looks at the hub as the run would, so after the same switch: it
-  // reads what the run would read, as the user the run would be.
+  // qvcmd, installed beside quorvane, is the command processor when the
+  // environment names none.
+  std::string qvcmd = quorvane::host::PathBesideExecutable(quorvane::host::ExecutableFileName("qvcmd"), argv[0]);
+  // --check looks at the hub as the run would, after the same switch.
   if (std::optional<std::string> run_tail = quorvane::CheckedRunTail(command_tail)) {
-    return CheckHub(machine, std::move(*run_tail),
-                    quorvane::host::PathBesideExecutable(quorvane::host::ExecutableFileName("qvcmd"), argv[0]),
-                    user_switch);
+    return CheckHub(machine, std::move(*run_tail), qvcmd, user_switch);
   }
   quorvane::TextScreen& screen = machine.screen();
   const bool output_is_terminal = quorvane::host::StandardOutputIsTerminal();
@@ -142,11 +142,7 @@ int main(int argc, char** argv) {
   // A stopped run's report waits until the terminal is given back, so that
   // it is not written into the middle of the drawn screen.
   std::ostringstream errors;
-  // qvcmd, installed beside quorvane, is the command processor when the
-  // environment names none.
-  quorvane::RunContext context = machine.Context(
-      command_tail, quorvane::host::PathBesideExecutable(quorvane::host::ExecutableFileName("qvcmd"), argv[0]),
-      &errors);
+  quorvane::RunContext context = machine.Context(command_tail, std::move(qvcmd), &errors);
   context.user_switch = user_switch;
   const Ending ending = RunReportingFaults(std::move(context), errors);
   terminal.Finish(screen);
