@@ -4,6 +4,7 @@
 // waited for; the archiver is looked for as qvcmd and cron would.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -286,6 +287,44 @@ TEST(CheckBinaryTest, TheArchiverOnPathAndUnderCron) {
     EXPECT_EQ(outcome.exit_code, c.exit_code) << c.description << "\n" << outcome.out;
     EXPECT_TRUE(ToldLineStarting(outcome, c.line)) << c.description << "\n" << outcome.out;
   }
+}
+
+// Started by root in a hub of another user's, the check takes on that user
+// as the run does: it says so, and what that user may not read it does not
+// read.
+TEST(CheckBinaryTest, AsRootItActsAsTheHubsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "a check as root needs root";
+  const passwd* mailer = getpwnam("nobody");
+  if (mailer == nullptr) GTEST_SKIP() << "no user nobody to stand in for the mailer's user";
+  SampleHub sample;
+  sample.StandIn("zip");
+  // Root's own control file, readable by root alone.
+  ScratchDirectory root;
+  root.Write("SECRET.CTL", DosLines({"ZONE 1", "250-12.QVL"}));
+  chmod(root.PathOf("SECRET.CTL").c_str(), 0600);
+  for (const std::string& directory : {sample.hub.path(), sample.bin.path(), root.path()}) {
+    chmod(directory.c_str(), 0755);
+  }
+  ASSERT_EQ(lchown(sample.hub.path().c_str(), mailer->pw_uid, mailer->pw_gid), 0);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(sample.hub.path())) {
+    ASSERT_EQ(lchown(entry.path().c_str(), mailer->pw_uid, mailer->pw_gid), 0) << entry.path();
+  }
+  const std::map<std::string, FileState> before = Snapshot(sample.hub.path());
+
+  const Outcome outcome = sample.Check();
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.out << outcome.err;
+  const std::string user(mailer->pw_name);
+  EXPECT_TRUE(Told(outcome, "setting: hub directory " + sample.hub.path() + ", owned by " + user)) << outcome.out;
+  EXPECT_TRUE(Told(
+      outcome, "setting: checked as user " + user + ", the hub directory's owner, instead of root, as the run does"))
+      << outcome.out;
+  EXPECT_EQ(Snapshot(sample.hub.path()), before);
+
+  const std::string secret = "C:" + root.PathOf("SECRET.CTL");
+  const Outcome refused = sample.Check({"--check", secret});
+  EXPECT_EQ(refused.exit_code, DosErrorExitCode(DosError::kAccessError)) << refused.out;
+  EXPECT_TRUE(Told(refused, "check: tonight's run would stop: Path/File access error: " + secret)) << refused.out;
+  EXPECT_FALSE(ToldLineStarting(refused, "report ")) << "root's file was read: " << refused.out;
 }
 
 }  // namespace
