@@ -262,6 +262,50 @@ TEST(CheckBinaryTest, AFifoOrADeviceIsNeverOpened) {
   }
 }
 
+// The run looks first too: a FIFO or a device named as a report file or as
+// the added information is never opened, and the run goes on without it.
+TEST(CheckBinaryTest, TheRunOpensNeitherAFifoNorADevice) {
+  struct Case {
+    const char* description;
+    std::string name;
+    bool fifo;  // else a link to a device
+  } cases[] = {
+      {"a FIFO as a report file", "250-99.QVL", true},
+      {"a device as a report file", "250-99.QVL", false},
+      {"a FIFO as the added information", "HUBNEWS.TXT", true},
+      {"a device as the added information", "HUBNEWS.TXT", false},
+  };
+  for (const Case& c : cases) {
+    SampleHub sample;
+    sample.StandIn("zip");
+    sample.AddToControlFile({"250-99.QVL"});
+    const std::string path = sample.hub.PathOf(c.name);
+    std::filesystem::remove(path);
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << c.description;
+    } else {
+      std::filesystem::create_symlink("/dev/zero", path);
+    }
+    ScratchDirectory logs;
+    logs.Write("go", "");
+    std::map<std::string, std::string> variables;
+    for (const std::string& setting : PreloadEnvironment(QUORVANE_STALL_OPEN)) {
+      variables[setting.substr(0, setting.find('='))] = setting.substr(setting.find('=') + 1);
+    }
+    variables["QUORVANE_STALL_NAME"] = c.name;
+    variables["QUORVANE_STALL_LOG"] = logs.PathOf("opened");
+    variables["QUORVANE_STALL_UNTIL"] = logs.PathOf("go");
+    const Outcome outcome = sample.Check({}, variables);
+    // The stand-in archiver makes no archive: 1, and nothing stopped the run.
+    EXPECT_EQ(outcome.exit_code, kIncompleteRunExitCode) << c.description << "\n" << outcome.out << outcome.err;
+    EXPECT_EQ(outcome.out.find("quorvane: exit code 1: no archive: the archiver left no archive"),
+              outcome.out.rfind("quorvane:"))
+        << c.description << "\n"
+        << outcome.out;
+    EXPECT_FALSE(logs.Exists("opened")) << c.description << ": opened";
+  }
+}
+
 // The archiver is looked for as qvcmd would look for it, on PATH, and cron's
 // PATH is tried too.
 TEST(CheckBinaryTest, TheArchiverOnPathAndUnderCron) {
