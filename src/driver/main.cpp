@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -86,7 +87,10 @@ int main(int argc, char** argv) {
   const bool output_is_terminal = quorvane::host::StandardOutputIsTerminal();
   const quorvane::TerminalMode mode = quorvane::ChooseTerminalMode(
       output_is_terminal, machine.environment().Get("NO_COLOR"), machine.environment().Get("TERM"));
-  quorvane::TerminalRenderer terminal(mode, quorvane::host::WriteStandardOutput, quorvane::host::SteadySeconds);
+  // A log's every line ends as the host's log lines do: CR LF on Windows.
+  const std::string_view line_end = quorvane::host::LogLineEnd();
+  quorvane::TerminalRenderer terminal(mode, quorvane::host::WriteStandardOutput, quorvane::host::SteadySeconds,
+                                      line_end);
   screen.SetObserver(&terminal);
   // Also under cron: a signal must not leave a busy flag or a temporary
   // report behind, whatever the output is.
@@ -103,7 +107,7 @@ int main(int argc, char** argv) {
     quorvane::host::WriteStandardOutput(
         quorvane::RunLogFirstLine(machine.clock().NowWithOffset(), machine.files().host_directory(),
                                   quorvane::ControlFileNameOf(command_tail), switched_user) +
-        std::string(quorvane::host::LogLineEnd()));
+        std::string(line_end));
     quorvane::host::WriteExitLineOnSignal();
   }
 
@@ -118,10 +122,9 @@ int main(int argc, char** argv) {
   context.user_switch = user_switch;
   const Ending ending = RunReportingFaults(std::move(context), errors);
   terminal.Finish(screen);
-  quorvane::host::WriteStandardError(errors.str());
+  quorvane::host::WriteStandardError(quorvane::WithLineEnds(errors.str(), line_end));
   if (logged) {
-    quorvane::host::WriteStandardOutput(quorvane::ExitLine(ending.code, ending.causes) +
-                                        std::string(quorvane::host::LogLineEnd()));
+    quorvane::host::WriteStandardOutput(quorvane::ExitLine(ending.code, ending.causes) + std::string(line_end));
   }
   return ending.code;
 }
