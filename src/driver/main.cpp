@@ -25,6 +25,23 @@
 
 namespace {
 
+// Lines ended by LF with the host's log line end instead (CR LF on
+// Windows), so that what standard error adds to a log ends its lines as
+// the rest of the log does.
+std::string InLogLineEnds(std::string_view text) {
+  const std::string_view line_end = quorvane::host::LogLineEnd();
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\n') {
+      out += line_end;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 quorvane::host::SignalTerminal SignalTerminalOf(quorvane::TerminalMode mode) {
   switch (mode) {
     case quorvane::TerminalMode::kColor:
@@ -122,7 +139,7 @@ int main(int argc, char** argv) {
   context.user_switch = user_switch;
   const Ending ending = RunReportingFaults(std::move(context), errors);
   terminal.Finish(screen);
-  quorvane::host::WriteStandardError(quorvane::WithLineEnds(errors.str(), line_end));
+  quorvane::host::WriteStandardError(InLogLineEnds(errors.str()));
   if (logged) {
     quorvane::host::WriteStandardOutput(quorvane::ExitLine(ending.code, ending.causes) + std::string(line_end));
   }

@@ -72,19 +72,6 @@ std::string ExitLine(int exit_code, const std::vector<ExitReason>& reasons) {
   return line;
 }
 
-std::string WithLineEnds(std::string_view text, std::string_view line_end) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\n') {
-      out += line_end;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 std::string RunLogFirstLine(const LocalTimeWithOffset& now, std::string_view hub_directory,
                             std::string_view control_file_name, const std::optional<std::string>& switched_user) {
   const DosDateTime& local = now.local;

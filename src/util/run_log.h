@@ -81,11 +81,6 @@ std::string ExitReasonText(const ExitReason& reason);
 // reasons' texts joined by "; ".
 std::string ExitLine(int exit_code, const std::vector<ExitReason>& reasons);
 
-// Lines ended by LF, each line end made line_end (the host's log line end,
-// CR LF on Windows), so that what standard error adds to a log ends its
-// lines as the rest of the log does.
-std::string WithLineEnds(std::string_view text, std::string_view line_end);
-
 // The first line, without its line end: "quorvane 1.1c.1: 1990-03-07
 // 14:05:00 +0100, hub /var/spool/ftn/hub, control file CRUISE.CTL", with
 // ", as user ftn" added when the run switched to the hub owner's user. The

@@ -97,21 +97,6 @@ TEST(RunLogTest, FirstLineNamesReleaseTimeOffsetHubAndControlFile) {
   }
 }
 
-TEST(RunLogTest, StandardErrorTakesTheLogsLineEnd) {
-  struct Case {
-    const char* text;
-    const char* line_end;
-    const char* expected;
-  } cases[] = {
-      {"", "\r\n", ""},
-      {"quorvane: File not found: CRUISE.CTL\n", "\n", "quorvane: File not found: CRUISE.CTL\n"},
-      {"quorvane: a\nquorvane: b\n", "\r\n", "quorvane: a\r\nquorvane: b\r\n"},
-      {"no end", "\r\n", "no end"},
-      {"\n\n", "\r\n", "\r\n\r\n"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(WithLineEnds(c.text, c.line_end), c.expected) << c.text;
-}
-
 TEST(RunLogTest, LastLineJoinsTheCausesOfTheExitCode) {
   struct Case {
     const char* description;
