@@ -14,7 +14,8 @@ inline constexpr const char* kProductTitle = "Quorvane Version " QUORVANE_PRODUC
 inline constexpr const char* kMakerName = "Meltharo, Ltd.";
 inline constexpr const char* kRightsNotice = "(C) Copyright 1990 Meltharo, Ltd.";
 // The title line's text before the maker's network address.
-inline constexpr const char* kTitleLineText = "Quorvane (Version " QUORVANE_PRODUCT_VERSION_TEXT ") By Meltharo, Ltd - ";
+inline constexpr const char* kTitleLineText =
+    "Quorvane (Version " QUORVANE_PRODUCT_VERSION_TEXT ") By Meltharo, Ltd - ";
 inline constexpr const char* kMakerAddress = "1:250/99";
 inline constexpr const char* kMakerAddressSpaced = "1:250 / 99";
 

@@ -98,10 +98,10 @@ std::vector<Release> KeepAChangelogReleases() {
         const int month = std::stoi(match[3]);
         const int day = std::stoi(match[4]);
         EXPECT_TRUE(IsCalendarDate(year, month, day)) << "line " << number << ": no such day";
-        const Release release{match[1], std::string(match[2]) + "-" + std::string(match[3]) + "-" +
-                                            std::string(match[4])};
-        EXPECT_TRUE(versions.insert(release.version).second) << "line " << number << ": " << release.version
-                                                             << " a second time";
+        const Release release{match[1],
+                              std::string(match[2]) + "-" + std::string(match[3]) + "-" + std::string(match[4])};
+        EXPECT_TRUE(versions.insert(release.version).second)
+            << "line " << number << ": " << release.version << " a second time";
         if (!releases.empty()) {
           EXPECT_LE(release.date, releases.back().date) << "line " << number << ": not newest first";
         }
