@@ -48,6 +48,8 @@ set(QUORVANE_WINDOWS_EXCLUDED_CASES
     TextFilesDiskFullTest.*
     # The memory disk's whole runs and DOS names in /hub, a POSIX path.
     FaultTableTest.*
+    CheckTest.ASmallHubLineByLine
+    CheckTest.ExitCodesAndTheLinesThatSayWhy
     */OverwriteTest.TheFileHoldsJustWhatWasWritten/Memory
 )
 
@@ -93,6 +95,7 @@ set(QUORVANE_WINDOWS_EXCLUDED_TESTS
     # bits: what these check of the POSIX host; the Windows programs are run
     # by windows_run_test.cpp instead.
     tests/driver/binary_test.cpp
+    tests/driver/check_binary_test.cpp
     tests/control/control_binary_test.cpp
     tests/report/report_binary_test.cpp
     tests/dos/replacement_test.cpp

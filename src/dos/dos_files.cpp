@@ -279,23 +279,28 @@ HostName DosFiles::ResolveForCreate(std::string_view name) const {
 }
 
 std::vector<FoundFile> DosFiles::SpellingsOf(std::string_view name) const {
-  std::vector<FoundFile> spellings;
   const FoundFile first = Search(name);
-  if (!first.found()) return spellings;
-  const std::string directory = host::ParentPath(first.path);
+  if (!first.found()) return {};
+  std::vector<FoundFile> spellings = {first};
+  for (FoundFile& other : SpellingsBeside(first.path)) spellings.push_back(std::move(other));
+  return spellings;
+}
+
+std::vector<FoundFile> DosFiles::SpellingsBeside(const std::string& host_path) const {
+  const std::string directory = host::ParentPath(host_path);
   // The index is asked only after a listing of this batch: a directory whose
   // names were all found as written has none, and one from an earlier batch
   // may miss a spelling that came since.
   (void)shared_->index.Names(directory);
-  spellings.push_back(first);
-  for (const std::string& other : shared_->index.OtherSpellings(directory, host::LastPathComponent(first.path))) {
+  std::vector<FoundFile> others;
+  for (const std::string& other : shared_->index.OtherSpellings(directory, host::LastPathComponent(host_path))) {
     const std::string path = host::JoinPath(directory, other);
     const std::optional<host::FileInfo> info = file_system_->Stat(path);
     if (info && info->kind == host::FileKind::kOrdinary) {
-      spellings.push_back(FoundFile{.search = FileSearch::kFound, .path = path, .info = *info});
+      others.push_back(FoundFile{.search = FileSearch::kFound, .path = path, .info = *info});
     }
   }
-  return spellings;
+  return others;
 }
 
 FoundFile DosFiles::Search(std::string_view pattern, int attribute_mask) const {

@@ -126,6 +126,11 @@ class DosFiles {
   // when no other spelling stands beside it (a mailer that writes
   // "250-13.qvl" beside last month's "250-13.QVL").
   std::vector<FoundFile> SpellingsOf(std::string_view name) const;
+  // The ordinary files that stand under the other spellings of the file at a
+  // host path the run found (SpellingsOf without the lookup of the file
+  // itself): empty when none stand beside it, the common case, which costs
+  // no look at the disk once the directory is listed in this batch.
+  std::vector<FoundFile> SpellingsBeside(const std::string& host_path) const;
 
   // The host path of an existing file or directory.
   HostName ResolveExisting(std::string_view name) const;

@@ -16,10 +16,20 @@ std::string DosEnvironment::EnvironmentValue(std::string_view name) const {
   return host_.Get(std::string(name)).value_or(std::string());
 }
 
+ComspecSource DosEnvironment::CommandProcessorSource() const {
+  if (host_.Get(kOperatorComspecVariable)) return ComspecSource::kOperator;
+  if (host_comspec_ == HostComspec::kHonoured && host_.Get("COMSPEC")) return ComspecSource::kHost;
+  return ComspecSource::kOurs;
+}
+
 std::string DosEnvironment::CommandProcessor() const {
-  if (std::optional<std::string> chosen = host_.Get(kOperatorComspecVariable)) return *chosen;
-  if (host_comspec_ == HostComspec::kHonoured) {
-    if (std::optional<std::string> host_value = host_.Get("COMSPEC")) return *host_value;
+  switch (CommandProcessorSource()) {
+    case ComspecSource::kOperator:
+      return host_.Get(kOperatorComspecVariable).value_or(std::string());
+    case ComspecSource::kHost:
+      return host_.Get("COMSPEC").value_or(std::string());
+    case ComspecSource::kOurs:
+      break;
   }
   return default_comspec_;
 }

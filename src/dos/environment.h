@@ -20,6 +20,13 @@ enum class HostComspec {
   kIgnored,   // the host sets it to its own shell (Windows: cmd.exe)
 };
 
+// Which setting names the command processor.
+enum class ComspecSource {
+  kOperator,  // QUORVANE_COMSPEC
+  kHost,      // the host's COMSPEC, honoured and set
+  kOurs,      // neither: our own command processor
+};
+
 // The environment as a DOS program sees it. COMSPEC, the command processor,
 // is QUORVANE_COMSPEC when that is set, else the host's COMSPEC where that
 // is honoured and set, else our own command processor: DOS always has one.
@@ -33,6 +40,9 @@ class DosEnvironment {
   // The value, or the empty string when unset. An empty name, or one holding
   // a blank or "=", stops the run with "Illegal function call".
   std::string EnvironmentValue(std::string_view name) const;
+
+  // Where the value of COMSPEC comes from.
+  ComspecSource CommandProcessorSource() const;
 
  private:
   std::string CommandProcessor() const;

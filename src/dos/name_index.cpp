@@ -93,16 +93,22 @@ NameIndex::Listing& NameIndex::List(const std::string& directory) {
 void NameIndex::IndexNames(Listing& listing) {
   listing.by_folded.clear();
   listing.by_folded.reserve(listing.names.size());
-  for (std::size_t place = 0; place < listing.names.size(); ++place) {
-    listing.by_folded[UpperCase(listing.names[place])].push_back(place);
-  }
+  for (const std::string& name : listing.names) listing.by_folded.push_back({UpperCase(name), name});
+  std::sort(listing.by_folded.begin(), listing.by_folded.end());
 }
 
 std::vector<std::string> NameIndex::HeldSpellings(const Listing& listing, std::string_view name) {
-  std::vector<std::size_t> places;
+  std::vector<std::string> spellings;
   auto add_form = [&](const std::string& folded) {
-    const auto found = listing.by_folded.find(folded);
-    if (found != listing.by_folded.end()) places.insert(places.end(), found->second.begin(), found->second.end());
+    const auto first =
+        std::lower_bound(listing.by_folded.begin(), listing.by_folded.end(), folded,
+                         [](const Folded& entry, const std::string& form) { return entry.folded < form; });
+    for (auto at = first; at != listing.by_folded.end() && at->folded == folded; ++at) {
+      // "A.QVL." folds as "A.QVL" with a point added, but names another
+      // file: only the names that name matches as DOS matches names are its
+      // own.
+      if (DosPatternMatches(name, at->spelling)) spellings.push_back(at->spelling);
+    }
   };
   if (HasExtension(name)) {
     add_form(UpperCase(name));
@@ -110,22 +116,12 @@ std::vector<std::string> NameIndex::HeldSpellings(const Listing& listing, std::s
     const std::string base = UpperCase(SplitExtension(name).base);
     add_form(base);
     add_form(base + ".");
+    // The two forms' spellings, merged into byte order.
+    std::sort(spellings.begin(), spellings.end());
   }
-  // The places are those of a listing in byte order.
-  std::sort(places.begin(), places.end());
-  std::vector<std::string> spellings;
-  spellings.reserve(places.size());
-  for (const std::size_t place : places) {
-    const std::string& spelling = listing.names[place];
-    // "A.QVL." folds as "A.QVL" with a point added, but names another file:
-    // only the names that name matches as DOS matches names are its own.
-    if (!DosPatternMatches(name, spelling)) continue;
-    if (spelling == name) {
-      spellings.insert(spellings.begin(), spelling);
-    } else {
-      spellings.push_back(spelling);
-    }
-  }
+  // The name's own spelling first.
+  const auto own = std::find(spellings.begin(), spellings.end(), name);
+  if (own != spellings.end()) std::rotate(spellings.begin(), own, own + 1);
   return spellings;
 }
 
@@ -194,7 +190,9 @@ void NameIndex::Added(const std::string& directory, std::string_view name) {
   const auto at = std::lower_bound(listing->names.begin(), listing->names.end(), name);
   if (at != listing->names.end() && *at == name) return;
   listing->names.insert(at, std::string(name));
-  IndexNames(*listing);
+  Folded entry{UpperCase(name), std::string(name)};
+  listing->by_folded.insert(std::lower_bound(listing->by_folded.begin(), listing->by_folded.end(), entry),
+                            std::move(entry));
 }
 
 void NameIndex::Removed(const std::string& directory, std::string_view name) {
@@ -203,7 +201,9 @@ void NameIndex::Removed(const std::string& directory, std::string_view name) {
   const auto at = std::lower_bound(listing->names.begin(), listing->names.end(), name);
   if (at == listing->names.end() || *at != name) return;
   listing->names.erase(at);
-  IndexNames(*listing);
+  const Folded entry{UpperCase(name), std::string(name)};
+  const auto folded = std::lower_bound(listing->by_folded.begin(), listing->by_folded.end(), entry);
+  if (folded != listing->by_folded.end() && *folded == entry) listing->by_folded.erase(folded);
 }
 
 }  // namespace quorvane

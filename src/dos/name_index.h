@@ -21,7 +21,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "host/file_system.h"
@@ -97,10 +96,19 @@ class NameIndex {
   void Removed(const std::string& directory, std::string_view name);
 
  private:
+  // A spelling under its folded form.
+  struct Folded {
+    std::string folded;
+    std::string spelling;
+    auto operator<=>(const Folded&) const = default;
+  };
   struct Listing {
     std::vector<std::string> names;  // in byte order
-    // The places in names of the spellings of each folded name.
-    std::unordered_map<std::string, std::vector<std::size_t>> by_folded;
+    // Every name under its folded form, in the order of the folded forms
+    // and, within one, of the spellings: a name's spellings are one range,
+    // in byte order, and a name the run makes or removes is put in or
+    // taken out where it stands.
+    std::vector<Folded> by_folded;
     std::size_t batch = 0;  // the batch it was made in
   };
   // The index of a directory; null when it has none.

@@ -17,26 +17,29 @@ namespace {
 // second run looks a few times before it stops without the number.
 constexpr int kHolderReadAttempts = 20;
 constexpr std::chrono::milliseconds kHolderReadPause{10};
-constexpr std::size_t kHolderBytes = 32;
 
 std::optional<long long> ReadHolder(host::UpdateFile& file) {
-  char buffer[kHolderBytes];
+  char buffer[kLockHolderBytes];
   const host::FileResult<std::size_t> got = file.ReadAt(0, buffer, sizeof buffer);
-  if (!got.ok() || got.value() == 0) return std::nullopt;
-  const std::size_t n = got.value();
-  long long holder = 0;
-  std::size_t at = 0;
-  for (; at < n && buffer[at] >= '0' && buffer[at] <= '9'; ++at) {
-    holder = holder * 10 + (buffer[at] - '0');
-    if (holder > host::LargestProcessId()) return std::nullopt;
-  }
-  if (at == 0 || at == n || buffer[at] != '\n' || holder == 0) return std::nullopt;
+  if (!got.ok()) return std::nullopt;
+  const std::optional<long long> holder = LockHolderNumber(std::string_view(buffer, got.value()));
   // A number left by an earlier holder names no live process.
-  if (host::ProcessIsGone(holder)) return std::nullopt;
+  if (!holder || host::ProcessIsGone(*holder)) return std::nullopt;
   return holder;
 }
 
 }  // namespace
+
+std::optional<long long> LockHolderNumber(std::string_view start) {
+  long long holder = 0;
+  std::size_t at = 0;
+  for (; at < start.size() && start[at] >= '0' && start[at] <= '9'; ++at) {
+    holder = holder * 10 + (start[at] - '0');
+    if (holder > host::LargestProcessId()) return std::nullopt;
+  }
+  if (at == 0 || at == start.size() || start[at] != '\n' || holder == 0) return std::nullopt;
+  return holder;
+}
 
 std::string LockHeldSubject(std::string_view lock_name, std::optional<long long> holder) {
   std::string subject = std::string(lock_name) + " is held by another run";

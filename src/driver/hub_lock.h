@@ -2,6 +2,7 @@
 // dies with the process that holds it, so no crash leaves it stale.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,14 @@ namespace quorvane {
 // The lock file in the hub directory. It stays on disk between runs and
 // holds the process number of the run that last took it.
 inline constexpr char kHubLockFileName[] = "QUORVANE.LCK";
+
+// How many bytes at the start of the lock file hold the process number.
+inline constexpr std::size_t kLockHolderBytes = 32;
+
+// The process number that the start of a lock file holds: digits ended by a
+// line feed, from 1 up to the largest number a process can have; nothing
+// for anything else (an empty file, a number cut short, text).
+std::optional<long long> LockHolderNumber(std::string_view start);
 
 // What the stop says when another run holds the lock: "QUORVANE.LCK is held
 // by another run, process 1234", or without the number when it could not be

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/check.h"
 #include "driver/real_machine.h"
 #include "driver/run.h"
 #include "driver/usage.h"
@@ -52,6 +53,30 @@ quorvane::host::SignalTerminal SignalTerminalOf(quorvane::TerminalMode mode) {
       break;
   }
   return quorvane::host::SignalTerminal::kNone;
+}
+
+// quorvane --check on the hub, as the user the run would be: its lines on
+// standard output, its exit code.
+int CheckHub(quorvane::RealMachine& machine, std::string run_tail, std::string qvcmd,
+             const quorvane::host::UserSwitch& user_switch) {
+  const quorvane::DosFiles& files = machine.files();
+  const std::optional<quorvane::host::FileInfo> hub = files.file_system().Stat(files.working_directory());
+  try {
+    const quorvane::CheckOutcome outcome = quorvane::CheckRun(quorvane::CheckContext{
+        files, machine.clock(), machine.environment(), std::move(run_tail), std::move(qvcmd), user_switch,
+        quorvane::host::CurrentUserName(), hub ? quorvane::host::OwnerName(*hub) : std::string()});
+    quorvane::host::WriteStandardOutput(outcome.text);
+    return outcome.exit_code;
+  } catch (const std::bad_alloc&) {
+    quorvane::host::WriteStandardError(
+        "quorvane: " + std::string(quorvane::DosErrorName(quorvane::DosError::kOutOfMemory)) + "\n");
+    return quorvane::DosErrorExitCode(quorvane::DosError::kOutOfMemory);
+  } catch (const std::exception& fault) {
+    quorvane::host::WriteStandardError(
+        "quorvane: " + std::string(quorvane::DosErrorName(quorvane::DosError::kInternalError)) + ": " +
+        quorvane::PrintableText(fault.what()) + "\n");
+    return quorvane::DosErrorExitCode(quorvane::DosError::kInternalError);
+  }
 }
 
 // How a run ended: its exit code and why.
@@ -100,6 +125,13 @@ int main(int argc, char** argv) {
   // it opens a file: it leaves the hub the mailer's, and whoever owns the
   // hub cannot make it write, read or run what that user could not.
   const quorvane::host::UserSwitch user_switch = quorvane::host::SwitchToOwnerOf(machine.files().host_directory());
+  // qvcmd, installed beside quorvane, is the command processor when the
+  // environment names none.
+  std::string qvcmd = quorvane::host::PathBesideExecutable(quorvane::host::ExecutableFileName("qvcmd"), argv[0]);
+  // --check looks at the hub as the run would, after the same switch.
+  if (std::optional<std::string> run_tail = quorvane::CheckedRunTail(command_tail)) {
+    return CheckHub(machine, std::move(*run_tail), qvcmd, user_switch);
+  }
   quorvane::TextScreen& screen = machine.screen();
   const bool output_is_terminal = quorvane::host::StandardOutputIsTerminal();
   const quorvane::TerminalMode mode = quorvane::ChooseTerminalMode(
@@ -131,11 +163,7 @@ int main(int argc, char** argv) {
   // A stopped run's report waits until the terminal is given back, so that
   // it is not written into the middle of the drawn screen.
   std::ostringstream errors;
-  // qvcmd, installed beside quorvane, is the command processor when the
-  // environment names none.
-  quorvane::RunContext context = machine.Context(
-      command_tail, quorvane::host::PathBesideExecutable(quorvane::host::ExecutableFileName("qvcmd"), argv[0]),
-      &errors);
+  quorvane::RunContext context = machine.Context(command_tail, std::move(qvcmd), &errors);
   context.user_switch = user_switch;
   const Ending ending = RunReportingFaults(std::move(context), errors);
   terminal.Finish(screen);

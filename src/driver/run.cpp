@@ -112,6 +112,9 @@ void Run::StartUp() {
   console_.StartTimer();
   // A root run that could not become the hub's owner touches nothing.
   if (context_.user_switch.failed()) throw RunError(DosError::kPermissionDenied, {}, context_.user_switch.reason);
+  // What start-up opens and clears is looked up in one batch: the hub is
+  // listed at most once for it all.
+  const NameIndex::Batch batch = files().StartBatch();
   control_file_.Open(open_files_, ControlFileNameOf(context_.command_tail));
   // One run at a time in the hub directory: a second one stops here, before
   // it has written anything.

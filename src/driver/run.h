@@ -26,9 +26,8 @@ struct ControlFile;
 // The standard-error line for a report file whose name stands on disk in
 // two spellings (the one read first, then the others): "two spellings of
 // one report file: read 250-13.QVL (2026-12-01 03:00), not 250-13.qvl
-// (2027-01-04 02:10)". local shows a file time as the host's local time.
-std::string SpellingsLine(const std::vector<FoundFile>& spellings,
-                          const std::function<DosDateTime(std::int64_t)>& local);
+// (2027-01-04 02:10)". clock shows a file time as the host's local time.
+std::string SpellingsLine(const std::vector<FoundFile>& spellings, Clock& clock);
 
 // What the run works with: its files, clock, environment, program runner
 // and screen, where a stopped run says why, and its command line. main and

@@ -29,6 +29,7 @@ constexpr RequestSpelling kRequests[] = {
 
 constexpr std::string_view kUsageHead =
     "Usage: quorvane [CONTROL-FILE]\n"
+    "       quorvane --check [CONTROL-FILE]\n"
     "       quorvane --help | --version\n"
     "\n"
     "The nightly run at the hub of an echomail network. In the current directory\n"
@@ -39,6 +40,11 @@ constexpr std::string_view kUsageHead =
     "\n"
     "The arguments, joined by blanks, name the control file; without any it is\n"
     "CRUISE.CTL. A control file named --help is reached as ./--help.\n"
+    "\n"
+    "With --check first, it reads the control file and the report files as\n"
+    "tonight's run would, writes nothing, and tells on standard output what the\n"
+    "run would do, a line for each finding; it exits with the code the run would\n"
+    "end with.\n"
     "\n"
     "Files, in the current directory (the examples are for MYNETNODE 250/10,\n"
     "MYNETHUB 250/10 and UPLINK 250/1 on day 45):\n"

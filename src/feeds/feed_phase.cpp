@@ -107,6 +107,13 @@ FeedCounts ReadFeedWith(std::string_view report_file, const ControlSettings& set
     counts.unreadable_files = true;
     return counts;
   }
+  // Another spelling of the name beside the file read is told, not read.
+  const DosFiles& dos = files.open_files.files();
+  if (std::vector<FoundFile> others = dos.SpellingsBeside(report.host_path()); !others.empty()) {
+    std::vector<FoundFile> spellings = {dos.Search(report_file)};
+    spellings.insert(spellings.end(), others.begin(), others.end());
+    counts.spellings_side_by_side.push_back(std::move(spellings));
+  }
   // An empty file has its header and nothing else.
   if (report.AtEnd()) return counts;
   // The first line stays where the reader has it (nothing else is read
@@ -149,8 +156,9 @@ FeedCounts ReadFeeds(const ControlFile& control, const FeedFiles& files, Console
     const FeedCounts counts = ReadFeedWith(report_file, control.settings, excluded, files, console, scratch);
     all.area_records += counts.area_records;
     all.unreadable_files = all.unreadable_files || counts.unreadable_files;
-    std::vector<FoundFile> spellings = files.open_files.files().SpellingsOf(report_file);
-    if (spellings.size() > 1) all.spellings_side_by_side.push_back(std::move(spellings));
+    for (const std::vector<FoundFile>& spellings : counts.spellings_side_by_side) {
+      all.spellings_side_by_side.push_back(spellings);
+    }
   }
   return all;
 }

@@ -27,6 +27,12 @@ namespace host {
 // the host's standard list when the variable is unset.
 std::string ProgramSearchPath(const Environment& environment);
 
+// The PATH that the host's scheduler gives the programs it starts (cron's
+// "/usr/bin:/bin" on POSIX), which a nightly run searches instead of the
+// operator's own; nothing on a host whose scheduler passes the user's own
+// environment on (Windows).
+std::optional<std::string> ScheduledSearchPath();
+
 // Whether the host's own COMSPEC variable, where set, is the operator's
 // choice of command processor. A POSIX host has no COMSPEC of its own, so
 // one set there was set on purpose; Windows always sets it, to cmd.exe,

@@ -48,4 +48,14 @@ UserSwitch SwitchToOwnerOf(const std::string& directory);
 //   followed".
 std::string RefusalReason(FileSystem& file_system, FileError error, const std::string& path);
 
+// The name of the user this process acts as now (its effective user), as
+// the user database names it, or its number when the database has none; on
+// Windows the account the process runs under.
+std::string CurrentUserName();
+
+// The name of the user that owns a file, by the owner its status gives, as
+// CurrentUserName names users; empty on a host whose file status names no
+// owner (Windows).
+std::string OwnerName(const FileInfo& info);
+
 }  // namespace quorvane::host

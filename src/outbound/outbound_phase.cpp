@@ -20,14 +20,8 @@ constexpr int kFirstCheckRow = 19;
 // The flow file's extension without a MODE line.
 constexpr char kNormalFlowExtension[] = "FLO";
 
-// What keeps the attach from being made: the cause and what the screen
-// says of it.
-struct AttachProblem {
-  ExitCause cause;
-  const char* message;
-};
+}  // namespace
 
-// What keeps the attach from being made, if anything.
 std::optional<AttachProblem> FindAttachProblem(const ControlSettings& settings, const ReportNames& reports) {
   if (settings.outbound_dir.empty()) {
     return AttachProblem{ExitCause::kNoOutboundArea, "You did not specify your outbound area!"};
@@ -45,6 +39,8 @@ std::optional<AttachProblem> FindAttachProblem(const ControlSettings& settings, 
   }
   return std::nullopt;
 }
+
+namespace {
 
 // In the colours the output phase left, over whatever stands there.
 void ShowCheckMessages(Console& console, const std::string& problem) {

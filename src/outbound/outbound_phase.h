@@ -26,6 +26,18 @@ inline constexpr StepOutcome kStepDone = std::nullopt;
 // the hub directory was moved while the run worked.
 inline constexpr char kHubMovedMessage[] = "The hub directory was moved during the run: no file attach was made";
 
+// What keeps the attach from being made: the cause and the line the
+// outbound step shows below "Check the control file.".
+struct AttachProblem {
+  ExitCause cause;
+  const char* message;
+};
+
+// What keeps the attach of the uplink report from being made, if anything:
+// no outbound directory, no uplink address or one that is no net/node, no
+// uplink report (no MYNETHUB address).
+std::optional<AttachProblem> FindAttachProblem(const ControlSettings& settings, const ReportNames& reports);
+
 // With an UPLINK line: adds the line that attaches the uplink report to the
 // uplink's flow file in the OUTBOUND directory, holding the mailer's busy
 // flag meanwhile, in a box of its own on a cleared screen. A setting that is

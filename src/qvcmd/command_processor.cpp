@@ -3,6 +3,7 @@
 
 #include "host/path.h"
 #include "util/dos_error.h"
+#include "util/printable.h"
 #include "util/strings.h"
 #include "util/text_forms.h"
 #include "util/words.h"
@@ -90,8 +91,11 @@ std::optional<FoundCommand> CommandProcessor::FindCommand(const std::string& wor
   return std::nullopt;
 }
 
-int CommandProcessor::BadCommand(int code) {
-  if (context_.errors != nullptr) *context_.errors << kBadCommand << '\n' << std::flush;
+int CommandProcessor::BadCommand(int code, std::string_view command) {
+  // The command comes from a batch file: no byte of it reaches a terminal
+  // as a control sequence.
+  if (context_.errors != nullptr)
+    *context_.errors << kBadCommand << ": " << PrintableText(command) << '\n' << std::flush;
   return code;
 }
 
@@ -140,7 +144,7 @@ std::optional<int> CommandProcessor::RunCommand(const std::string& line, bool cu
     return 0;
   }
   std::optional<FoundCommand> found = FindCommand(std::string(words[0]), current_directory_batch);
-  if (!found) return BadCommand(kCommandNotFound);
+  if (!found) return BadCommand(kCommandNotFound, words[0]);
   if (found->batch) {
     // As on DOS, a batch file named in a batch file takes over from it.
     *chain_to = found->path;
@@ -149,7 +153,7 @@ std::optional<int> CommandProcessor::RunCommand(const std::string& line, bool cu
   std::vector<std::string> arguments{found->path};
   for (std::size_t k = 1; k < words.size(); ++k) arguments.emplace_back(words[k]);
   host::ChildResult result = context_.run(found->path, arguments);
-  if (!result.started()) return BadCommand(kCommandNotStarted);
+  if (!result.started()) return BadCommand(kCommandNotStarted, words[0]);
   return result.exit_code;
 }
 
@@ -172,7 +176,8 @@ int CommandProcessor::RunBatchFile(std::string host_path) {
         if (result) code = *result;
       }
     } catch (const RunError& error) {
-      if (context_.errors != nullptr) *context_.errors << "qvcmd: " << error.what() << '\n' << std::flush;
+      if (context_.errors != nullptr)
+        *context_.errors << "qvcmd: " << PrintableText(error.what()) << '\n' << std::flush;
       return 1;
     }
     if (!chain_to) return code;

@@ -77,7 +77,8 @@ class CommandProcessor {
   std::optional<int> RunCommand(const std::string& line, bool current_directory_batch,
                                 std::optional<std::string>* chain_to);
   int RunBatchFile(std::string host_path);
-  int BadCommand(int code);
+  // "Bad command or file name: " and the command, on the error stream; code.
+  int BadCommand(int code, std::string_view command);
 
   Context context_;
 };

@@ -130,14 +130,11 @@ void WriteReportTrailer(const ControlFile& control, TextOutputFile& master_repor
 
   // A report file removed since the control file was read has no time to
   // show; its line is left out. Only the times are shown: the attributes
-  // are not looked up. The names are looked up in one batch.
+  // are not looked up.
   const DosFiles& files = open_files.files();
   std::vector<FoundFile> found;
   found.reserve(control.report_files.size());
-  {
-    const NameIndex::Batch batch = files.StartBatch();
-    for (const std::string& name : control.report_files) found.push_back(files.Search(name));
-  }
+  for (const std::string& name : control.report_files) found.push_back(files.Search(name));
   // Report files that came in the same second cost one conversion.
   std::optional<std::pair<std::int64_t, DosDateTime>> last_local;
   for (std::size_t i = 0; i < found.size(); ++i) {
@@ -160,6 +157,10 @@ void WriteReportTrailer(const ControlFile& control, TextOutputFile& master_repor
 ReportNames WriteReports(const ControlFile& control, OpenFiles& open_files, Clock& clock, Console& console) {
   const ControlSettings& settings = control.settings;
   ShowOutputBox(settings, console);
+  // The reports' names, the ADDINFO file and the trailer's dates are looked
+  // up in one batch: the hub is listed at most once for them all, and what
+  // the phase itself writes keeps the listing in step.
+  const NameIndex::Batch batch = open_files.files().StartBatch();
 
   ReportNames names;
   TextOutputFile master_report;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "control/control_file.h"
+#include "driver/check.h"
 #include "fakes/fakes.h"
 #include "outbound/child_process.h"
 #include "util/dos_error.h"
@@ -97,6 +98,16 @@ TEST(ManPageTest, EveryKeywordOfTheControlFileHasItsEntry) {
   for (const auto& [tag, text] : tags) {
     EXPECT_EQ(keywords.count(tag), 1u) << tag << " is in the manual but is no keyword";
   }
+}
+
+TEST(ManPageTest, EveryWordOfTheCheckHasItsEntry) {
+  std::set<std::string> tags;
+  for (const auto& [tag, text] : Tags(Section(PageLines("quorvane.1"), "CHECK"))) {
+    tags.insert(tag.ends_with(':') ? tag.substr(0, tag.size() - 1) : tag);
+  }
+  std::set<std::string> words;
+  for (const std::string_view word : kCheckLineWords) words.insert(std::string(word));
+  EXPECT_EQ(tags, words);
 }
 
 TEST(ManPageTest, EveryExitCodeHasItsEntry) {

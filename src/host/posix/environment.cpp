@@ -8,6 +8,8 @@ namespace {
 
 // What a POSIX shell searches when PATH is unset.
 constexpr const char* kStandardSearchPath = "/usr/local/bin:/usr/bin:/bin";
+// What cron sets PATH to for the jobs it starts.
+constexpr const char* kCronSearchPath = "/usr/bin:/bin";
 
 }  // namespace
 
@@ -22,6 +24,8 @@ namespace host {
 std::string ProgramSearchPath(const Environment& environment) {
   return environment.Get("PATH").value_or(kStandardSearchPath);
 }
+
+std::optional<std::string> ScheduledSearchPath() { return std::string(kCronSearchPath); }
 
 bool HostComspecIsOperatorChoice() { return true; }
 

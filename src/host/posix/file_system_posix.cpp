@@ -421,10 +421,18 @@ class PosixFileSystem : public FileSystem {
 
   FileResult<std::unique_ptr<InputFile>> OpenForReading(const std::string& path) override {
     constexpr int kFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
+    // Looked at before it is opened: opening a device is already an act on
+    // it (a serial line's open raises its modem lines), so only what the look
+    // shows to be an ordinary file is opened.
+    struct stat looked {};
+    if (stat(path.c_str(), &looked) != 0) return LastError();
+    if (!S_ISREG(looked.st_mode)) return FileError::kNotOrdinaryFile;
     const int fd = OpenRetrying(path, kFlags | O_NONBLOCK);
     if (fd < 0) return LastError();
+    // What was opened must be what was looked at: the name may have been
+    // pointed elsewhere in between.
     const std::optional<FileInfo> info = OrdinaryFileInfo(fd);
-    if (!info) {
+    if (!info || info->identity != IdentityOf(looked)) {
       close(fd);
       return FileError::kNotOrdinaryFile;
     }

@@ -148,4 +148,8 @@ std::string RefusalReason(FileSystem& file_system, FileError error, const std::s
   return reason;
 }
 
+std::string CurrentUserName() { return UserName(geteuid()); }
+
+std::string OwnerName(const FileInfo& info) { return UserName(static_cast<uid_t>(info.owner)); }
+
 }  // namespace quorvane::host

@@ -46,6 +46,9 @@ std::string ProgramSearchPath(const Environment& environment) {
   return Narrow(SystemDirectory(GetSystemDirectoryW)) + ";" + Narrow(SystemDirectory(GetWindowsDirectoryW));
 }
 
+// The task scheduler starts a task with its user's own environment.
+std::optional<std::string> ScheduledSearchPath() { return std::nullopt; }
+
 bool HostComspecIsOperatorChoice() { return false; }
 
 }  // namespace host

@@ -28,4 +28,15 @@ std::string RefusalReason(FileSystem& /*file_system*/, FileError error, const st
   return reason;
 }
 
+std::string CurrentUserName() {
+  // An account name has at most 256 characters (UNLEN).
+  std::wstring name(257, L'\0');
+  DWORD size = static_cast<DWORD>(name.size());
+  if (!GetUserNameW(name.data(), &size) || size == 0) return {};
+  name.resize(size - 1);  // the size counts the ending NUL
+  return Narrow(name);
+}
+
+std::string OwnerName(const FileInfo& /*info*/) { return {}; }
+
 }  // namespace quorvane::host
