@@ -66,18 +66,16 @@ grep -qF "$hub/250-10.QVL" <(tr '\\' '/' <"$hub/OUTBOUND/00FA0001.CLO" | sed 's|
 
 # The units as an operator would put them, verified against the programs
 # and the manual page of this root. systemd-analyze refuses a unit whose
-# ExecStart= or ExecStartPre= is missing; the host's own units give it the
-# standard targets, and the host's find stands for the system's.
+# ExecStart= is missing; the host's own units give it the standard targets.
 mkdir -p "$root/etc/systemd/system" "$root/usr/lib/systemd"
 cp "$root/usr/share/doc/quorvane/examples/systemd/"* "$root/etc/systemd/system/"
 cp -R /usr/lib/systemd/system "$root/usr/lib/systemd/"
-cp "$(command -v find)" "$root/usr/bin/find"
 verified=0
 MANPATH=$root/usr/share/man systemd-analyze verify --root="$root" \
   quorvane-nightly.timer quorvane-nightly.service >"$scratch/verify.log" 2>&1 || verified=$?
 [ "$verified" = 0 ] && [ ! -s "$scratch/verify.log" ] ||
   fail "systemd-analyze verify ($verified): $(cat "$scratch/verify.log")"
-rm -rf "$root/etc" "$root/usr/lib" "$root/usr/bin/find"
+rm -rf "$root/etc" "$root/usr/lib"
 
 # The uninstall leaves the shared directories, and nothing of ours.
 DESTDIR=$root cmake -D MANIFEST="$build_dir/install_manifest.txt" -P "$source_dir/cmake/uninstall.cmake" \
