@@ -109,6 +109,18 @@ Ending RunReportingFaults(quorvane::RunContext context, std::ostream& errors) {
   return ending;
 }
 
+// The log's first line, which names the run (and the user a run as root
+// switched to), in the host's log line end.
+void WriteLogFirstLine(quorvane::RealMachine& machine, const std::string& command_tail,
+                       const quorvane::host::UserSwitch& user_switch) {
+  const std::optional<std::string> switched_user =
+      user_switch.switched() ? std::optional<std::string>(user_switch.user) : std::nullopt;
+  quorvane::host::WriteStandardOutput(
+      quorvane::RunLogFirstLine(machine.clock().NowWithOffset(), machine.files().host_directory(),
+                                quorvane::ControlFileNameOf(command_tail), switched_user) +
+      std::string(quorvane::host::LogLineEnd()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,12 +163,7 @@ int main(int argc, char** argv) {
   // after everything else, also when a signal ends the run.
   const bool logged = !output_is_terminal;
   if (logged) {
-    const std::optional<std::string> switched_user =
-        user_switch.switched() ? std::optional<std::string>(user_switch.user) : std::nullopt;
-    quorvane::host::WriteStandardOutput(
-        quorvane::RunLogFirstLine(machine.clock().NowWithOffset(), machine.files().host_directory(),
-                                  quorvane::ControlFileNameOf(command_tail), switched_user) +
-        std::string(line_end));
+    WriteLogFirstLine(machine, command_tail, user_switch);
     quorvane::host::WriteExitLineOnSignal();
   }
 
