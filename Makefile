@@ -97,10 +97,12 @@ windows:
 	  -DQUORVANE_TESTS=OFF
 	cmake --build $(WINDOWS) -j $(JOBS)
 
-# $(WINDOWS)/quorvane-<version>-windows-x86_64.zip: the two programs, the
-# README and the manual pages as text.
+# $(WINDOWS)/quorvane-<release>-windows-x86_64.zip: the two programs,
+# NIGHTLY.BAT, the sample hub as HUB\, a short README, the guide for
+# Windows, the manual pages, the changelog and the licence as text; then
+# the zip is checked and its NIGHTLY.BAT run under Wine.
 windows-dist: windows
-	scripts/make-windows-dist $(WINDOWS)
+	zip=$$(scripts/make-windows-dist $(WINDOWS) | tail -n 1) && scripts/check-windows-kit "$$zip"
 
 # The unit tests and the whole-run tests that need no Linux-only peer, as
 # quorvane_tests.exe under Wine (cmake/windows_tests.cmake lists what is

@@ -1,7 +1,7 @@
 # Run by CPack after it has installed the files into its staging directory
-# and before it builds the Debian package: the manual pages and the
-# changelog go into the package compressed, as Debian has them, while
-# `make install` leaves the pages as they are.
+# and before it builds the Debian package: the manual pages, the changelog
+# and CHANGELOG.md go into the package compressed, as Debian has them, while
+# `make install` leaves them as they are.
 set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(doc "${root}/share/doc/${CPACK_PACKAGE_NAME}")
 
@@ -26,3 +26,6 @@ endforeach()
 # changelog is changelog.gz.
 file(COPY_FILE "${CPACK_QUORVANE_DEBIAN_CHANGELOG}" "${doc}/changelog")
 quorvane_gzip("${doc}/changelog")
+# Every change, one a line, beside the Debian changelog's summaries of the
+# same releases.
+quorvane_gzip("${doc}/CHANGELOG.md")

@@ -34,7 +34,8 @@ int DosErrorOfStart(host::StartError error) {
 }  // namespace
 
 std::string LeftOutLine(unsigned long long left_out_bytes) {
-  return "quorvane: " + std::to_string(left_out_bytes) + " more bytes of the program's output were left out\n";
+  return "quorvane: " + std::to_string(left_out_bytes) + " more bytes of the program's output were left out" +
+         std::string(host::LogLineEnd());
 }
 
 HostProgramRunner::HostProgramRunner(const DosFiles& files, TextScreen* screen, host::OutputSink output,
@@ -81,10 +82,12 @@ ProgramOutcome HostProgramRunner::RunFileWithin(const std::string& program, cons
   supervision.errors = [&](std::string_view bytes) { show_errors(shown_errors.Take(bytes)); };
   ScreenObserver* observer = screen_ != nullptr ? screen_->observer() : nullptr;
   if (observer != nullptr) observer->ChildStarting(*screen_);
-  const host::ChildResult child = host::RunSupervised(resolved.path, arguments, files_.working_directory(), supervision);
+  const host::ChildResult child =
+      host::RunSupervised(resolved.path, arguments, files_.working_directory(), supervision);
   show_output(shown_output.Finish());
   show_errors(shown_errors.Finish());
-  if (child.started() && child.left_out > 0) output_((output_ends_line ? "" : "\n") + LeftOutLine(child.left_out));
+  if (child.started() && child.left_out > 0)
+    output_(std::string(output_ends_line ? "" : host::LogLineEnd()) + LeftOutLine(child.left_out));
   if (observer != nullptr) observer->ChildEnded(*screen_);
   if (!child.started()) return {StartFailure(DosErrorOfStart(*child.start_error)), true};
   return {child.exit_code, child.finished};

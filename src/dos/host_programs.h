@@ -27,7 +27,8 @@ constexpr int StartFailure(int dos_error) { return 0xFF00 + dos_error - 0x10000;
 // program that prints for ever cannot fill a scheduled run's log.
 inline constexpr std::size_t kChildOutputLimit = 64 * 1024;
 
-// The line that stands for the output left out, its line end included.
+// The line that stands for the output left out, its line end (the host's
+// log line end, CR LF on Windows) included.
 std::string LeftOutLine(unsigned long long left_out_bytes);
 
 // Runs the named program file itself (a DOS name resolved like every other,

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,23 @@
 #include "util/strings.h"
 
 namespace {
+
+// Lines ended by LF with the host's log line end instead (CR LF on
+// Windows), so that what standard error adds to a log ends its lines as
+// the rest of the log does.
+std::string InLogLineEnds(std::string_view text) {
+  const std::string_view line_end = quorvane::host::LogLineEnd();
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\n') {
+      out += line_end;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 quorvane::host::SignalTerminal SignalTerminalOf(quorvane::TerminalMode mode) {
   switch (mode) {
@@ -91,6 +109,18 @@ Ending RunReportingFaults(quorvane::RunContext context, std::ostream& errors) {
   return ending;
 }
 
+// The log's first line, which names the run (and the user a run as root
+// switched to), in the host's log line end.
+void WriteLogFirstLine(quorvane::RealMachine& machine, const std::string& command_tail,
+                       const quorvane::host::UserSwitch& user_switch) {
+  const std::optional<std::string> switched_user =
+      user_switch.switched() ? std::optional<std::string>(user_switch.user) : std::nullopt;
+  quorvane::host::WriteStandardOutput(
+      quorvane::RunLogFirstLine(machine.clock().NowWithOffset(), machine.files().host_directory(),
+                                quorvane::ControlFileNameOf(command_tail), switched_user) +
+      std::string(quorvane::host::LogLineEnd()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,7 +148,10 @@ int main(int argc, char** argv) {
   const bool output_is_terminal = quorvane::host::StandardOutputIsTerminal();
   const quorvane::TerminalMode mode = quorvane::ChooseTerminalMode(
       output_is_terminal, machine.environment().Get("NO_COLOR"), machine.environment().Get("TERM"));
-  quorvane::TerminalRenderer terminal(mode, quorvane::host::WriteStandardOutput, quorvane::host::SteadySeconds);
+  // A log's every line ends as the host's log lines do: CR LF on Windows.
+  const std::string_view line_end = quorvane::host::LogLineEnd();
+  quorvane::TerminalRenderer terminal(mode, quorvane::host::WriteStandardOutput, quorvane::host::SteadySeconds,
+                                      line_end);
   screen.SetObserver(&terminal);
   // Also under cron: a signal must not leave a busy flag or a temporary
   // report behind, whatever the output is.
@@ -130,12 +163,7 @@ int main(int argc, char** argv) {
   // after everything else, also when a signal ends the run.
   const bool logged = !output_is_terminal;
   if (logged) {
-    const std::optional<std::string> switched_user =
-        user_switch.switched() ? std::optional<std::string>(user_switch.user) : std::nullopt;
-    quorvane::host::WriteStandardOutput(
-        quorvane::RunLogFirstLine(machine.clock().NowWithOffset(), machine.files().host_directory(),
-                                  quorvane::ControlFileNameOf(command_tail), switched_user) +
-        std::string(quorvane::host::LogLineEnd()));
+    WriteLogFirstLine(machine, command_tail, user_switch);
     quorvane::host::WriteExitLineOnSignal();
   }
 
@@ -146,10 +174,9 @@ int main(int argc, char** argv) {
   context.user_switch = user_switch;
   const Ending ending = RunReportingFaults(std::move(context), errors);
   terminal.Finish(screen);
-  quorvane::host::WriteStandardError(errors.str());
+  quorvane::host::WriteStandardError(InLogLineEnds(errors.str()));
   if (logged) {
-    quorvane::host::WriteStandardOutput(quorvane::ExitLine(ending.code, ending.causes) +
-                                        std::string(quorvane::host::LogLineEnd()));
+    quorvane::host::WriteStandardOutput(quorvane::ExitLine(ending.code, ending.causes) + std::string(line_end));
   }
   return ending.code;
 }

@@ -111,6 +111,6 @@ std::string UsageText() {
   return text;
 }
 
-std::string VersionText() { return std::string(kProductTitle) + '\n'; }
+std::string VersionText() { return std::string("quorvane ") + kRelease + '\n'; }
 
 }  // namespace quorvane

@@ -19,7 +19,8 @@ std::optional<std::string> AnswerToCommandTail(std::string_view tail);
 // code on a line of its own, where the manual is.
 std::string UsageText();
 
-// The product's name and version, one line.
+// The program's name and release (the product's version and the release
+// number, "quorvane 1.1c.1"), one line.
 std::string VersionText();
 
 }  // namespace quorvane

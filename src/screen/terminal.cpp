@@ -83,26 +83,26 @@ TerminalMode ChooseTerminalMode(bool output_is_terminal, const std::optional<std
   return TerminalMode::kColor;
 }
 
-std::string FinalScreenText(const TextScreen& screen) {
+std::string FinalScreenText(const TextScreen& screen, std::string_view line_end) {
   std::string text;
   std::string pending_rows;  // empty rows kept back until a row with text follows
   for (int row = 1; row <= TextScreen::kRows; ++row) {
     int last = TextScreen::kColumns;
     while (last >= 1 && ShowsBlank(screen.At(row, last).ch)) --last;
     if (last == 0) {
-      pending_rows += '\n';
+      pending_rows += line_end;
       continue;
     }
     text += pending_rows;
     pending_rows.clear();
     for (int column = 1; column <= last; ++column) text += Cp437Glyph(screen.At(row, column).ch);
-    text += '\n';
+    text += line_end;
   }
   return text;
 }
 
-TerminalRenderer::TerminalRenderer(TerminalMode mode, Sink sink, Ticks ticks)
-    : mode_(mode), sink_(std::move(sink)), ticks_(std::move(ticks)) {}
+TerminalRenderer::TerminalRenderer(TerminalMode mode, Sink sink, Ticks ticks, std::string_view line_end)
+    : mode_(mode), sink_(std::move(sink)), ticks_(std::move(ticks)), line_end_(line_end) {}
 
 TerminalRenderer::~TerminalRenderer() {
   // Below the text window, where nothing of the run stands.
@@ -140,9 +140,10 @@ void TerminalRenderer::ChildEnded(const TextScreen& screen) {
 
 void TerminalRenderer::ScreenClearing(const TextScreen& screen) {
   if (Drawn() || finished_) return;
-  std::string text = FinalScreenText(screen);
+  std::string text = FinalScreenText(screen, line_end_);
   if (text.empty()) return;
-  text += kPageBreakLine;
+  text += kPageBreak;
+  text += line_end_;
   sink_(text);
 }
 
@@ -152,7 +153,7 @@ void TerminalRenderer::Finish(const TextScreen& screen) {
     if (pending_ || !shown_valid_) Draw(screen);
     ReleaseTerminal(screen);
   } else {
-    std::string text = FinalScreenText(screen);
+    std::string text = FinalScreenText(screen, line_end_);
     if (!text.empty()) sink_(text);
   }
   finished_ = true;

@@ -45,13 +45,15 @@ enum class TerminalMode {
 TerminalMode ChooseTerminalMode(bool output_is_terminal, const std::optional<std::string>& no_color,
                                 const std::optional<std::string>& term);
 
-// The line that ends each page but the last in the plain text of a run.
-inline constexpr std::string_view kPageBreakLine = "\f\n";
+// What the line that ends each page but the last in the plain text of a run
+// holds before its line end.
+inline constexpr char kPageBreak = '\f';
 
-// The final screen as plain UTF-8 text: rows 1 to 25, each ended by a line
-// feed, blanks at the end of each row removed, empty rows at the end dropped.
-// Empty when the whole screen is blank.
-std::string FinalScreenText(const TextScreen& screen);
+// The final screen as plain UTF-8 text: rows 1 to 25, each ended by
+// line_end (a line feed, or CR LF in a Windows log), blanks at the end of
+// each row removed, empty rows at the end dropped. Empty when the whole
+// screen is blank.
+std::string FinalScreenText(const TextScreen& screen, std::string_view line_end = "\n");
 
 // Draws the screen on a terminal as it changes. Redraws are throttled to at
 // most one in kMinimumInterval seconds, so a run that writes a million status
@@ -67,7 +69,9 @@ class TerminalRenderer : public ScreenObserver {
   // Seconds on a clock that never goes back.
   using Ticks = std::function<double()>;
 
-  TerminalRenderer(TerminalMode mode, Sink sink, Ticks ticks);
+  // The plain text ends its lines, the page breaks' included, in line_end:
+  // the host's log line end, so that a log has one kind of line end.
+  TerminalRenderer(TerminalMode mode, Sink sink, Ticks ticks, std::string_view line_end = "\n");
   // Leaves the terminal usable (colours reset, cursor shown) if Finish was
   // not reached, as when an exception unwinds past main's work. Without
   // colour, no colour sequence is sent here either.
@@ -111,6 +115,7 @@ class TerminalRenderer : public ScreenObserver {
   TerminalMode mode_;
   Sink sink_;
   Ticks ticks_;
+  std::string line_end_;
   std::array<Cell, TextScreen::kPageCells> shown_{};
   bool shown_valid_ = false;  // false: the terminal's contents are unknown
   bool pending_ = false;      // a change not yet drawn

@@ -75,7 +75,7 @@ std::string ExitLine(int exit_code, const std::vector<ExitReason>& reasons) {
 std::string RunLogFirstLine(const LocalTimeWithOffset& now, std::string_view hub_directory,
                             std::string_view control_file_name, const std::optional<std::string>& switched_user) {
   const DosDateTime& local = now.local;
-  std::string line = std::string("quorvane ") + kVersion + ": " + std::to_string(local.year) + "-";
+  std::string line = std::string("quorvane ") + kRelease + ": " + std::to_string(local.year) + "-";
   AddTwoDigits(line, local.month);
   line += '-';
   AddTwoDigits(line, local.day);

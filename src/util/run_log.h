@@ -81,7 +81,7 @@ std::string ExitReasonText(const ExitReason& reason);
 // reasons' texts joined by "; ".
 std::string ExitLine(int exit_code, const std::vector<ExitReason>& reasons);
 
-// The first line, without its line end: "quorvane 1.1c: 1990-03-07
+// The first line, without its line end: "quorvane 1.1c.1: 1990-03-07
 // 14:05:00 +0100, hub /var/spool/ftn/hub, control file CRUISE.CTL", with
 // ", as user ftn" added when the run switched to the hub owner's user. The
 // hub is a host path; it and the control file's name show control bytes as

@@ -17,6 +17,7 @@
 #include "fakes/fakes.h"
 #include "outbound/child_process.h"
 #include "util/dos_error.h"
+#include "util/product.h"
 
 namespace quorvane::testing {
 namespace {
@@ -186,7 +187,8 @@ TEST(BinaryTest, HelpAndVersionAnswerAndTouchNoFile) {
     EXPECT_EQ(host::RealFileSystem().ListDirectory(hub.path()), before) << c.argument << ": no file made";
     EXPECT_EQ(hub.Read("CRUISE.CTL"), DosLines({"ZONE 1", "250-12.QVL"})) << c.argument;
   }
-  EXPECT_EQ(VersionText(), "Quorvane Version 1.1c\n");
+  // The release, which tells builds apart, not the product's version alone.
+  EXPECT_EQ(VersionText(), std::string("quorvane ") + kRelease + "\n");
 }
 
 TEST(BinaryTest, AnOptionWithAPathOrMoreWordsIsAControlFile) {

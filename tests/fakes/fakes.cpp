@@ -250,7 +250,7 @@ RunLog SplitRunLog(const std::string& log) {
 std::string FirstLogLineFault(const std::string& line, const std::string& hub_directory,
                               const std::string& control_file) {
   static const std::regex kTime("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [+-][0-9]{4}");
-  const std::string head = std::string("quorvane ") + kVersion + ": ";
+  const std::string head = std::string("quorvane ") + kRelease + ": ";
   const std::string tail = ", hub " + hub_directory + ", control file " + control_file;
   constexpr std::size_t kTimeLength = 25;
   if (line.size() != head.size() + kTimeLength + tail.size()) return "not as long as it should be: " + line;

@@ -4,11 +4,15 @@
 # (dpkg -x), and lintian: no error, and no warning that the README does not
 # explain.
 #
-#   deb_check.sh SOURCE-DIR SCRATCH-BUILD-DIR VERSION
+#   deb_check.sh SOURCE-DIR SCRATCH-BUILD-DIR RELEASE PRODUCT-VERSION
+#
+# RELEASE is the package's version (1.1c.1), PRODUCT-VERSION the product's
+# as the reports show it (1.1c).
 set -euo pipefail
 source_dir=$1
 build_dir=$2
 version=$3
+product_version=$4
 
 fail() {
   echo "FAILED: $*" >&2
@@ -26,6 +30,10 @@ arch=$(dpkg --print-architecture)
 field() { dpkg-deb -f "$package" "$1"; }
 [ "$(field Package)" = quorvane ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+# An upgrade from every release before: dpkg must sort this one after each.
+while read -r older; do
+  dpkg --compare-versions "$version" gt "$older" || fail "dpkg sorts $version before the earlier release $older"
+done < <(sed -n 's/^quorvane (\([^)]*\)) .*/\1/p' "$source_dir/packaging/changelog" | tail -n +2)
 [ "$(field Suggests)" = "binkd, zip, arc" ] || fail "Suggests: $(field Suggests)"
 # The shared libraries the programs link, each with the version it needs.
 depends=", $(field Depends)"
@@ -45,6 +53,7 @@ expected=$(
   sort <<LIST
 usr/bin/quorvane
 usr/bin/qvcmd
+usr/share/doc/quorvane/CHANGELOG.md.gz
 usr/share/doc/quorvane/README.md
 usr/share/doc/quorvane/changelog.gz
 usr/share/doc/quorvane/copyright
@@ -59,7 +68,7 @@ actual=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
 [ "$actual" = "$expected" ] || fail "packaged files differ:
 $(diff <(echo "$expected") <(echo "$actual") || true)"
 
-[ "$("$root/usr/bin/quorvane" --version)" = "Quorvane Version $version" ] ||
+[ "$("$root/usr/bin/quorvane" --version)" = "quorvane $version" ] ||
   fail "--version says $("$root/usr/bin/quorvane" --version)"
 hub=$scratch/hub
 cp -R "$root/usr/share/doc/quorvane/examples/hub" "$hub"
@@ -67,7 +76,8 @@ day=$(date +%j)
 status=0
 (cd "$hub" && env -u COMSPEC TERM=dumb "$root/usr/bin/quorvane" >"$scratch/run.log" 2>&1) || status=$?
 [ "$status" = 0 ] || fail "the packaged quorvane ended with $status: $(cat "$scratch/run.log")"
-grep -q "Quorvane Version $version" "$hub/250-10.$day" || fail "the master report lacks the product title"
+# The product's version, not the release, ending the title's line.
+grep -q "Quorvane Version $product_version"$'\r$' "$hub/250-10.$day" || fail "the master report lacks the product title"
 # Listed first, then searched: under pipefail a grep -q that stops reading
 # early would fail the pipe by the lister's SIGPIPE.
 archive_listing=$(unzip -l "$hub/250-10.A${day:1:2}" 2>&1) || archive_listing=

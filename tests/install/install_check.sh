@@ -29,6 +29,7 @@ expected=$(
   sort <<LIST
 usr/bin/quorvane
 usr/bin/qvcmd
+usr/share/doc/quorvane/CHANGELOG.md
 usr/share/doc/quorvane/README.md
 usr/share/doc/quorvane/copyright
 usr/share/doc/quorvane/examples/systemd/quorvane-nightly.service

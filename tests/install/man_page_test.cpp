@@ -77,14 +77,14 @@ TEST(ManPageTest, GroffRendersBothPagesWithoutAWarning) {
   }
 }
 
-TEST(ManPageTest, PagesCarryTheVersion) {
+TEST(ManPageTest, PagesCarryTheRelease) {
   for (const std::string page : {"quorvane.1", "qvcmd.1"}) {
     const std::vector<std::string> lines = PageLines(page);
     std::string title;
     for (const std::string& line : lines) {
       if (line.rfind(".TH ", 0) == 0) title = line;
     }
-    EXPECT_NE(title.find(std::string("\"Quorvane ") + kVersion + "\""), std::string::npos) << page << ": " << title;
+    EXPECT_NE(title.find(std::string("\"Quorvane ") + kRelease + "\""), std::string::npos) << page << ": " << title;
   }
 }
 

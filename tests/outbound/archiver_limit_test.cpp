@@ -66,7 +66,7 @@ TEST_F(ArchiverLimitTest, ArchiverPrintingForEverIsStoppedWithItsLogBounded) {
   ExpectStopped(RunWithLimit());
   ExpectBoundedLog();
   const std::string log = real.Log();
-  EXPECT_EQ(log.rfind(std::string("quorvane ") + kVersion + ": ", 0), 0u) << "the line that names the run comes first";
+  EXPECT_EQ(log.rfind(std::string("quorvane ") + kRelease + ": ", 0), 0u) << "the line that names the run comes first";
   const std::string question = "  Truncate to 250-10.04 (y/n)?\n";
   EXPECT_EQ(log.compare(log.find('\n') + 1, question.size(), question), 0) << "the archiver's output comes next";
   const std::vector<long long> pids = real.Numbers("archiver.pids", 0);

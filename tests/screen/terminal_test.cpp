@@ -192,7 +192,7 @@ int ExpectedBackground(std::uint8_t attribute) {
 
 // A renderer writing into a model, with a clock the test moves.
 struct RendererRig {
-  explicit RendererRig(TerminalMode mode)
+  explicit RendererRig(TerminalMode mode, std::string_view line_end = "\n")
       : renderer(
             mode,
             [this, mode](std::string_view bytes) {
@@ -200,7 +200,7 @@ struct RendererRig {
               output += bytes;
               if (mode != TerminalMode::kFinalText) model.Play(bytes);
             },
-            [this] { return now; }) {
+            [this] { return now; }, line_end) {
     screen.SetObserver(&renderer);
   }
   TerminalModel model;
@@ -493,19 +493,24 @@ TEST(TerminalRendererTest, OutputThatIsNoTerminalGetsTheFinalScreenOnce) {
 }
 
 TEST(TerminalRendererTest, OutputThatIsNoTerminalKeepsEveryClearedPage) {
-  RendererRig rig(TerminalMode::kFinalText);
-  rig.screen.Clear();
-  EXPECT_EQ(rig.writes, 0) << "a blank page leaves nothing in the log";
-  rig.screen.Locate(1, 1);
-  rig.screen.PrintLine({"Feeds read"});
-  rig.screen.Locate(3, 1);
-  rig.screen.PrintLine({"\xC8\xCD\xBC"});
-  rig.screen.Clear();
-  rig.screen.PrintLine({"Attach"});
-  rig.screen.Clear();
-  rig.screen.PrintLine({"Archive"});
-  rig.renderer.Finish(rig.screen);
-  EXPECT_EQ(rig.output, "Feeds read\n\n╚═╝\n\f\nAttach\n\f\nArchive\n");
+  // Every line in the host's log line end: LF, or CR LF on Windows, the
+  // page breaks' and the empty rows' included.
+  for (const std::string line_end : {"\n", "\r\n"}) {
+    RendererRig rig(TerminalMode::kFinalText, line_end);
+    rig.screen.Clear();
+    EXPECT_EQ(rig.writes, 0) << "a blank page leaves nothing in the log";
+    rig.screen.Locate(1, 1);
+    rig.screen.PrintLine({"Feeds read"});
+    rig.screen.Locate(3, 1);
+    rig.screen.PrintLine({"\xC8\xCD\xBC"});
+    rig.screen.Clear();
+    rig.screen.PrintLine({"Attach"});
+    rig.screen.Clear();
+    rig.screen.PrintLine({"Archive"});
+    rig.renderer.Finish(rig.screen);
+    const std::string& e = line_end;
+    EXPECT_EQ(rig.output, "Feeds read" + e + e + "╚═╝" + e + "\f" + e + "Attach" + e + "\f" + e + "Archive" + e);
+  }
 
   RendererRig drawn(TerminalMode::kColor);
   drawn.screen.PrintLine({"Feeds read"});

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "util/product.h"
+
 namespace quorvane {
 namespace {
 
@@ -23,7 +25,10 @@ DosDateTime At(int year, int month, int day, int hour, int minute, int second, i
   return when;
 }
 
-TEST(RunLogTest, FirstLineNamesVersionTimeOffsetHubAndControlFile) {
+TEST(RunLogTest, FirstLineNamesReleaseTimeOffsetHubAndControlFile) {
+  // The release, not the product's version: the log tells one build from
+  // the next.
+  const std::string head = std::string("quorvane ") + kRelease + ": ";
   struct Case {
     const char* description;
     LocalTimeWithOffset now;
@@ -37,55 +42,55 @@ TEST(RunLogTest, FirstLineNamesVersionTimeOffsetHubAndControlFile) {
        "/var/spool/ftn/hub",
        "CRUISE.CTL",
        std::nullopt,
-       "quorvane 1.1c: 2026-03-07 02:30:00 +0100, hub /var/spool/ftn/hub, control file CRUISE.CTL"},
+       head + "2026-03-07 02:30:00 +0100, hub /var/spool/ftn/hub, control file CRUISE.CTL"},
       {"UTC, hundredths dropped",
        {At(1990, 12, 31, 23, 59, 59, 99), 0},
        "/hub",
        "weekly.ctl",
        std::nullopt,
-       "quorvane 1.1c: 1990-12-31 23:59:59 +0000, hub /hub, control file weekly.ctl"},
+       head + "1990-12-31 23:59:59 +0000, hub /hub, control file weekly.ctl"},
       {"west of UTC, half an hour",
        {At(2026, 1, 2, 3, 4, 5), -210},
        "/hub",
        "CRUISE.CTL",
        std::nullopt,
-       "quorvane 1.1c: 2026-01-02 03:04:05 -0330, hub /hub, control file CRUISE.CTL"},
+       head + "2026-01-02 03:04:05 -0330, hub /hub, control file CRUISE.CTL"},
       {"east, three quarters",
        {At(2026, 1, 2, 3, 4, 5), 345},
        "/hub",
        "CRUISE.CTL",
        std::nullopt,
-       "quorvane 1.1c: 2026-01-02 03:04:05 +0545, hub /hub, control file CRUISE.CTL"},
+       head + "2026-01-02 03:04:05 +0545, hub /hub, control file CRUISE.CTL"},
       {"furthest east",
        {At(2026, 1, 2, 3, 4, 5), 14 * 60},
        "/hub",
        "CRUISE.CTL",
        std::nullopt,
-       "quorvane 1.1c: 2026-01-02 03:04:05 +1400, hub /hub, control file CRUISE.CTL"},
+       head + "2026-01-02 03:04:05 +1400, hub /hub, control file CRUISE.CTL"},
       {"furthest west",
        {At(2026, 1, 2, 3, 4, 5), -12 * 60},
        "C:\\HUB",
        "CRUISE.CTL",
        std::nullopt,
-       "quorvane 1.1c: 2026-01-02 03:04:05 -1200, hub C:\\HUB, control file CRUISE.CTL"},
+       head + "2026-01-02 03:04:05 -1200, hub C:\\HUB, control file CRUISE.CTL"},
       {"control bytes in the hub and the name",
        {At(2026, 1, 2, 3, 4, 5), 0},
        "/h\x1B[2Jub",
        "A\x9B\x07.CTL",
        std::nullopt,
-       "quorvane 1.1c: 2026-01-02 03:04:05 +0000, hub /h\\x1B[2Jub, control file A\\x9B\\x07.CTL"},
+       head + "2026-01-02 03:04:05 +0000, hub /h\\x1B[2Jub, control file A\\x9B\\x07.CTL"},
       {"a blank in the control file's name",
        {At(2026, 1, 2, 3, 4, 5), 0},
        "/hub",
        "MY FILE.CTL",
        std::nullopt,
-       "quorvane 1.1c: 2026-01-02 03:04:05 +0000, hub /hub, control file MY FILE.CTL"},
+       head + "2026-01-02 03:04:05 +0000, hub /hub, control file MY FILE.CTL"},
       {"a run that switched user",
        {At(2026, 1, 2, 3, 4, 5), 0},
        "/hub",
        "CRUISE.CTL",
        std::string("ftn"),
-       "quorvane 1.1c: 2026-01-02 03:04:05 +0000, hub /hub, control file CRUISE.CTL, as user ftn"},
+       head + "2026-01-02 03:04:05 +0000, hub /hub, control file CRUISE.CTL, as user ftn"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RunLogFirstLine(c.now, c.hub, c.control_file, c.user), c.expected) << c.description;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fakes/fakes.h"
 #include "host/environment.h"
@@ -100,6 +101,39 @@ TEST_F(WindowsRunTest, CmdExeRunsWhatTheHubDirectoryHoldsWhenTheOperatorNamesIt)
 // Installed where Windows installs programs: both programs under a
 // directory whose path holds a blank archive the sample hub, with a Windows
 // archiver on PATH (Wine's cabarc.exe: "CABARC N ARCHIVE FILE").
+// A log has one kind of line end on Windows, CR LF: its first and last
+// lines, the pages and their page breaks, the final screen and what the run
+// writes to standard error, for a run that reaches its end and for one that
+// stops.
+TEST(WindowsLogTest, EveryLineOfTheLogEndsInCrLf) {
+  struct Case {
+    const char* description;
+    std::vector<std::string> control;  // none: no control file
+    const char* error;                 // what standard error says
+  } cases[] = {
+      {"a line not understood",
+       {"ZONE 1", "MYNETNODE 250/10", "MYNETHUB 250/10", "UPLNK 250/1", "UPLINK 250/1", "OUTBOUND OUT", "250-12.QVL"},
+       "quorvane: CRUISE.CTL line 4 not understood: \"UPLNK 250/1\"\r\n"},
+      {"no control file", {}, "quorvane: File not found: CRUISE.CTL ("},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory hub;
+    if (!c.control.empty()) hub.Write("CRUISE.CTL", DosLines(c.control));
+    hub.Write("250-12.QVL", DosLines({"ECHO 250/12 13"}));
+    hub.MakeDirectory("OUT");
+    const Ran ran = RunQuorvane(hub.path());
+    ASSERT_TRUE(ran.result.started()) << c.description;
+    EXPECT_NE(ran.output.find(c.error), std::string::npos) << c.description << ":\n" << ran.output;
+    int lines = 0;
+    for (std::size_t at = ran.output.find('\n'); at != std::string::npos; at = ran.output.find('\n', at + 1)) {
+      ++lines;
+      EXPECT_TRUE(at > 0 && ran.output[at - 1] == '\r') << c.description << ": line " << lines << " ends in LF alone";
+    }
+    EXPECT_GE(lines, 3) << c.description << ": " << ran.output;
+    EXPECT_EQ(ran.output.substr(ran.output.size() - 2), "\r\n") << c.description;
+  }
+}
+
 TEST(WindowsInstallTest, ProgramsUnderADirectoryWithABlankArchiveTheSampleHub) {
   ScratchDirectory scratch;
   std::filesystem::copy(std::filesystem::path(QUORVANE_SOURCE_DIR) / "examples" / "hub", scratch.PathOf("hub"),
