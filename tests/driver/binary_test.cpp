@@ -13,6 +13,7 @@
 
 #include "control/junkyard.h"
 #include "dos/dos_files.h"
+#include "driver/quorvane_binary.h"
 #include "driver/usage.h"
 #include "fakes/fakes.h"
 #include "outbound/child_process.h"
@@ -22,51 +23,13 @@
 namespace quorvane::testing {
 namespace {
 
-struct Outcome {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs quorvane with the arguments in cwd; stdout and stderr are caught in
-// files outside cwd, so the run's directory holds only what it made itself.
-Outcome RunQuorvane(const std::string& cwd, const std::vector<std::string>& arguments) {
-  ScratchDirectory streams;
-  const std::string out_path = streams.PathOf("stdout");
-  const std::string err_path = streams.PathOf("stderr");
-  std::vector<const char*> argv = {QUORVANE_BINARY};
-  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-  argv.push_back(nullptr);
-
-  const pid_t child = fork();
-  if (child == 0) {
-    alarm(60);  // a hung run is killed and fails the test
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(126);
-    dup2(out, 1);
-    dup2(err, 2);
-    close(out);
-    close(err);
-    execv(QUORVANE_BINARY, const_cast<char* const*>(argv.data()));
-    _exit(127);
-  }
-  Outcome outcome;
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return outcome;
-  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  outcome.out = streams.Read("stdout");
-  outcome.err = streams.Read("stderr");
-  return outcome;
-}
-
 const char kStop[] = "You must have at least one .QVL in the control file. Processing terminated.";
 
 TEST(BinaryTest, NoControlFileStopsWithFileNotFound) {
   ScratchDirectory hub;
   hub.Write("MASTER.QVL", "\"ECHO 150/1\"\r\n");
   hub.Write("JUNKYARD.QVL", "earlier junk\r\n");
-  const Outcome outcome = RunQuorvane(hub.path(), {});
+  const BinaryOutcome outcome = RunQuorvane(hub.path(), {});
   EXPECT_NE(outcome.exit_code, 0);
   EXPECT_EQ(outcome.exit_code, DosErrorExitCode(DosError::kFileNotFound));
   EXPECT_EQ(outcome.err, "quorvane: File not found: CRUISE.CTL (in " + hub.path() + ")\n") << "looked where";
@@ -98,7 +61,7 @@ TEST(BinaryTest, CommandTailNamesTheControlFile) {
   banner_and_stop.push_back(kStop);
   for (const Case& c : cases) {
     hub.Write("MASTER.QVL", "earlier run\r\n");
-    const Outcome outcome = RunQuorvane(hub.path(), c.arguments);
+    const BinaryOutcome outcome = RunQuorvane(hub.path(), c.arguments);
     EXPECT_EQ(outcome.exit_code, kIncompleteRunExitCode) << c.description << ": no report file";
     EXPECT_EQ(outcome.err, "") << c.description;
     EXPECT_NE(outcome.out.find(kStop), std::string::npos) << c.description;
@@ -154,7 +117,7 @@ TEST(BinaryTest, StoppedRunsHaveOneExitCodePerError) {
        "in"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = RunQuorvane(hub.path(), c.arguments);
+    const BinaryOutcome outcome = RunQuorvane(hub.path(), c.arguments);
     EXPECT_EQ(outcome.exit_code, DosErrorExitCode(c.error)) << c.description;
     EXPECT_NE(outcome.exit_code, 0) << c.description;
     const std::string looked = c.looked.empty() ? "" : " (" + c.looked + " " + hub.path() + ")";
@@ -180,7 +143,7 @@ TEST(BinaryTest, HelpAndVersionAnswerAndTouchNoFile) {
       {"--version", VersionText()}, {"-V", VersionText()},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = RunQuorvane(hub.path(), {c.argument});
+    const BinaryOutcome outcome = RunQuorvane(hub.path(), {c.argument});
     EXPECT_EQ(outcome.exit_code, 0) << c.argument;
     EXPECT_EQ(outcome.out, c.answer) << c.argument;
     EXPECT_EQ(outcome.err, "") << c.argument;
@@ -196,12 +159,12 @@ TEST(BinaryTest, AnOptionWithAPathOrMoreWordsIsAControlFile) {
   hub.Write("--help", DosLines({"ZONE 1"}));
   std::vector<std::string> banner_and_stop = JunkyardBanner();
   banner_and_stop.push_back(kStop);
-  const Outcome read = RunQuorvane(hub.path(), {"./--help"});
+  const BinaryOutcome read = RunQuorvane(hub.path(), {"./--help"});
   EXPECT_EQ(read.exit_code, kIncompleteRunExitCode) << "no report file";
   EXPECT_EQ(read.err, "");
   EXPECT_EQ(hub.Read("JUNKYARD.QVL"), DosLines(banner_and_stop)) << "./--help was read as the control file";
 
-  const Outcome two_words = RunQuorvane(hub.path(), {"--help", "x"});
+  const BinaryOutcome two_words = RunQuorvane(hub.path(), {"--help", "x"});
   EXPECT_EQ(two_words.exit_code, DosErrorExitCode(DosError::kFileNotFound));
   EXPECT_EQ(two_words.err, "quorvane: File not found: --help x (in " + hub.path() + ")\n");
 }
@@ -211,7 +174,7 @@ TEST(BinaryTest, AnOptionWithAPathOrMoreWordsIsAControlFile) {
 TEST(BinaryTest, FifoIsNeverWaitedFor) {
   ScratchDirectory hub;
   ASSERT_EQ(mkfifo(hub.PathOf("PIPE.CTL").c_str(), 0644), 0);
-  const Outcome stopped = RunQuorvane(hub.path(), {"PIPE.CTL"});
+  const BinaryOutcome stopped = RunQuorvane(hub.path(), {"PIPE.CTL"});
   EXPECT_EQ(stopped.exit_code, DosErrorExitCode(DosError::kAccessError));
   EXPECT_EQ(stopped.err, "quorvane: Path/File access error: PIPE.CTL\n");
   EXPECT_EQ(host::RealFileSystem().ListDirectory(hub.path()), std::vector<std::string>{"PIPE.CTL"})
@@ -223,7 +186,7 @@ TEST(BinaryTest, FifoIsNeverWaitedFor) {
   hub.Write("250-12.qvl", DosLines({"1 ECHO 250/12"}));
   ASSERT_EQ(mkfifo(hub.PathOf("250-12.QVL").c_str(), 0644), 0);
   hub.Write("250-13.QVL", DosLines({"1 ECHO 250/13"}));
-  const Outcome read = RunQuorvane(hub.path(), {});
+  const BinaryOutcome read = RunQuorvane(hub.path(), {});
   EXPECT_EQ(read.exit_code, 0) << read.err;
   const std::string junkyard = hub.Read("JUNKYARD.QVL");
   const std::size_t section = junkyard.find("Lines towed to the junkyard from 250/12's file\r\n");

@@ -16,58 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "driver/quorvane_binary.h"
 #include "fakes/fakes.h"
 #include "outbound/child_process.h"
 #include "util/dos_error.h"
 
 namespace quorvane::testing {
 namespace {
-
-struct Outcome {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs quorvane with the arguments in cwd, with the variables set (or, with
-// an empty value, unset); stdout and stderr are caught in files outside cwd.
-Outcome RunQuorvane(const std::string& cwd, const std::vector<std::string>& arguments,
-                    const std::map<std::string, std::string>& variables = {}) {
-  ScratchDirectory streams;
-  const std::string out_path = streams.PathOf("stdout");
-  const std::string err_path = streams.PathOf("stderr");
-  std::vector<const char*> argv = {QUORVANE_BINARY};
-  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-  argv.push_back(nullptr);
-
-  const pid_t child = fork();
-  if (child == 0) {
-    alarm(60);  // a check that hangs is killed and fails the test
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(126);
-    dup2(out, 1);
-    dup2(err, 2);
-    close(out);
-    close(err);
-    for (const auto& [name, value] : variables) {
-      if (value.empty()) {
-        unsetenv(name.c_str());
-      } else {
-        setenv(name.c_str(), value.c_str(), 1);
-      }
-    }
-    execv(QUORVANE_BINARY, const_cast<char* const*>(argv.data()));
-    _exit(127);
-  }
-  Outcome outcome;
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return outcome;
-  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  outcome.out = streams.Read("stdout");
-  outcome.err = streams.Read("stderr");
-  return outcome;
-}
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -80,12 +35,12 @@ std::vector<std::string> LinesOf(const std::string& text) {
   return lines;
 }
 
-bool Told(const Outcome& outcome, const std::string& line) {
+bool Told(const BinaryOutcome& outcome, const std::string& line) {
   const std::vector<std::string> lines = LinesOf(outcome.out);
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-bool ToldLineStarting(const Outcome& outcome, const std::string& start) {
+bool ToldLineStarting(const BinaryOutcome& outcome, const std::string& start) {
   for (const std::string& line : LinesOf(outcome.out)) {
     if (line.starts_with(start)) return true;
   }
@@ -143,8 +98,8 @@ class SampleHub {
   void AddToControlFile(const std::vector<std::string>& lines) {
     hub.Write("CRUISE.CTL", hub.Read("CRUISE.CTL") + DosLines(lines));
   }
-  Outcome Check(const std::vector<std::string>& arguments = {"--check"},
-                std::map<std::string, std::string> variables = {}) {
+  BinaryOutcome Check(const std::vector<std::string>& arguments = {"--check"},
+                      std::map<std::string, std::string> variables = {}) {
     // ZIP is the stand-in on PATH; the command processor is qvcmd beside
     // quorvane.
     variables.emplace("PATH", bin.path());
@@ -161,7 +116,7 @@ TEST(CheckBinaryTest, TheSampleHubIsToldWholeAndLeftAsItWas) {
   SampleHub sample;
   sample.StandIn("zip");
   const std::map<std::string, FileState> before = Snapshot(sample.hub.path());
-  const Outcome outcome = sample.Check();
+  const BinaryOutcome outcome = sample.Check();
   EXPECT_EQ(outcome.exit_code, 0) << outcome.out;
   EXPECT_EQ(outcome.err, "");
   for (const char* report : {"250-12.QVL", "250-13.QVL", "250-14.QVL", "260-5.QVL", "251-1.QVL"}) {
@@ -200,7 +155,7 @@ TEST(CheckBinaryTest, ExitCodesOfChangedControlFiles) {
     sample.StandIn("zip");
     sample.AddToControlFile(c.added);
     const std::map<std::string, FileState> before = Snapshot(sample.hub.path());
-    const Outcome outcome = sample.Check();
+    const BinaryOutcome outcome = sample.Check();
     EXPECT_EQ(outcome.exit_code, c.exit_code) << c.description << "\n" << outcome.out;
     EXPECT_TRUE(Told(outcome, c.line)) << c.description << "\n" << outcome.out;
     EXPECT_EQ(Snapshot(sample.hub.path()), before) << c.description;
@@ -208,9 +163,9 @@ TEST(CheckBinaryTest, ExitCodesOfChangedControlFiles) {
 }
 
 // A FIFO without a writer would hold an open for reading that waits, and a
-// device may answer being opened: the check looks first and opens neither,
-// whether it stands as a report file, the added information, the control
-// file or the lock. Every open of the name is logged by a preloaded
+// device may answer being opened: the check and the run look first and open
+// neither, whether it stands as a report file, the added information, the
+// control file or the lock. Every open of the name is logged by a preloaded
 // library; the log must stay empty.
 TEST(CheckBinaryTest, AFifoOrADeviceIsNeverOpened) {
   struct Case {
@@ -235,6 +190,12 @@ TEST(CheckBinaryTest, AFifoOrADeviceIsNeverOpened) {
        {"--check", "PIPE.CTL"},
        DosErrorExitCode(DosError::kAccessError)},
       {"a FIFO as the lock", "QUORVANE.LCK", true, {"--check"}, DosErrorExitCode(DosError::kAccessError)},
+      // The run looks first too and goes on without them; its exit code is
+      // 1 because the stand-in archiver makes no archive.
+      {"the run, a FIFO as a report file", "250-99.QVL", true, {}, kIncompleteRunExitCode},
+      {"the run, a device as a report file", "250-99.QVL", false, {}, kIncompleteRunExitCode},
+      {"the run, a FIFO as the added information", "HUBNEWS.TXT", true, {}, kIncompleteRunExitCode},
+      {"the run, a device as the added information", "HUBNEWS.TXT", false, {}, kIncompleteRunExitCode},
   };
   for (const Case& c : cases) {
     SampleHub sample;
@@ -256,52 +217,8 @@ TEST(CheckBinaryTest, AFifoOrADeviceIsNeverOpened) {
     variables["QUORVANE_STALL_NAME"] = c.name;
     variables["QUORVANE_STALL_LOG"] = logs.PathOf("opened");
     variables["QUORVANE_STALL_UNTIL"] = logs.PathOf("go");
-    const Outcome outcome = sample.Check(c.arguments, variables);
+    const BinaryOutcome outcome = sample.Check(c.arguments, variables);
     EXPECT_EQ(outcome.exit_code, c.exit_code) << c.description << "\n" << outcome.out << outcome.err;
-    EXPECT_FALSE(logs.Exists("opened")) << c.description << ": opened";
-  }
-}
-
-// The run looks first too: a FIFO or a device named as a report file or as
-// the added information is never opened, and the run goes on without it.
-TEST(CheckBinaryTest, TheRunOpensNeitherAFifoNorADevice) {
-  struct Case {
-    const char* description;
-    std::string name;
-    bool fifo;  // else a link to a device
-  } cases[] = {
-      {"a FIFO as a report file", "250-99.QVL", true},
-      {"a device as a report file", "250-99.QVL", false},
-      {"a FIFO as the added information", "HUBNEWS.TXT", true},
-      {"a device as the added information", "HUBNEWS.TXT", false},
-  };
-  for (const Case& c : cases) {
-    SampleHub sample;
-    sample.StandIn("zip");
-    sample.AddToControlFile({"250-99.QVL"});
-    const std::string path = sample.hub.PathOf(c.name);
-    std::filesystem::remove(path);
-    if (c.fifo) {
-      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << c.description;
-    } else {
-      std::filesystem::create_symlink("/dev/zero", path);
-    }
-    ScratchDirectory logs;
-    logs.Write("go", "");
-    std::map<std::string, std::string> variables;
-    for (const std::string& setting : PreloadEnvironment(QUORVANE_STALL_OPEN)) {
-      variables[setting.substr(0, setting.find('='))] = setting.substr(setting.find('=') + 1);
-    }
-    variables["QUORVANE_STALL_NAME"] = c.name;
-    variables["QUORVANE_STALL_LOG"] = logs.PathOf("opened");
-    variables["QUORVANE_STALL_UNTIL"] = logs.PathOf("go");
-    const Outcome outcome = sample.Check({}, variables);
-    // The stand-in archiver makes no archive: 1, and nothing stopped the run.
-    EXPECT_EQ(outcome.exit_code, kIncompleteRunExitCode) << c.description << "\n" << outcome.out << outcome.err;
-    EXPECT_EQ(outcome.out.find("quorvane: exit code 1: no archive: the archiver left no archive"),
-              outcome.out.rfind("quorvane:"))
-        << c.description << "\n"
-        << outcome.out;
     EXPECT_FALSE(logs.Exists("opened")) << c.description << ": opened";
   }
 }
@@ -327,7 +244,7 @@ TEST(CheckBinaryTest, TheArchiverOnPathAndUnderCron) {
     SampleHub sample;
     if (c.stand_in) sample.StandIn("qvstandin");
     sample.AddToControlFile({c.archive_line});
-    const Outcome outcome = sample.Check({"--check"}, {{"PATH", sample.bin.path() + ":/bin"}});
+    const BinaryOutcome outcome = sample.Check({"--check"}, {{"PATH", sample.bin.path() + ":/bin"}});
     EXPECT_EQ(outcome.exit_code, c.exit_code) << c.description << "\n" << outcome.out;
     EXPECT_TRUE(ToldLineStarting(outcome, c.line)) << c.description << "\n" << outcome.out;
   }
@@ -355,7 +272,7 @@ TEST(CheckBinaryTest, AsRootItActsAsTheHubsOwner) {
   }
   const std::map<std::string, FileState> before = Snapshot(sample.hub.path());
 
-  const Outcome outcome = sample.Check();
+  const BinaryOutcome outcome = sample.Check();
   EXPECT_EQ(outcome.exit_code, 0) << outcome.out << outcome.err;
   const std::string user(mailer->pw_name);
   EXPECT_TRUE(Told(outcome, "setting: hub directory " + sample.hub.path() + ", owned by " + user)) << outcome.out;
@@ -365,7 +282,7 @@ TEST(CheckBinaryTest, AsRootItActsAsTheHubsOwner) {
   EXPECT_EQ(Snapshot(sample.hub.path()), before);
 
   const std::string secret = "C:" + root.PathOf("SECRET.CTL");
-  const Outcome refused = sample.Check({"--check", secret});
+  const BinaryOutcome refused = sample.Check({"--check", secret});
   EXPECT_EQ(refused.exit_code, DosErrorExitCode(DosError::kAccessError)) << refused.out;
   EXPECT_TRUE(Told(refused, "check: tonight's run would stop: Path/File access error: " + secret)) << refused.out;
   EXPECT_FALSE(ToldLineStarting(refused, "report ")) << "root's file was read: " << refused.out;

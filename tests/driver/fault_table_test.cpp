@@ -42,24 +42,24 @@ const std::string kAttachLine = DosLines({"C:\\hub\\250-10.QVL"});
 void PutHub(MemoryFileSystem& disk) {
   disk.MakeDirectory("/hub/OUTBOUND");
   disk.SetCurrentDirectory(kHub);
-  disk.WriteFile("/hub/CRUISE.CTL",
-                 DosLines({"% the sample hub 1:250/10", "ZONE 1", "MYNETNODE 250/10", "MYNETHUB 250/10",
-                           "UPLINK 250/1", "OUTBOUND OUTBOUND", "MODE CRASH", "INCLUDE", "EXCLUDE LOCAL",
-                           "ADDINFO HUBNEWS.TXT", "ARCHIVE PACKER A", "250-12.QVL", "250-13.QVL", "250-14.QVL",
-                           "260-5.QVL", "251-1.QVL", "250-99.QVL"}));
+  disk.WriteFile(
+      "/hub/CRUISE.CTL",
+      DosLines({"% the sample hub 1:250/10", "ZONE 1", "MYNETNODE 250/10", "MYNETHUB 250/10", "UPLINK 250/1",
+                "OUTBOUND OUTBOUND", "MODE CRASH", "INCLUDE", "EXCLUDE LOCAL", "ADDINFO HUBNEWS.TXT",
+                "ARCHIVE PACKER A", "250-12.QVL", "250-13.QVL", "250-14.QVL", "260-5.QVL", "251-1.QVL", "250-99.QVL"}));
   // Report files of each form: an AREAS.BBS, one with a marker word, one
   // with line numbers, one with a comment between its lines, and a hub's
   // consolidated report; 250-99.QVL is missing.
-  disk.WriteFile("/hub/250-12.QVL", DosLines({"; AREAS.BBS of 1:250/12",
-                                              "C:\\MSGS\\BEEKEEPING BEEKEEPING 1:250/12 100 104 260/5",
-                                              "C:\\MSGS\\MODEM_TALK MODEM_TALK 1:250/12 3 7 2:280/1",
-                                              "C:\\MSGS\\LOCAL LOCAL 1:250/12", "-250/12.1"}));
+  disk.WriteFile("/hub/250-12.QVL",
+                 DosLines({"; AREAS.BBS of 1:250/12", "C:\\MSGS\\BEEKEEPING BEEKEEPING 1:250/12 100 104 260/5",
+                           "C:\\MSGS\\MODEM_TALK MODEM_TALK 1:250/12 3 7 2:280/1", "C:\\MSGS\\LOCAL LOCAL 1:250/12",
+                           "-250/12.1"}));
   disk.WriteFile("/hub/250-13.QVL",
                  DosLines({"Four Dog area list of 250/13! Areas marked E \x01", "SYSOP E \x01 250/13 14",
                            "BEEKEEPING E \x01 250/13 260/5", "", "TECH E \x01 250/13"}));
-  disk.WriteFile("/hub/250-14.QVL", DosLines({"12 D:\\ECHO\\TECH TECH 250/14 260/6",
-                                              "13 D:\\ECHO\\LOCALNET LOCALNET 250/14",
-                                              "14 D:\\ECHO\\SYSOP SYSOP 250/14 # 15"}));
+  disk.WriteFile("/hub/250-14.QVL",
+                 DosLines({"12 D:\\ECHO\\TECH TECH 250/14 260/6", "13 D:\\ECHO\\LOCALNET LOCALNET 250/14",
+                           "14 D:\\ECHO\\SYSOP SYSOP 250/14 # 15"}));
   disk.WriteFile("/hub/260-5.QVL", DosLines({"7 MODEM_TALK 260/5 6", "8 TECH 260/5", "areas below come from the hub",
                                              "9 BEEKEEPING 260/5 7"}));
   disk.WriteFile("/hub/251-1.QVL", DosLines({"This is a consolidated file passed on from 251-1!",
