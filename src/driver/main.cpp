@@ -55,28 +55,42 @@ quorvane::host::SignalTerminal SignalTerminalOf(quorvane::TerminalMode mode) {
   return quorvane::host::SignalTerminal::kNone;
 }
 
+// Runs body. A fault that escapes it (memory, or a fault of the program)
+// is told on errors by its DOS error's name, and that error is returned;
+// nothing when body ended by itself.
+template <typename Body>
+std::optional<quorvane::DosError> WithFaultsTold(std::ostream& errors, Body body) {
+  try {
+    body();
+  } catch (const std::bad_alloc&) {
+    errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kOutOfMemory) << '\n';
+    return quorvane::DosError::kOutOfMemory;
+  } catch (const std::exception& fault) {
+    // What a fault says may hold a file's name.
+    errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kInternalError) << ": "
+           << quorvane::PrintableText(fault.what()) << '\n';
+    return quorvane::DosError::kInternalError;
+  }
+  return std::nullopt;
+}
+
 // quorvane --check on the hub, as the user the run would be: its lines on
 // standard output, its exit code.
 int CheckHub(quorvane::RealMachine& machine, std::string run_tail, std::string qvcmd,
              const quorvane::host::UserSwitch& user_switch) {
   const quorvane::DosFiles& files = machine.files();
   const std::optional<quorvane::host::FileInfo> hub = files.file_system().Stat(files.working_directory());
-  try {
+  int code = 0;
+  std::ostringstream errors;
+  const std::optional<quorvane::DosError> fault = WithFaultsTold(errors, [&] {
     const quorvane::CheckOutcome outcome = quorvane::CheckRun(quorvane::CheckContext{
         files, machine.clock(), machine.environment(), std::move(run_tail), std::move(qvcmd), user_switch,
         quorvane::host::CurrentUserName(), hub ? quorvane::host::OwnerName(*hub) : std::string()});
     quorvane::host::WriteStandardOutput(outcome.text);
-    return outcome.exit_code;
-  } catch (const std::bad_alloc&) {
-    quorvane::host::WriteStandardError(
-        "quorvane: " + std::string(quorvane::DosErrorName(quorvane::DosError::kOutOfMemory)) + "\n");
-    return quorvane::DosErrorExitCode(quorvane::DosError::kOutOfMemory);
-  } catch (const std::exception& fault) {
-    quorvane::host::WriteStandardError(
-        "quorvane: " + std::string(quorvane::DosErrorName(quorvane::DosError::kInternalError)) + ": " +
-        quorvane::PrintableText(fault.what()) + "\n");
-    return quorvane::DosErrorExitCode(quorvane::DosError::kInternalError);
-  }
+    code = outcome.exit_code;
+  });
+  quorvane::host::WriteStandardError(errors.str());
+  return fault ? quorvane::DosErrorExitCode(*fault) : code;
 }
 
 // How a run ended: its exit code and why.
@@ -89,22 +103,14 @@ struct Ending {
 // set-up can throw) ends with the same names and exit codes, told on errors.
 Ending RunReportingFaults(quorvane::RunContext context, std::ostream& errors) {
   Ending ending;
-  const auto stopped_by = [&](quorvane::DosError error) {
-    ending.code = quorvane::DosErrorExitCode(error);
-    ending.causes = {quorvane::ExitReason(quorvane::ExitCause::kStoppedByError, quorvane::DosErrorName(error))};
-  };
-  try {
+  const std::optional<quorvane::DosError> fault = WithFaultsTold(errors, [&] {
     quorvane::Run run(std::move(context));
     ending.code = run.Execute();
     ending.causes = run.causes();
-  } catch (const std::bad_alloc&) {
-    errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kOutOfMemory) << '\n';
-    stopped_by(quorvane::DosError::kOutOfMemory);
-  } catch (const std::exception& fault) {
-    // What a fault says may hold a file's name.
-    errors << "quorvane: " << quorvane::DosErrorName(quorvane::DosError::kInternalError) << ": "
-           << quorvane::PrintableText(fault.what()) << '\n';
-    stopped_by(quorvane::DosError::kInternalError);
+  });
+  if (fault) {
+    ending.code = quorvane::DosErrorExitCode(*fault);
+    ending.causes = {quorvane::ExitReason(quorvane::ExitCause::kStoppedByError, quorvane::DosErrorName(*fault))};
   }
   return ending;
 }

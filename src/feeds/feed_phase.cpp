@@ -2,6 +2,7 @@
 #include "feeds/feed_phase.h"
 
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,8 +111,12 @@ FeedCounts ReadFeedWith(std::string_view report_file, const ControlSettings& set
   // Another spelling of the name beside the file read is told, not read.
   const DosFiles& dos = files.open_files.files();
   if (std::vector<FoundFile> others = dos.SpellingsBeside(report.host_path()); !others.empty()) {
-    std::vector<FoundFile> spellings = {dos.Search(report_file)};
-    spellings.insert(spellings.end(), others.begin(), others.end());
+    // The file read, by the path it was opened under: its time for the
+    // line that names both.
+    const std::optional<host::FileInfo> read = dos.file_system().Stat(report.host_path());
+    std::vector<FoundFile> spellings = {
+        FoundFile{.search = FileSearch::kFound, .path = report.host_path(), .info = read.value_or(host::FileInfo{})}};
+    spellings.insert(spellings.end(), std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()));
     counts.spellings_side_by_side.push_back(std::move(spellings));
   }
   // An empty file has its header and nothing else.
@@ -153,11 +158,11 @@ FeedCounts ReadFeeds(const ControlFile& control, const FeedFiles& files, Console
   const NameIndex::Batch batch = files.open_files.files().StartBatch();
   ExcludedAreas excluded(control.excludes);
   for (const std::string& report_file : control.report_files) {
-    const FeedCounts counts = ReadFeedWith(report_file, control.settings, excluded, files, console, scratch);
+    FeedCounts counts = ReadFeedWith(report_file, control.settings, excluded, files, console, scratch);
     all.area_records += counts.area_records;
     all.unreadable_files = all.unreadable_files || counts.unreadable_files;
-    for (const std::vector<FoundFile>& spellings : counts.spellings_side_by_side) {
-      all.spellings_side_by_side.push_back(spellings);
+    for (std::vector<FoundFile>& spellings : counts.spellings_side_by_side) {
+      all.spellings_side_by_side.push_back(std::move(spellings));
     }
   }
   return all;
